@@ -1,0 +1,83 @@
+#pragma once
+/// Behaviour attached to a game object, called by the engine at each phase of the frame.
+#include <cstddef>
+#include <memory>
+
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace rk {
+
+class GameObject;
+class Transform;
+class Engine;
+class Collider;   // engine/physics
+struct Collision; // engine/physics
+
+class Component : public Object {
+ public:
+  ~Component() override = default;
+
+  [[nodiscard]] GameObject& gameObject() const { return *owner_; }
+  [[nodiscard]] Transform& transform() const;
+  [[nodiscard]] bool enabled() const { return enabled_; }
+  /// Enabling or disabling calls OnEnable / OnDisable while the object is active.
+  void SetEnabled(bool on);
+  /// Enabled and on an object that is active in the hierarchy.
+  [[nodiscard]] bool isActiveAndEnabled() const;
+
+  // Lifecycle hooks, in the order the engine calls them.
+  virtual void Awake() {}        ///< once, when first active after creation or cloning
+  virtual void OnEnable() {}
+  virtual void Start() {}        ///< once, in the start phase before its first update
+  virtual void FixedUpdate() {}  ///< each physics step, before the world steps
+  virtual void Update() {}
+  virtual void LateUpdate() {}   ///< after every update and routine of the frame
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}    ///< when the object (or the component) is destroyed, if it woke
+
+  // Contacts of colliders on this object (see engine/physics).
+  virtual void OnCollisionEnter(const Collision&) {}
+  virtual void OnCollisionStay(const Collision&) {}
+  virtual void OnCollisionExit(const Collision&) {}
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerStay(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
+
+  /// Starts a routine owned by this component; its first step runs before this returns.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+
+  /// Copy of this component for a cloned object; see RK_COMPONENT.
+  [[nodiscard]] virtual std::unique_ptr<Component> CloneComponent() const = 0;
+  /// Points references into the cloned tree at the clones. Override when holding Refs.
+  virtual void RemapReferences(const CloneMap&) {}
+  [[nodiscard]] virtual const char* TypeName() const = 0;
+
+ protected:
+  Component() = default;
+  Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
+  Component& operator=(const Component&) = delete;
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* owner_ = nullptr;  ///< not owning: the object owns its components
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;    ///< OnEnable ran without a matching OnDisable yet
+  bool pendingDestroy_ = false;
+  std::size_t listIndex_ = static_cast<std::size_t>(-1);  ///< slot in the engine's creation-order list
+};
+
+}  // namespace rk
+
+/// Adds the clone and type-name overrides to a component class (copy-constructs the component).
+#define RK_COMPONENT(Type)                                                        \
+ public:                                                                          \
+  [[nodiscard]] std::unique_ptr<::rk::Component> CloneComponent() const override { \
+    return std::make_unique<Type>(*this);                                         \
+  }                                                                               \
+  [[nodiscard]] const char* TypeName() const override { return #Type; }

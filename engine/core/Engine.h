@@ -1,0 +1,206 @@
+#pragma once
+/// The engine instance: the object store, the frame loop, routines, scenes and the services.
+///
+/// One Engine is current at a time (Engine::Get()); tests make their own and it becomes
+/// current for its lifetime.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Random.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+
+namespace rk {
+
+class PreferenceStore;
+class PublisherSdk;
+class Haptics;
+
+/// A service that takes part in the frame (physics world, tweens, renderer, audio, ...).
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void PhysicsStep(float /*stepSeconds*/) {}  ///< after the fixed-step hooks
+  virtual void FrameUpdate() {}                       ///< after the per-frame hooks
+  virtual void Tweens() {}                            ///< the tween phase
+  virtual void Render() {}                            ///< not called headless
+  virtual void SceneUnloaded() {}                     ///< the scene's objects are gone
+};
+
+/// Scene builder: creates the scene's objects in the game's required creation order.
+using SceneBuilder = std::function<void(Engine&)>;
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  /// The current engine. There must be one.
+  [[nodiscard]] static Engine& Get();
+  [[nodiscard]] static bool Exists();
+
+  // Services.
+  [[nodiscard]] Time& time() { return time_; }
+  [[nodiscard]] Screen& screen() { return screen_; }
+  [[nodiscard]] Input& input() { return input_; }
+  [[nodiscard]] Random& random() { return random_; }
+  [[nodiscard]] LayerTable& layers() { return layers_; }
+  /// The preference store; set by the app before the first scene loads.
+  [[nodiscard]] PreferenceStore& prefs();
+  void SetPrefs(std::unique_ptr<PreferenceStore> prefs);
+  [[nodiscard]] PublisherSdk& sdk();
+  void SetSdk(std::unique_ptr<PublisherSdk> sdk);
+  [[nodiscard]] Haptics& haptics();
+
+  template <typename T, typename... Args>
+  T& AddSystem(Args&&... args) {
+    auto s = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *s;
+    systems_.push_back(std::move(s));
+    return ref;
+  }
+  template <typename T>
+  [[nodiscard]] T* GetSystem() const {
+    for (const auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // Objects.
+  GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+  /// A prototype object: never updated or found; cloned with Instantiate.
+  GameObject& CreateTemplate(std::string name, Transform* parent = nullptr);
+  /// Deep copy of original (a template or a live object) under parent, keeping its local pose.
+  /// References inside the copied tree are remapped to the copies.
+  GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+  GameObject& Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
+                          Transform* parent = nullptr);
+  /// Destroys the object and its children at the end of the frame (or after delay seconds).
+  void Destroy(GameObject& object, float delaySeconds = 0.0f);
+  void Destroy(Component& component);
+  /// Keeps the object's root across scene loads.
+  void KeepAcrossLoads(GameObject& object);
+
+  template <typename T>
+  [[nodiscard]] T* FindObjectOfType() const {
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && Findable(*c)) return t;
+    return nullptr;
+  }
+  template <typename T>
+  [[nodiscard]] std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && Findable(*c)) out.push_back(t);
+    return out;
+  }
+  [[nodiscard]] GameObject* FindWithTag(std::string_view tag) const;
+  [[nodiscard]] GameObject* Find(std::string_view name) const;
+  [[nodiscard]] std::size_t objectCount() const { return objects_.size(); }
+
+  // Scenes.
+  void RegisterScene(std::string name, SceneBuilder builder);
+  [[nodiscard]] bool HasScene(const std::string& name) const { return scenes_.contains(name); }
+  /// Replaces the current scene at the end of this frame.
+  void LoadScene(const std::string& name);
+  /// Replaces the current scene now (start-up and tests).
+  void LoadSceneNow(const std::string& name);
+  [[nodiscard]] const std::string& activeScene() const { return activeScene_; }
+
+  // The frame.
+  /// Runs one whole frame with the given real frame time in seconds.
+  void Frame(float realSeconds);
+  /// Runs only the end-of-frame work (destroys, scene load); for set-up in tests.
+  void FlushEndOfFrame();
+  /// Called by the app loop after the update phases; the headless loop never calls it.
+  void SetRenderEnabled(bool on) { renderEnabled_ = on; }
+
+  // Routines (use Component::StartRoutine).
+  RoutineHandle StartRoutine(Component& owner, Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopRoutinesOf(const Component& owner);
+  [[nodiscard]] bool RoutineRunning(RoutineHandle handle) const;
+  [[nodiscard]] std::size_t routineCount() const;
+
+  /// Hook called by the engine after each raw phase; tests use it to record the frame order.
+  std::function<void(const char* phase)> phaseObserver;
+
+ private:
+  friend class GameObject;
+  friend class Component;
+
+  struct RoutineEntry {
+    std::uint64_t id = 0;
+    Ref<Component> owner;
+    Routine routine;
+    bool running = false;
+    bool dead = false;
+  };
+
+  GameObject& InstantiateImpl(const GameObject& original, Transform* parent, const Vec3* position,
+                              const Quat* rotation);
+  void RegisterComponent(Component& c);
+  void Unlist(Component& c);
+  void CompactComponents();
+  void WakeComponent(Component& c);  ///< Awake (once) and OnEnable for an active component
+  [[nodiscard]] bool Findable(const Component& c) const;
+  void RunStartPhase();
+  void RunPhysicsPhase();
+  void RunRoutines(bool physicsStep);
+  void RunEndOfFrame();
+  void DestroyNow(GameObject& object);
+  void CollectSubtree(GameObject& root, std::vector<GameObject*>& out);
+  void UnloadScene();
+  void SyncWaitClock();
+  void ResumeEntry(RoutineEntry& e);
+  void SweepRoutines();
+  [[nodiscard]] bool WaitOver(const RoutineEntry& e) const;
+  void Observe(const char* phase) {
+    if (phaseObserver) phaseObserver(phase);
+  }
+
+  Time time_;
+  Screen screen_;
+  Input input_;
+  Random random_;
+  LayerTable layers_;
+  std::unique_ptr<PreferenceStore> prefs_;
+  std::unique_ptr<PublisherSdk> sdk_;
+  std::unique_ptr<Haptics> haptics_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;  ///< every object, in creation order
+  std::vector<Component*> components_;                ///< live components in creation order; null once freed
+  std::vector<Ref<Component>> pendingStart_;
+  std::vector<Ref<GameObject>> pendingDestroy_;
+  std::vector<Ref<Component>> pendingComponentDestroy_;
+  struct DelayedDestroy {
+    double at;
+    Ref<GameObject> object;
+  };
+  std::vector<DelayedDestroy> delayedDestroy_;
+  std::uint64_t nextCreationIndex_ = 1;
+
+  std::map<std::string, SceneBuilder> scenes_;
+  std::string activeScene_;
+  std::string pendingScene_;
+  bool hasPendingScene_ = false;
+
+  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  std::uint64_t nextRoutineId_ = 1;
+  int routineIterationDepth_ = 0;
+
+  double physicsAccumulator_ = 0.0;
+  bool renderEnabled_ = false;
+  Engine* previous_ = nullptr;
+};
+
+}  // namespace rk

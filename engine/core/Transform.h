@@ -1,0 +1,97 @@
+#pragma once
+/// Position, rotation and scale of a game object within the object hierarchy.
+#include <string_view>
+#include <vector>
+
+#include "engine/math/Math.h"
+
+namespace rk {
+
+class GameObject;
+
+enum class Space { Self, World };
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  [[nodiscard]] GameObject& gameObject() const { return *owner_; }
+
+  // Local pose, relative to the parent.
+  [[nodiscard]] const Vec3& localPosition() const { return localPosition_; }
+  [[nodiscard]] const Quat& localRotation() const { return localRotation_; }
+  [[nodiscard]] const Vec3& localScale() const { return localScale_; }
+  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void SetLocalRotation(const Quat& r) { localRotation_ = glm::normalize(r); }
+  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+  [[nodiscard]] Vec3 localEulerAngles() const { return EulerAngles(localRotation_); }
+  void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(Euler(e)); }
+
+  // World pose.
+  [[nodiscard]] Vec3 position() const;
+  [[nodiscard]] Quat rotation() const;
+  [[nodiscard]] Vec3 eulerAngles() const { return EulerAngles(rotation()); }
+  /// Scale of the whole chain, ignoring any skew.
+  [[nodiscard]] Vec3 lossyScale() const;
+  void SetPosition(const Vec3& p);
+  void SetRotation(const Quat& r);
+  void SetEulerAngles(const Vec3& e) { SetRotation(Euler(e)); }
+  void SetPositionAndRotation(const Vec3& p, const Quat& r);
+
+  [[nodiscard]] Vec3 forward() const { return rotation() * Vec::Forward; }
+  [[nodiscard]] Vec3 right() const { return rotation() * Vec::Right; }
+  [[nodiscard]] Vec3 up() const { return rotation() * Vec::Up; }
+  /// Turns the object so that its forward points along f (up kept as world up).
+  void SetForward(const Vec3& f) { SetRotation(LookRotation(f, Vec::Up)); }
+  void SetUp(const Vec3& u) { SetRotation(FromToRotation(Vec::Up, u)); }
+
+  [[nodiscard]] Mat4 localToWorldMatrix() const;
+  [[nodiscard]] Mat4 worldToLocalMatrix() const;
+  [[nodiscard]] Vec3 TransformPoint(const Vec3& p) const;
+  [[nodiscard]] Vec3 InverseTransformPoint(const Vec3& p) const;
+  /// Rotation only.
+  [[nodiscard]] Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
+  [[nodiscard]] Vec3 InverseTransformDirection(const Vec3& d) const { return Inverse(rotation()) * d; }
+  /// Rotation and scale, no translation.
+  [[nodiscard]] Vec3 TransformVector(const Vec3& v) const;
+  [[nodiscard]] Vec3 InverseTransformVector(const Vec3& v) const;
+
+  void Translate(const Vec3& delta, Space space = Space::Self);
+  void Rotate(const Vec3& eulerDegrees, Space space = Space::Self);
+  void Rotate(const Vec3& axis, float degrees, Space space = Space::Self);
+  void RotateAround(const Vec3& point, const Vec3& axis, float degrees);
+  void LookAt(const Vec3& worldTarget, const Vec3& worldUp = Vec::Up);
+  void LookAt(const Transform& target, const Vec3& worldUp = Vec::Up) { LookAt(target.position(), worldUp); }
+
+  // Hierarchy.
+  [[nodiscard]] Transform* parent() const { return parent_; }
+  /// Re-parents; with worldPositionStays the world pose is kept, otherwise the local pose is.
+  void SetParent(Transform* newParent, bool worldPositionStays = true);
+  [[nodiscard]] int childCount() const { return static_cast<int>(children_.size()); }
+  [[nodiscard]] Transform& GetChild(int index) const { return *children_.at(static_cast<std::size_t>(index)); }
+  [[nodiscard]] const std::vector<Transform*>& children() const { return children_; }
+  [[nodiscard]] int GetSiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling();
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  [[nodiscard]] Transform& root();
+  [[nodiscard]] bool IsChildOf(const Transform& other) const;  ///< true for itself too
+  /// Direct child by name, or a path "a/b/c" of names.
+  [[nodiscard]] Transform* Find(std::string_view path) const;
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  void DetachFromParent();
+
+  GameObject* owner_;
+  Vec3 localPosition_{0.0f};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1.0f};
+  Transform* parent_ = nullptr;       ///< not owning: objects live in the engine's object store
+  std::vector<Transform*> children_;  ///< sibling order
+};
+
+}  // namespace rk

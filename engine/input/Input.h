@@ -1,0 +1,74 @@
+#pragma once
+/// Pointer (mouse or first touch), primary press button and keyboard state for the current frame.
+///
+/// The platform reports raw events as they arrive; BeginFrame() turns them into this frame's
+/// pressed / released / held states. Tests and the autoplay driver queue scripted events for
+/// given frames instead.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/math/Math.h"
+
+namespace rk {
+
+/// Keys the game and its tools use, independent of the platform's key codes.
+enum class Key {
+  Unknown, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  Space, Enter, Escape, Backspace, Delete, Tab, Left, Right, Up, Down, Home, End, F1, F2, F3, F12,
+};
+
+/// One raw input event.
+struct InputEvent {
+  enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, Text };
+  Kind kind = Kind::PointerMove;
+  Vec2 position{0.0f};  ///< screen pixels, origin at the bottom-left corner
+  Key key = Key::Unknown;
+  std::string text;     ///< UTF-8 text typed, for Kind::Text
+};
+
+class Input {
+ public:
+  /// Queues a raw event; it takes effect at the next BeginFrame.
+  void Push(const InputEvent& e) { pending_.push_back(e); }
+  /// Queues an event to be applied at the start of the given frame number.
+  void Script(std::uint64_t frame, const InputEvent& e) { scripted_.push_back({frame, e}); }
+  void ClearScript() { scripted_.clear(); }
+
+  /// Applies the events queued for this frame. Called by the engine at the top of the frame.
+  void BeginFrame(std::uint64_t frame);
+
+  // Primary press button: the primary mouse button or a touch.
+  [[nodiscard]] bool GetMouseButtonDown(int button = 0) const { return button == 0 && pressedThisFrame_; }
+  [[nodiscard]] bool GetMouseButtonUp(int button = 0) const { return button == 0 && releasedThisFrame_; }
+  [[nodiscard]] bool GetMouseButton(int button = 0) const { return button == 0 && held_; }
+  /// Pointer position in screen pixels, origin bottom-left.
+  [[nodiscard]] Vec2 mousePosition() const { return pointer_; }
+
+  [[nodiscard]] bool GetKeyDown(Key k) const { return keysDown_.contains(k); }
+  [[nodiscard]] bool GetKeyUp(Key k) const { return keysUp_.contains(k); }
+  [[nodiscard]] bool GetKey(Key k) const { return keysHeld_.contains(k); }
+  /// Text typed this frame (UTF-8).
+  [[nodiscard]] const std::string& inputString() const { return text_; }
+
+ private:
+  void Apply(const InputEvent& e);
+
+  std::deque<InputEvent> pending_;
+  struct Scripted {
+    std::uint64_t frame;
+    InputEvent event;
+  };
+  std::vector<Scripted> scripted_;
+  Vec2 pointer_{0.0f};
+  bool held_ = false;
+  bool pressedThisFrame_ = false;
+  bool releasedThisFrame_ = false;
+  std::unordered_set<Key> keysHeld_, keysDown_, keysUp_;
+  std::string text_;
+};
+
+}  // namespace rk

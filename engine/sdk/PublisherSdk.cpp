@@ -1,0 +1,162 @@
+#include "engine/sdk/PublisherSdk.h"
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+
+namespace rk {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+constexpr const char* kSettingsFile = "sdk.json";
+constexpr const char* kAnalyticsFile = "analytics.jsonl";
+}  // namespace
+
+LocalPublisherSdk::LocalPublisherSdk(Engine& engine, Options options) : engine_(engine), options_(std::move(options)) {
+  // The cohort is assigned once: the first start writes it, later starts read it back.
+  const fs::path settings = options_.dataDir.empty() ? fs::path{} : options_.dataDir / kSettingsFile;
+  json saved = json::object();
+  if (!settings.empty()) {
+    std::ifstream in(settings);
+    if (in) {
+      std::stringstream buf;
+      buf << in.rdbuf();
+      saved = json::parse(buf.str(), nullptr, false);
+      if (saved.is_discarded() || !saved.is_object()) saved = json::object();
+    }
+  }
+  if (options_.cohort) {
+    cohort_ = *options_.cohort;
+  } else if (saved.contains("cohort") && saved["cohort"].is_string()) {
+    cohort_ = saved["cohort"].get<std::string>();
+  }
+  if (!settings.empty() && (!saved.contains("cohort") || saved["cohort"] != cohort_)) {
+    std::error_code ec;
+    fs::create_directories(options_.dataDir, ec);
+    const fs::path tmp = settings.string() + ".tmp";
+    std::ofstream out(tmp, std::ios::trunc);
+    out << json{{"cohort", cohort_}}.dump() << "\n";
+    out.close();
+    if (out) fs::rename(tmp, settings, ec);
+  }
+  startFrame_ = engine_.time().frameCount + 1;
+}
+
+double LocalPublisherSdk::Now() const { return engine_.time().unscaledTime; }
+
+void LocalPublisherSdk::WhenStarted(std::function<void()> handler) {
+  if (!handler) return;
+  (started_ ? lateHandlers_ : startedHandlers_).push_back(std::move(handler));
+}
+
+void LocalPublisherSdk::Tick() {
+  if (!started_ && engine_.time().frameCount >= startFrame_) {
+    started_ = true;
+    auto handlers = std::move(startedHandlers_);
+    startedHandlers_.clear();
+    for (auto& h : handlers) h();
+    return;  // handlers subscribed during the start run on the next tick
+  }
+  if (started_ && !lateHandlers_.empty()) {
+    auto handlers = std::move(lateHandlers_);
+    lateHandlers_.clear();
+    for (auto& h : handlers) h();
+  }
+}
+
+void LocalPublisherSdk::ShowBanner() {
+  bannerVisible_ = options_.ads != AdsMode::Never;
+  if (presenter_) presenter_->SetBannerVisible(bannerVisible_);
+}
+
+void LocalPublisherSdk::HideBanner() {
+  bannerVisible_ = false;
+  if (presenter_) presenter_->SetBannerVisible(false);
+}
+
+bool LocalPublisherSdk::InterstitialAllowed() const {
+  if (options_.ads == AdsMode::Never) return false;
+  const double now = Now();
+  if (now < conditions_.delayBeforeFirst) return false;
+  if (lastRewarded_ >= 0.0 && now - lastRewarded_ < conditions_.delayAfterRewarded) return false;
+  if (lastInterstitial_ >= 0.0) {
+    const bool timeOk = now - lastInterstitial_ >= conditions_.delayBetween;
+    // A race limit makes one due after that many races even when the time between has not passed.
+    const bool racesDue = conditions_.racesBetween > 0 && racesSinceInterstitial_ >= conditions_.racesBetween;
+    if (!timeOk && !racesDue) return false;
+  }
+  return true;
+}
+
+void LocalPublisherSdk::ShowInterstitial(std::function<void()> onComplete, bool ignoreConditions, const std::string& type) {
+  auto done = [cb = std::move(onComplete)]() mutable {
+    if (cb) {
+      auto once = std::move(cb);
+      cb = nullptr;
+      once();
+    }
+  };
+  const bool show = options_.ads != AdsMode::Never && (ignoreConditions || InterstitialAllowed());
+  if (!show) {
+    done();
+    return;
+  }
+  lastInterstitial_ = Now();
+  racesSinceInterstitial_ = 0;
+  ++interstitialsShown_;
+  Log(json{{"event", "interstitial"}, {"type", type}, {"time", Now()}}.dump());
+  if (presenter_) {
+    presenter_->ShowInterstitial(std::move(done));
+  } else {
+    done();
+  }
+}
+
+void LocalPublisherSdk::ShowRewardedVideo(std::function<void(bool)> onResult) {
+  auto finish = [this, cb = std::move(onResult)](bool watched) mutable {
+    if (watched) lastRewarded_ = Now();
+    if (cb) {
+      auto once = std::move(cb);
+      cb = nullptr;
+      once(watched);
+    }
+  };
+  if (!IsRewardedVideoAvailable()) {
+    finish(false);
+    return;
+  }
+  Log(json{{"event", "rewarded_video"}, {"time", Now()}}.dump());
+  if (presenter_) {
+    presenter_->ShowRewardedVideo(std::move(finish));
+  } else {
+    finish(options_.ads == AdsMode::Always);
+  }
+}
+
+void LocalPublisherSdk::SendGameStarted(const std::string& levelNumber) {
+  ++racesSinceInterstitial_;
+  Log(json{{"event", "game_started"}, {"level", levelNumber}, {"time", Now()}}.dump());
+}
+
+void LocalPublisherSdk::SendGameFinished(bool levelComplete, float score, const std::string& levelNumber,
+                                         const std::map<std::string, std::string>& properties) {
+  json j{{"event", "game_finished"}, {"level", levelNumber}, {"complete", levelComplete}, {"score", score}, {"time", Now()}};
+  if (!properties.empty()) j["properties"] = properties;
+  Log(j.dump());
+}
+
+void LocalPublisherSdk::Log(const std::string& line) {
+  events_.push_back(line);
+  if (options_.dataDir.empty()) return;
+  std::error_code ec;
+  fs::create_directories(options_.dataDir, ec);
+  std::ofstream out(options_.dataDir / kAnalyticsFile, std::ios::app);
+  out << line << "\n";
+}
+
+}  // namespace rk
