@@ -1,0 +1,99 @@
+#pragma once
+/// Reading authored JSON data with errors that name the file, the field path and what was expected.
+///
+///   rk::DataFile file = rk::DataFile::Load(assets / "sounds.json");   // throws rk::DataError
+///   for (const rk::DataNode& s : file.root().Array("sounds")) {
+///     std::string name = s.String("name");
+///     float volume = s.Float("volume", 0.0f, 1.0f);
+///   }
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/math/Math.h"
+
+namespace rk {
+
+/// A bad data file: the message reads "<file>: <field path>: expected <what>".
+class DataError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class DataNode {
+ public:
+  DataNode(std::shared_ptr<const std::string> file, const nlohmann::json* value, std::string path)
+      : file_(std::move(file)), value_(value), path_(std::move(path)) {}
+
+  [[nodiscard]] const std::string& path() const { return path_; }
+  [[nodiscard]] const std::string& file() const { return *file_; }
+  [[nodiscard]] const nlohmann::json& json() const { return *value_; }
+  [[nodiscard]] bool Has(const std::string& key) const;
+  [[nodiscard]] bool IsArray() const { return value_->is_array(); }
+  [[nodiscard]] bool IsObject() const { return value_->is_object(); }
+
+  /// Child object or value; missing keys are an error.
+  [[nodiscard]] DataNode Child(const std::string& key) const;
+  [[nodiscard]] std::optional<DataNode> Optional(const std::string& key) const;
+  /// Elements of an array field (or of this node, with an empty key).
+  [[nodiscard]] std::vector<DataNode> Array(const std::string& key = "", std::size_t minSize = 0) const;
+  [[nodiscard]] std::vector<std::string> Keys() const;
+
+  // Typed fields. Ranges are inclusive; a value outside is an error.
+  [[nodiscard]] float Float(const std::string& key) const;
+  [[nodiscard]] float Float(const std::string& key, float min, float max) const;
+  [[nodiscard]] float FloatOr(const std::string& key, float fallback) const;
+  [[nodiscard]] int Int(const std::string& key) const;
+  [[nodiscard]] int Int(const std::string& key, int min, int max) const;
+  [[nodiscard]] int IntOr(const std::string& key, int fallback) const;
+  [[nodiscard]] bool Bool(const std::string& key) const;
+  [[nodiscard]] bool BoolOr(const std::string& key, bool fallback) const;
+  [[nodiscard]] std::string String(const std::string& key) const;
+  [[nodiscard]] std::string StringOr(const std::string& key, const std::string& fallback) const;
+  [[nodiscard]] Vec2 Vec2Field(const std::string& key) const;  ///< [x, y]
+  [[nodiscard]] Vec3 Vec3Field(const std::string& key) const;  ///< [x, y, z]
+  [[nodiscard]] Vec3 Vec3Or(const std::string& key, const Vec3& fallback) const;
+  /// Colour as [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+  [[nodiscard]] Vec4 Color(const std::string& key) const;
+  [[nodiscard]] Vec4 ColorOr(const std::string& key, const Vec4& fallback) const;
+
+  // This node's own value.
+  [[nodiscard]] float AsFloat() const;
+  [[nodiscard]] int AsInt() const;
+  [[nodiscard]] std::string AsString() const;
+  [[nodiscard]] Vec2 AsVec2() const;
+  [[nodiscard]] Vec3 AsVec3() const;
+  [[nodiscard]] Vec4 AsColor() const;
+
+  /// Throws a DataError for this node (or its field key) saying what was expected.
+  [[noreturn]] void Fail(const std::string& expected, const std::string& key = "") const;
+
+ private:
+  [[nodiscard]] std::string ChildPath(const std::string& key) const;
+  std::shared_ptr<const std::string> file_;
+  const nlohmann::json* value_;
+  std::string path_;
+};
+
+/// A loaded data file; keeps the parsed document alive for its nodes.
+class DataFile {
+ public:
+  /// Reads and parses the file; a missing file or bad JSON is a DataError.
+  [[nodiscard]] static DataFile Load(const std::filesystem::path& file);
+  /// Parses text as though read from `name` (for tests and generated data).
+  [[nodiscard]] static DataFile Parse(const std::string& text, const std::string& name);
+  [[nodiscard]] DataNode root() const { return DataNode(name_, doc_.get(), ""); }
+
+ private:
+  std::shared_ptr<const std::string> name_;
+  std::shared_ptr<const nlohmann::json> doc_;
+};
+
+/// The asset folder the game reads (set from --assets or the build's default).
+[[nodiscard]] std::filesystem::path& AssetDir();
+
+}  // namespace rk
