@@ -1,0 +1,69 @@
+#include "engine/core/Gradient.h"
+
+#include <algorithm>
+
+#include "engine/core/Data.h"
+
+namespace rk {
+
+Gradient::Gradient(std::vector<ColorKey> colors, std::vector<AlphaKey> alphas, Mode mode)
+    : colors_(std::move(colors)), alphas_(std::move(alphas)), mode_(mode) {
+  if (colors_.empty()) colors_.push_back({Vec3(1.0f), 0.0f});
+  if (alphas_.empty()) alphas_.push_back({1.0f, 0.0f});
+  std::stable_sort(colors_.begin(), colors_.end(), [](auto& a, auto& b) { return a.time < b.time; });
+  std::stable_sort(alphas_.begin(), alphas_.end(), [](auto& a, auto& b) { return a.time < b.time; });
+}
+
+Gradient Gradient::TwoColor(const Color& from, const Color& to) {
+  return Gradient({{Vec3(from), 0.0f}, {Vec3(to), 1.0f}}, {{from.a, 0.0f}, {to.a, 1.0f}});
+}
+
+namespace {
+template <typename Key, typename Value, typename Get>
+Value Sample(const std::vector<Key>& keys, float t, Gradient::Mode mode, Get get) {
+  if (t <= keys.front().time) return get(keys.front());
+  if (t >= keys.back().time) return get(keys.back());
+  for (std::size_t i = 1; i < keys.size(); ++i) {
+    if (t <= keys[i].time) {
+      if (mode == Gradient::Mode::Fixed) return get(keys[i]);
+      const float span = keys[i].time - keys[i - 1].time;
+      const float f = span > 0.0f ? (t - keys[i - 1].time) / span : 1.0f;
+      return get(keys[i - 1]) + (get(keys[i]) - get(keys[i - 1])) * f;
+    }
+  }
+  return get(keys.back());
+}
+}  // namespace
+
+Color Gradient::Evaluate(float t) const {
+  t = Clamp01(t);
+  const Vec3 c = Sample<ColorKey, Vec3>(colors_, t, mode_, [](const ColorKey& k) { return k.color; });
+  const float a = Sample<AlphaKey, float>(alphas_, t, mode_, [](const AlphaKey& k) { return k.alpha; });
+  return {c, a};
+}
+
+Gradient Gradient::FromData(const DataNode& node) {
+  std::vector<ColorKey> colors;
+  for (const DataNode& k : node.Array("colors", 1)) {
+    const auto parts = k.Array("", 2);
+    if (parts.size() != 2) k.Fail("[time, colour]");
+    colors.push_back({Vec3(parts[1].AsColor()), parts[0].AsFloat()});
+  }
+  std::vector<AlphaKey> alphas;
+  if (node.Has("alphas")) {
+    for (const DataNode& k : node.Array("alphas", 1)) {
+      const auto parts = k.Array("", 2);
+      if (parts.size() != 2) k.Fail("[time, alpha]");
+      alphas.push_back({parts[1].AsFloat(), parts[0].AsFloat()});
+    }
+  }
+  Mode mode = Mode::Blend;
+  if (node.Has("mode")) {
+    const std::string m = node.String("mode");
+    if (m == "fixed") mode = Mode::Fixed;
+    else if (m != "blend") node.Child("mode").Fail("\"blend\" or \"fixed\"");
+  }
+  return Gradient(std::move(colors), std::move(alphas), mode);
+}
+
+}  // namespace rk
