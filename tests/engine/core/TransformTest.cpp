@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Engine.h"
+
+namespace rk::test {
+namespace {
+
+void ExpectVec(const Vec3& a, const Vec3& b, float tol = 1e-4f) {
+  EXPECT_NEAR(a.x, b.x, tol);
+  EXPECT_NEAR(a.y, b.y, tol);
+  EXPECT_NEAR(a.z, b.z, tol);
+}
+
+TEST(MathConventions, EulerYawPitchRollAgainstHandWorkedValues) {
+  // Yaw +90 turns forward (+z) to the right (+x).
+  ExpectVec(Euler(0, 90, 0) * Vec::Forward, {1, 0, 0});
+  // Pitch +90 tips the nose down.
+  ExpectVec(Euler(90, 0, 0) * Vec::Forward, {0, -1, 0});
+  // Roll +90 turns up to the left (-x).
+  ExpectVec(Euler(0, 0, 90) * Vec::Up, {-1, 0, 0});
+  // Yaw, then pitch about the yawed x axis: forward ends up right and down.
+  ExpectVec(Euler(45, 90, 0) * Vec::Forward, {0.70710678f, -0.70710678f, 0});
+  // Round trip through EulerAngles.
+  const Vec3 e = EulerAngles(Euler(10, 200, 30));
+  ExpectVec(Euler(e) * Vec::Forward, Euler(10, 200, 30) * Vec::Forward);
+  ExpectVec(Euler(e) * Vec::Up, Euler(10, 200, 30) * Vec::Up);
+}
+
+TEST(MathConventions, LerpClampsAndLerpAngleTakesTheShortArc) {
+  EXPECT_FLOAT_EQ(Lerp(0.0f, 10.0f, 1.5f), 10.0f);
+  EXPECT_FLOAT_EQ(Lerp(0.0f, 10.0f, -1.0f), 0.0f);
+  EXPECT_FLOAT_EQ(LerpAngle(350.0f, 10.0f, 0.5f), 360.0f);
+  EXPECT_FLOAT_EQ(DeltaAngle(10.0f, 350.0f), -20.0f);
+  EXPECT_TRUE(Approximately(0.1f + 0.2f, 0.3f));
+  EXPECT_FALSE(Approximately(1.0f, 1.001f));
+}
+
+TEST(Transform, HierarchyWorldConversions) {
+  Engine engine;
+  GameObject& parent = engine.CreateObject("parent");
+  parent.transform().SetLocalPosition({10, 0, 0});
+  parent.transform().SetLocalRotation(Euler(0, 90, 0));
+  parent.transform().SetLocalScale({2, 2, 2});
+  GameObject& child = engine.CreateObject("child", &parent.transform());
+  child.transform().SetLocalPosition({0, 0, 1});
+  // Local +z of the parent is world +x, scaled by 2.
+  ExpectVec(child.transform().position(), {12, 0, 0});
+  ExpectVec(child.transform().forward(), {1, 0, 0});
+  ExpectVec(parent.transform().InverseTransformPoint({12, 0, 0}), {0, 0, 1});
+  ExpectVec(parent.transform().TransformDirection({0, 0, 1}), {1, 0, 0});
+  ExpectVec(parent.transform().TransformVector({0, 0, 1}), {2, 0, 0});
+  child.transform().SetPosition({10, 4, 0});
+  ExpectVec(child.transform().localPosition(), {0, 2, 0});
+  ExpectVec(child.transform().lossyScale(), {2, 2, 2});
+}
+
+TEST(Transform, SetParentKeepsOrDropsTheWorldPose) {
+  Engine engine;
+  GameObject& a = engine.CreateObject("a");
+  a.transform().SetLocalPosition({5, 0, 0});
+  a.transform().SetLocalRotation(Euler(0, 90, 0));
+  GameObject& kept = engine.CreateObject("kept");
+  kept.transform().SetLocalPosition({5, 0, 3});
+  kept.transform().SetParent(&a.transform(), true);
+  ExpectVec(kept.transform().position(), {5, 0, 3});
+  ExpectVec(kept.transform().localPosition(), {-3, 0, 0});
+  GameObject& local = engine.CreateObject("local");
+  local.transform().SetLocalPosition({0, 0, 1});
+  local.transform().SetParent(&a.transform(), false);
+  ExpectVec(local.transform().position(), {6, 0, 0});
+  EXPECT_EQ(a.transform().childCount(), 2);
+  EXPECT_EQ(&a.transform().GetChild(1), &local.transform());
+  // A transform cannot become its own descendant's child.
+  a.transform().SetParent(&kept.transform());
+  EXPECT_EQ(a.transform().parent(), nullptr);
+}
+
+TEST(Transform, LookAtFacesTheTargetWithUpKept) {
+  Engine engine;
+  GameObject& go = engine.CreateObject("eye");
+  go.transform().SetPosition({0, 0, 0});
+  go.transform().LookAt(Vec3{10, 0, 10});
+  ExpectVec(go.transform().forward(), Normalized(Vec3{1, 0, 1}));
+  ExpectVec(go.transform().up(), {0, 1, 0});
+  EXPECT_NEAR(go.transform().eulerAngles().y, 45.0f, 1e-3f);
+  go.transform().LookAt(Vec3{0, 10, 10});
+  EXPECT_NEAR(go.transform().eulerAngles().x, 315.0f, 1e-3f);  // looking up is negative pitch
+}
+
+TEST(Transform, FindAndSiblingOrder) {
+  Engine engine;
+  GameObject& root = engine.CreateObject("root");
+  GameObject& a = engine.CreateObject("a", &root.transform());
+  GameObject& b = engine.CreateObject("b", &a.transform());
+  engine.CreateObject("c", &root.transform());
+  EXPECT_EQ(root.transform().Find("a/b"), &b.transform());
+  EXPECT_EQ(root.transform().Find("a/x"), nullptr);
+  a.transform().SetAsLastSibling();
+  EXPECT_EQ(a.transform().GetSiblingIndex(), 1);
+}
+
+}  // namespace
+}  // namespace rk::test
