@@ -130,6 +130,10 @@ class Engine {
   [[nodiscard]] bool RoutineRunning(RoutineHandle handle) const;
   [[nodiscard]] std::size_t routineCount() const;
 
+  /// Asks the app loop to stop after this frame.
+  void RequestQuit() { quitRequested_ = true; }
+  [[nodiscard]] bool quitRequested() const { return quitRequested_; }
+
   /// Hook called by the engine after each raw phase; tests use it to record the frame order.
   std::function<void(const char* phase)> phaseObserver;
 
@@ -200,6 +204,7 @@ class Engine {
 
   double physicsAccumulator_ = 0.0;
   bool renderEnabled_ = false;
+  bool quitRequested_ = false;
   Engine* previous_ = nullptr;
 };
 

@@ -1,0 +1,70 @@
+#include "game/content/App.h"
+
+#include <cstdio>
+
+#include "engine/core/Data.h"
+#include "engine/core/Engine.h"
+#include "engine/platform/HeadlessLoop.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/sdk/PublisherSdk.h"
+#include "game/content/GameAssets.h"
+#include "game/content/Scenes.h"
+#include "game/core/DevKeys.h"
+#include "game/core/GameState.h"
+
+namespace game {
+
+namespace {
+const char* StateName(EGameState s) {
+  switch (s) {
+    case EGameState::PreGame: return "PreGame";
+    case EGameState::InGame: return "InGame";
+    case EGameState::EndGame: return "EndGame";
+    case EGameState::PostGame: return "PostGame";
+  }
+  return "?";
+}
+
+void ReportState(rk::Engine& engine) {
+  std::printf("scene %s, state %s, level %d, coins %.0f\n", engine.activeScene().c_str(),
+              StateName(GameState::currentGameState), GameState::level, GameState::coins);
+}
+}  // namespace
+
+int RunGame(const CommandLine& cl) {
+  if (!cl.assetDir.empty()) rk::AssetDir() = cl.assetDir;
+  try {
+    GameAssets::Load(rk::AssetDir());
+  } catch (const rk::DataError& e) {
+    std::fprintf(stderr, "ramkart: bad game data: %s\n", e.what());
+    return 1;
+  }
+
+  const std::filesystem::path dataDir = cl.dataDir.empty() ? DefaultDataDir() : cl.dataDir;
+  std::error_code ec;
+  std::filesystem::create_directories(dataDir, ec);
+  if (ec) {
+    std::fprintf(stderr, "ramkart: cannot create the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
+    return 1;
+  }
+
+  rk::Engine engine;
+  if (cl.seed) engine.random().Seed(*cl.seed);
+  engine.SetPrefs(std::make_unique<rk::PreferenceStore>(dataDir / "prefs.json"));
+  engine.SetSdk(std::make_unique<rk::LocalPublisherSdk>(
+      engine, rk::LocalPublisherSdk::Options{cl.cohort, cl.ads, dataDir}));
+  DevKeys::enabled = cl.dev;
+
+  RegisterScenes(engine);
+  engine.LoadSceneNow("Preload");
+
+  if (cl.app.headless) {
+    const int status = rk::RunHeadless(engine, cl.app);
+    if (cl.app.stats) ReportState(engine);
+    return status;
+  }
+  std::fputs("ramkart: this build has no window yet; run with --headless\n", stderr);
+  return 1;
+}
+
+}  // namespace game

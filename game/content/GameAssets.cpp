@@ -1,0 +1,40 @@
+#include "game/content/GameAssets.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "engine/core/Data.h"
+#include "game/progression/UserProgression.h"
+
+namespace game {
+
+namespace {
+std::optional<GameAssets>& Storage() {
+  static std::optional<GameAssets> assets;
+  return assets;
+}
+}  // namespace
+
+void GameAssets::Load(const std::filesystem::path& dir) {
+  GameAssets a;
+  const rk::DataFile game = rk::DataFile::Load(dir / "game.json");
+  const rk::DataNode g = game.root();
+  a.tuning.preGameDelay = g.Int("preGameDelay", 0, 10);
+  a.tuning.rewardedVideoCoinMultiplier = g.Int("rewardedVideoCoinMultiplier", 1, 100);
+  a.tuning.opponentKillCoinAmount = g.Int("opponentKillCoinAmount", 0, 100000);
+  a.userProgression = UserProgression::Load(dir / "upgrades.json");
+  Storage() = std::move(a);
+}
+
+GameAssets& GameAssets::Get() {
+  if (!Storage()) {
+    std::fputs("ramkart: game data used before it was loaded\n", stderr);
+    std::abort();
+  }
+  return *Storage();
+}
+
+bool GameAssets::Loaded() { return Storage().has_value(); }
+
+}  // namespace game

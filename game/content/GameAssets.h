@@ -1,0 +1,28 @@
+#pragma once
+// Every authored data file the game reads, loaded and checked once at start-up.
+#include <filesystem>
+#include <memory>
+
+namespace game {
+
+class UserProgression;
+
+/// Race-wide tuning from assets/game.json.
+struct GameTuning {
+  int preGameDelay = 2;
+  int rewardedVideoCoinMultiplier = 3;
+  int opponentKillCoinAmount = 10;
+};
+
+struct GameAssets {
+  GameTuning tuning;
+  std::shared_ptr<UserProgression> userProgression;
+
+  /// Loads everything under `dir`; throws rk::DataError naming the file and field on bad data.
+  static void Load(const std::filesystem::path& dir);
+  /// The loaded assets. Load must have run.
+  [[nodiscard]] static GameAssets& Get();
+  [[nodiscard]] static bool Loaded();
+};
+
+}  // namespace game

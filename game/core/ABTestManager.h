@@ -1,0 +1,47 @@
+#pragma once
+// Learns the player's experiment cohort once per app run and turns it into feature flags.
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace game {
+
+class ABTestManager : public rk::Component {
+  RK_COMPONENT(ABTestManager)
+ public:
+  /// The manager of this app run. When there is none, asks for the "Preload" scene and gives null.
+  [[nodiscard]] static ABTestManager* Instance();
+  /// The live manager without the side effect, for code that must not change scenes.
+  [[nodiscard]] static ABTestManager* Peek() { return m_Instance.Get(); }
+
+  [[nodiscard]] bool NewRacingUtilityUnlocking() const { return newRacingUtilityUnlocking_; }
+  [[nodiscard]] bool NewEnemyCount() const { return newEnemyCount_; }
+  [[nodiscard]] bool NewEnemyBehavior() const { return newEnemyBehavior_; }
+  [[nodiscard]] bool MediumEnemyDifficulty() const { return mediumEnemyDifficulty_; }
+  [[nodiscard]] bool ReducedAdFrequency() const { return reducedAdFrequency_; }
+  [[nodiscard]] bool AlteredMapOrder() const { return alteredMapOrder_; }
+
+  void Awake() override;
+  /// Reads the cohort from the publisher SDK, sets at most one flag and moves on to the race.
+  void CheckPlayerCohort();
+
+ private:
+  void SetNewRacingUtilityUnlocking(bool v) { newRacingUtilityUnlocking_ = v; }
+  void SetNewEnemyCount(bool v) { newEnemyCount_ = v; }
+  void SetNewEnemyBehavior(bool v) { newEnemyBehavior_ = v; }
+  void SetMediumEnemyDifficulty(bool v) { mediumEnemyDifficulty_ = v; }
+  void SetReducedAdFrequency(bool v) { reducedAdFrequency_ = v; }
+  void SetAlteredMapOrder(bool v) { alteredMapOrder_ = v; }
+
+  std::string mainSceneName = "Main_Small";
+  static inline rk::Ref<ABTestManager> m_Instance;
+  bool newRacingUtilityUnlocking_ = false;
+  bool newEnemyCount_ = false;
+  bool newEnemyBehavior_ = false;
+  bool mediumEnemyDifficulty_ = false;
+  bool reducedAdFrequency_ = false;
+  bool alteredMapOrder_ = false;
+};
+
+}  // namespace game

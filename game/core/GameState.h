@@ -1,0 +1,69 @@
+#pragma once
+// The race's state machine, the player's saved progress and settings, and the advert and
+// analytics calls made around a race.
+#include <memory>
+#include <string>
+
+#include "engine/core/CallbackList.h"
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace game {
+
+class UserProgression;
+
+enum class EGameState { PreGame = 0, InGame = 1, EndGame = 2, PostGame = 3 };
+
+class GameState : public rk::Component {
+  RK_COMPONENT(GameState)
+ public:
+  /// The scene's game state, or null when there is none.
+  [[nodiscard]] static GameState* Instance() { return instance_.Get(); }
+
+  // Static state: survives the reload of the race scene.
+  static inline EGameState currentGameState = EGameState::PreGame;
+  static inline rk::CallbackList<EGameState> OnGameStateChanged;
+  static inline rk::CallbackList<> OnPreGame;
+  static inline rk::CallbackList<> OnInGame;
+  static inline rk::CallbackList<> OnGameEnd;
+  static inline rk::CallbackList<> OnPostGame;
+  static inline rk::CallbackList<> OnGameStart;
+  static inline int level = 0;
+  static inline float coins = 0.0f;
+
+  // Authored on the scene object.
+  std::shared_ptr<UserProgression> userProgression;
+  bool postGameSuccess = false;  ///< the player's kart has landed; never reset within a race
+  int preGameDelay = 2;          ///< seconds from the start control to the karts' release
+  rk::CallbackList<> OnCartUpgradePurchased;
+  bool hapticsEnabled = true;
+  bool soundEnabled = true;
+  int rewardedVideoCoinMultiplier = 3;
+  int opponentKillCoinAmount = 10;
+  float coinsCollectedThisRound = 0.0f;
+  float flyingCoinsCollected = 0.0f;
+
+  /// Changes the state, raising the new state's list and then OnGameStateChanged.
+  static EGameState SetGameState(EGameState gameState);
+  void StartGame();
+  float AddCoins(float amount, bool applyMultiplier);
+  void AddToFlyingCoins(float amount);
+  void ApplyFlyingCoinsMultiplier(float multiplier);
+  void ApplyFlyingCoins();
+  void BuyUpgrade(bool deductMoney);
+  static void LevelProgressionEvaluation();
+  void LoadLevel();
+
+  void Awake() override;
+  void Start() override;
+
+ private:
+  [[nodiscard]] float CoinFactor() const;
+  void StartupAdverts();
+  void OnRaceStart();
+
+  std::string mainSceneName = "Main_Small";
+  static inline rk::Ref<GameState> instance_;
+};
+
+}  // namespace game

@@ -1,0 +1,112 @@
+#include "game/progression/UserProgression.h"
+
+#include <algorithm>
+
+#include "engine/core/Data.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "game/core/GameState.h"
+
+namespace game {
+
+const char* UpgradeTypeName(UpgradeType type) { return type == UpgradeType::Speed ? "Speed" : "Coins"; }
+
+namespace {
+std::string StageKey(UpgradeType type) { return std::string("Upgrade_") + UpgradeTypeName(type); }
+
+UpgradeType ParseType(const rk::DataNode& n) {
+  const std::string s = n.AsString();
+  if (s == "Speed") return UpgradeType::Speed;
+  if (s == "Coins") return UpgradeType::Coins;
+  n.Fail("\"Speed\" or \"Coins\"");
+}
+}  // namespace
+
+std::shared_ptr<UserProgression> UserProgression::Load(const std::filesystem::path& file) {
+  const rk::DataFile f = rk::DataFile::Load(file);
+  return FromData(f.root());
+}
+
+std::shared_ptr<UserProgression> UserProgression::FromData(const rk::DataNode& root) {
+  auto p = std::make_shared<UserProgression>();
+  const rk::DataNode dict = root.Child("upgrades");
+  const auto keys = dict.Array("keys");
+  const auto values = dict.Array("values");
+  // The dictionary is authored as parallel arrays; a later duplicate key wins.
+  if (keys.size() != values.size()) dict.Child("values").Fail("as many values as keys (" + std::to_string(keys.size()) + ")");
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const rk::DataNode& v = values[i];
+    UpgradeProcedural u;
+    u.info = v.StringOr("info", "");
+    u.valueRange = v.Vec2Field("valueRange");
+    u.displayRange = v.Vec2Field("displayRange");
+    u.displaySuffix = v.StringOr("displaySuffix", "");
+    u.cost = rk::Curve::FromData(v.Child("cost"));
+    u.stages = v.Int("stages", 1, 1000);
+    p->upgrades[ParseType(keys[i])] = u;
+  }
+  for (UpgradeType t : {UpgradeType::Speed, UpgradeType::Coins})
+    if (!p->upgrades.contains(t)) dict.Child("keys").Fail(std::string("an entry for \"") + UpgradeTypeName(t) + "\"");
+  for (const auto& [type, def] : p->upgrades) p->userUpgrades.emplace(type, 0);
+  return p;
+}
+
+void UserProgression::LoadStages(const rk::PreferenceStore& prefs) {
+  for (const auto& [type, def] : upgrades) userUpgrades.try_emplace(type, 0);
+  for (auto& [type, stage] : userUpgrades) stage = prefs.GetInt(StageKey(type), 0);
+}
+
+int UserProgression::GetUpgradeStage(UpgradeType type) const {
+  auto it = userUpgrades.find(type);
+  return it == userUpgrades.end() ? 0 : it->second;
+}
+
+float UserProgression::Progress(UpgradeType type, bool nextStage) const {
+  const UpgradeProcedural& u = upgrades.at(type);
+  const float t = static_cast<float>(GetUpgradeStage(type) + (nextStage ? 1 : 0)) / static_cast<float>(u.stages);
+  return rk::Clamp01(t);
+}
+
+float UserProgression::GetUpgradeValue(UpgradeType type, bool nextStage) const {
+  const UpgradeProcedural& u = upgrades.at(type);
+  return u.valueRange.x + (u.valueRange.y - u.valueRange.x) * Progress(type, nextStage);
+}
+
+float UserProgression::GetUpgradeDisplay(UpgradeType type, bool nextStage) const {
+  const UpgradeProcedural& u = upgrades.at(type);
+  return u.displayRange.x + (u.displayRange.y - u.displayRange.x) * Progress(type, nextStage);
+}
+
+int UserProgression::GetUpgradeCost(UpgradeType type) const {
+  const UpgradeProcedural& u = upgrades.at(type);
+  return static_cast<int>(u.cost.Evaluate(static_cast<float>(GetUpgradeStage(type)) / static_cast<float>(u.stages)));
+}
+
+std::optional<bool> UserProgression::CanPurchaseUpgrade(UpgradeType type) const {
+  if (GetUpgradeStage(type) + 1 > upgrades.at(type).stages) return std::nullopt;
+  return GameState::coins >= static_cast<float>(GetUpgradeCost(type));
+}
+
+void UserProgression::BuyUpgrade(UpgradeType type, bool deductCoins) {
+  if (GetUpgradeStage(type) + 1 > upgrades.at(type).stages) return;
+  const int c = GetUpgradeCost(type);
+  if (GameState::coins >= static_cast<float>(c) || !deductCoins) {
+    if (deductCoins && GameState::Instance()) GameState::Instance()->AddCoins(static_cast<float>(-c), false);
+    IncrementUpgrade(type, 1);
+    // The shop and the kart's looks refresh through these lists once those screens exist.
+    if (type == UpgradeType::Speed && GameState::Instance()) GameState::Instance()->OnCartUpgradePurchased.Raise();
+    onPurchased.Raise(type);
+  }
+  onLookRefresh.Raise(GetUpgradeStage(UpgradeType::Speed));
+}
+
+void UserProgression::IncrementUpgrade(UpgradeType type, int amount) {
+  userUpgrades[type] += amount;
+  if (rk::Engine::Exists()) {
+    rk::PreferenceStore& prefs = rk::Engine::Get().prefs();
+    prefs.SetInt(StageKey(type), userUpgrades[type]);
+    prefs.Save();
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,35 @@
+#pragma once
+// The race's screens. The screens themselves come with the interface; the game state already
+// reads which upgrade the shop has selected and whether the coin-multiplier video was watched.
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "game/core/DevKeys.h"
+#include "engine/core/Object.h"
+#include "game/progression/UserProgression.h"
+
+namespace game {
+
+class UserInterfaceController : public rk::Component {
+  RK_COMPONENT(UserInterfaceController)
+ public:
+  [[nodiscard]] static UserInterfaceController* Instance() { return instance_.Get(); }
+
+  UpgradeType selectedUpgrade = UpgradeType::Speed;
+  bool rewardedVideoCoinMultiplierWatched = false;
+
+  void Awake() override {
+    if (!instance_) instance_ = this;
+  }
+
+  void Update() override {
+    // Test key: forget every saved value. No save follows and what is loaded stays in memory.
+    rk::Engine& engine = gameObject().engine();
+    if (DevKeys::enabled && engine.input().GetKeyDown(rk::Key::B)) engine.prefs().DeleteAll();
+  }
+
+ private:
+  static inline rk::Ref<UserInterfaceController> instance_;
+};
+
+}  // namespace game
