@@ -27,25 +27,25 @@ void AudioSource::Advance() const {
   const Time& t = gameObject().engine().time();
   const double now = t.unscaledTime;
   if (advancedAt_ >= 0.0 && now > advancedAt_ && !voices_.empty()) {
-    const float step = static_cast<float>(now - advancedAt_) * (std::isfinite(pitch) ? std::max(pitch, 0.0f) : 0.0f);
+    const double step = (now - advancedAt_) * (std::isfinite(pitch) ? std::max(pitch, 0.0f) : 0.0f);
     for (Voice& v : voices_) {
       v.playhead += step;
-      const float length = v.clip->length();
-      if (v.main && loop && length > 0.0f) v.playhead = std::fmod(v.playhead, length);
+      const double length = v.clip->length();
+      if (v.main && loop && length > 0.0) v.playhead = std::fmod(v.playhead, length);
     }
     std::erase_if(voices_, [this](const Voice& v) { return !(v.main && loop) && v.playhead >= v.clip->length(); });
   }
   advancedAt_ = now;
   if (scheduledAt_ && t.time >= *scheduledAt_) {
     scheduledAt_.reset();
-    if (clip) voices_.push_back(Voice{NextSerial(), clip, 0.0f, 1.0f, true});
+    if (clip) voices_.push_back(Voice{NextSerial(), clip, 0.0, 1.0f, true});
   }
 }
 
 void AudioSource::AddVoice(std::shared_ptr<AudioClip> voiceClip, float volumeScale, bool main) {
   Advance();
   if (main) std::erase_if(voices_, [](const Voice& v) { return v.main; });
-  voices_.push_back(Voice{NextSerial(), std::move(voiceClip), 0.0f, volumeScale, main});
+  voices_.push_back(Voice{NextSerial(), std::move(voiceClip), 0.0, volumeScale, main});
 }
 
 void AudioSource::NotifyDevice() {
@@ -94,7 +94,7 @@ bool AudioSource::isScheduled() const {
 float AudioSource::time() const {
   Advance();
   for (const Voice& v : voices_)
-    if (v.main) return v.playhead;
+    if (v.main) return static_cast<float>(v.playhead);
   return 0.0f;
 }
 

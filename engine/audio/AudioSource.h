@@ -22,7 +22,7 @@ class AudioSource : public Component {
   struct Voice {
     std::uint64_t serial = 0;  ///< unique per play, so the device tells a restart from a continuation
     std::shared_ptr<AudioClip> clip;
-    float playhead = 0.0f;     ///< seconds into the clip
+    double playhead = 0.0;      ///< seconds into the clip (double: frame steps add up exactly)
     float volumeScale = 1.0f;
     bool main = false;         ///< the Play/Stop voice; the others are one-shots
   };

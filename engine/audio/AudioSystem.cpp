@@ -130,7 +130,7 @@ struct AudioSystem::Device {
     if (!slot.source) return;
     alSourcei(slot.source, AL_BUFFER, static_cast<ALint>(buffer));
     Apply(slot.source, source, v);
-    alSourcef(slot.source, AL_SEC_OFFSET, std::clamp(v.playhead, 0.0f, v.clip->length()));
+    alSourcef(slot.source, AL_SEC_OFFSET, std::clamp(static_cast<float>(v.playhead), 0.0f, v.clip->length()));
     alSourcePlay(slot.source);
   }
 };
