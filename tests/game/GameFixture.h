@@ -1,0 +1,49 @@
+#pragma once
+// A headless game in a test: engine, in-memory save, local publisher SDK and the real scenes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/Data.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/sdk/PublisherSdk.h"
+#include "game/content/GameAssets.h"
+#include "game/content/Scenes.h"
+#include "game/core/GameState.h"
+
+namespace game::test {
+
+struct GameFixture {
+  rk::Engine engine;
+  rk::LocalPublisherSdk* sdk = nullptr;
+
+  explicit GameFixture(std::optional<std::string> cohort = std::nullopt, rk::AdsMode ads = rk::AdsMode::Always) {
+    engine.random().Seed(1);
+    engine.SetPrefs(std::make_unique<rk::PreferenceStore>());
+    auto local = std::make_unique<rk::LocalPublisherSdk>(engine, rk::LocalPublisherSdk::Options{cohort, ads, {}});
+    sdk = local.get();
+    engine.SetSdk(std::move(local));
+    if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);
+    RegisterScenes(engine);
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.Frame(1.0f / 60.0f);
+  }
+
+  /// Runs from "Preload" until the race scene has entered PreGame.
+  void StartRace() {
+    engine.LoadSceneNow("Preload");
+    for (int i = 0; i < 10 && !(engine.activeScene() == "Main_Small" && GameState::Instance()); ++i) Frames(1);
+    ASSERT_EQ(engine.activeScene(), "Main_Small");
+    ASSERT_NE(GameState::Instance(), nullptr);
+    Frames(1);
+  }
+
+  rk::PreferenceStore& prefs() { return engine.prefs(); }
+};
+
+}  // namespace game::test

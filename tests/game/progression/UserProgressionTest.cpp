@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include "../GameFixture.h"
+#include "game/progression/UserProgression.h"
+
+namespace game::test {
+namespace {
+
+std::shared_ptr<UserProgression> Make(int stages, const char* valueRange, const char* cost) {
+  const std::string text = std::string(R"({"upgrades": {"keys": ["Speed", "Coins"], "values": [)") +
+                           R"({"valueRange": )" + valueRange + R"(, "displayRange": [100, 200], "stages": )" +
+                           std::to_string(stages) + R"(, "cost": )" + cost + "}," +
+                           R"({"valueRange": )" + valueRange + R"(, "displayRange": [1, 2], "stages": )" +
+                           std::to_string(stages) + R"(, "cost": )" + cost + "}]}}";
+  return UserProgression::FromData(rk::DataFile::Parse(text, "upgrades-test.json").root());
+}
+
+TEST(UserProgression, ValuesAcrossStagesClampAtTheTop) {
+  auto p = Make(5, "[1, 2]", "100");
+  const struct {
+    int stage;
+    bool next;
+    float value;
+  } rows[] = {{0, false, 1.0f}, {2, false, 1.4f}, {5, false, 2.0f}, {5, true, 2.0f}, {2, true, 1.6f}};
+  for (const auto& r : rows) {
+    p->userUpgrades[UpgradeType::Speed] = r.stage;
+    EXPECT_NEAR(p->GetUpgradeValue(UpgradeType::Speed, r.next), r.value, 1e-5f) << "stage " << r.stage;
+  }
+}
+
+TEST(UserProgression, CostIsTheCurveAtStageOverStagesTruncated) {
+  auto p = Make(5, "[1, 2]", R"({"keys": [[0, 100, 500, 500], [1, 600, 500, 500]]})");
+  p->userUpgrades[UpgradeType::Coins] = 2;
+  EXPECT_EQ(p->GetUpgradeCost(UpgradeType::Coins), 300);  // 100 + 500 * 0.4
+}
+
+TEST(UserProgression, PurchasesPayFromTheBalanceAndSaveTheStage) {
+  GameFixture f;
+  f.StartRace();
+  auto p = Make(5, "[1, 2]", "100");
+  GameState::Instance()->userProgression = p;
+  int speedSignals = 0;
+  GameState::Instance()->OnCartUpgradePurchased.Add([&] { ++speedSignals; });
+
+  GameState::coins = 99.5f;  // does not cover 100
+  EXPECT_EQ(p->CanPurchaseUpgrade(UpgradeType::Speed), std::optional<bool>(false));
+  p->BuyUpgrade(UpgradeType::Speed, true);
+  EXPECT_EQ(p->GetUpgradeStage(UpgradeType::Speed), 0);
+
+  p->BuyUpgrade(UpgradeType::Speed, false);  // free, whatever the balance
+  EXPECT_EQ(p->GetUpgradeStage(UpgradeType::Speed), 1);
+  EXPECT_FLOAT_EQ(GameState::coins, 99.5f);
+  EXPECT_EQ(f.prefs().GetInt("Upgrade_Speed"), 1);
+  EXPECT_FALSE(f.prefs().dirty());
+  EXPECT_EQ(speedSignals, 1);
+
+  GameState::coins = 250.0f;
+  p->BuyUpgrade(UpgradeType::Coins, true);
+  EXPECT_FLOAT_EQ(GameState::coins, 150.0f);
+  EXPECT_EQ(speedSignals, 1);  // Coins does not announce a kart upgrade
+
+  p->userUpgrades[UpgradeType::Coins] = 5;
+  EXPECT_FALSE(p->CanPurchaseUpgrade(UpgradeType::Coins).has_value());
+  p->BuyUpgrade(UpgradeType::Coins, true);
+  EXPECT_EQ(p->GetUpgradeStage(UpgradeType::Coins), 5);
+  EXPECT_FLOAT_EQ(GameState::coins, 150.0f);
+}
+
+TEST(UserProgression, BadDataNamesTheFileAndField) {
+  try {
+    (void)UserProgression::FromData(
+        rk::DataFile::Parse(R"({"upgrades": {"keys": ["Speed"], "values": [{"valueRange": [1]}]}})", "u.json").root());
+    FAIL();
+  } catch (const rk::DataError& e) {
+    EXPECT_NE(std::string(e.what()).find("u.json: upgrades.values[0].valueRange"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace game::test
