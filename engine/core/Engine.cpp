@@ -195,6 +195,10 @@ void Engine::CompactComponents() {
 
 void Engine::WakeComponent(Component& c) {
   if (c.pendingDestroy_) return;
+  if (buildingScene_ > 0 && !c.awoken_) {
+    deferredWake_.emplace_back(c);
+    return;
+  }
   if (!c.awoken_) {
     c.awoken_ = true;
     c.Awake();
@@ -224,7 +228,16 @@ void Engine::LoadSceneNow(const std::string& name) {
   UnloadScene();
   activeScene_ = name;
   SceneBuilder builder = it->second;  // the builder may register scenes
+  // Every object of the scene exists before the first of them wakes, and they wake in creation order.
+  ++buildingScene_;
   builder(*this);
+  --buildingScene_;
+  if (buildingScene_ == 0) {
+    auto deferred = std::move(deferredWake_);
+    deferredWake_.clear();
+    for (auto& ref : deferred)
+      if (Component* c = ref.Get(); c && c->owner_->activeInHierarchy()) WakeComponent(*c);
+  }
 }
 
 void Engine::UnloadScene() {

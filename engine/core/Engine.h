@@ -33,7 +33,9 @@ class EngineSystem {
   virtual void SceneUnloaded() {}                     ///< the scene's objects are gone
 };
 
-/// Scene builder: creates the scene's objects in the game's required creation order.
+/// Scene builder: creates the scene's objects in the game's required creation order. Components
+/// added while a builder runs wake (Awake, OnEnable) after it returns, in creation order, so
+/// every object of the scene exists before the first one wakes.
 using SceneBuilder = std::function<void(Engine&)>;
 
 class Engine {
@@ -197,6 +199,8 @@ class Engine {
   std::string activeScene_;
   std::string pendingScene_;
   bool hasPendingScene_ = false;
+  int buildingScene_ = 0;                    ///< inside a scene builder: waking waits until it returns
+  std::vector<Ref<Component>> deferredWake_;
 
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   std::uint64_t nextRoutineId_ = 1;

@@ -177,3 +177,28 @@ TEST(Scenes, LoadHappensAtTheEndOfTheFrameAndKeptObjectsSurvive) {
 
 }  // namespace
 }  // namespace rk::test
+
+namespace rk::test {
+namespace {
+
+TEST(Scenes, EveryObjectOfASceneExistsBeforeTheFirstWakes) {
+  struct Seeker : Component {
+    RK_COMPONENT(Seeker)
+    bool foundLater = false;
+    void Awake() override { foundLater = gameObject().engine().Find("later") != nullptr; }
+  };
+  Engine engine;
+  Seeker* seeker = nullptr;
+  engine.RegisterScene("S", [&](Engine& e) {
+    seeker = &e.CreateObject("first").AddComponent<Seeker>();
+    e.CreateObject("later").AddComponent<Recorder>("later");
+  });
+  Log().clear();
+  engine.LoadSceneNow("S");
+  ASSERT_NE(seeker, nullptr);
+  EXPECT_TRUE(seeker->foundLater);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"later.Awake", "later.OnEnable"}));
+}
+
+}  // namespace
+}  // namespace rk::test
