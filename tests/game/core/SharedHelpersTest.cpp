@@ -72,3 +72,58 @@ TEST(VectorExtensions, EditsAndPlaneConversions) {
 
 }  // namespace
 }  // namespace game::test
+
+#include "engine/render/Camera.h"
+#include "game/core/GetResources.h"
+#include "game/core/IInput.h"
+#include "game/presentation/CameraController.h"
+
+namespace game::test {
+namespace {
+
+TEST(IInput, PointerAtTheScreenCentreIsTheWorldOrigin) {
+  rk::Engine engine;
+  engine.screen() = {720, 1280};
+  rk::Camera& cam = engine.CreateObject("InputCamera").AddComponent<rk::Camera>();
+  CameraController::inputCamera = cam;
+  engine.input().Push({rk::InputEvent::Kind::PointerMove, {360.0f, 640.0f}});
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_NEAR(IInput::positionWorld().x, 0.0f, 1e-5f);
+  EXPECT_NEAR(IInput::positionWorld().y, 0.0f, 1e-5f);
+  engine.input().Push({rk::InputEvent::Kind::PointerMove, {720.0f, 640.0f}});
+  engine.Frame(1.0f / 60.0f);
+  // Half the screen width at depth 1 is tan(fov/2) * aspect.
+  const float halfWidth = std::tan(cam.fieldOfView * 0.5f * rk::kDeg2Rad) * (720.0f / 1280.0f);
+  EXPECT_NEAR(IInput::positionWorld().x, halfWidth, 1e-4f);
+  EXPECT_EQ(IInput::position(), rk::Vec2(720.0f, 640.0f));
+}
+
+TEST(IInput, GreatestCommonDivisorAndRatio) {
+  const struct {
+    int a, b, gcd;
+  } rows[] = {{0, 0, 0}, {-12, 18, 6}, {1920, 1080, 120}, {7, 0, 7}, {0, -5, 5}};
+  for (const auto& r : rows) EXPECT_EQ(IInput::GCD(r.a, r.b), r.gcd) << r.a << ", " << r.b;
+  rk::Engine engine;
+  engine.screen() = {1920, 1080};
+  EXPECT_EQ(IInput::Ratio(), rk::Vec2(16.0f, 9.0f));
+}
+
+TEST(GetResources, LoadsEveryAssetOfAFolderInLoadOrder) {
+  rk::Engine engine;
+  rk::GameObject& a = engine.CreateTemplate("a");
+  rk::GameObject& b = engine.CreateTemplate("b");
+  rk::GameObject& other = engine.CreateTemplate("other");
+  b.AddComponent<CameraController>();
+  rk::ResourceFolders::Register("Karts/Skins", a);
+  rk::ResourceFolders::Register("Karts/Skins/Extra", b);
+  rk::ResourceFolders::Register("Karts/Skinsuits", other);
+  EXPECT_EQ(GetResources::GetObjectArray("Karts/Skins"), (std::vector<rk::GameObject*>{&a, &b}));
+  const auto comps = GetResources::GetComponentArray<CameraController>("Karts/Skins");
+  ASSERT_EQ(comps.size(), 2u);
+  EXPECT_EQ(comps[0], nullptr);
+  EXPECT_EQ(comps[1], b.GetComponent<CameraController>());
+  rk::ResourceFolders::Clear();
+}
+
+}  // namespace
+}  // namespace game::test

@@ -1,0 +1,37 @@
+#pragma once
+// The chase camera. Its following behaviour comes with the race presentation; the karts already
+// drive its field-of-view targets, its glide smoothing and its dead-player freeze, and input
+// reads the camera that converts pointer positions.
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/render/Camera.h"
+
+namespace game {
+
+class CameraController : public rk::Component {
+  RK_COMPONENT(CameraController)
+ public:
+  [[nodiscard]] static CameraController* Instance() { return instance_.Get(); }
+  /// The main camera: every world-to-screen projection of the game uses it.
+  static inline rk::Ref<rk::Camera> camera;
+  /// The camera that turns pointer positions into world offsets.
+  static inline rk::Ref<rk::Camera> inputCamera;
+
+  float defaultFOV = 60.0f;
+  float speedFOV = 72.0f;
+  float targetFOV = 60.0f;
+  float positionSmoothing = 8.0f;
+  float currentGlidingPositionSmoothing = 8.0f;
+  bool playerDead = false;
+
+  void SetPlayerDead(bool dead) { playerDead = dead; }
+
+  void Awake() override {
+    if (!instance_) instance_ = this;
+  }
+
+ private:
+  static inline rk::Ref<CameraController> instance_;
+};
+
+}  // namespace game
