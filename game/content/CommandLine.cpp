@@ -20,7 +20,6 @@ constexpr FlagHelp kFlags[] = {
     {"--cohort NAME", "experiment cohort the local publisher SDK reports (saved for later runs)"},
     {"--ads MODE", "adverts: always (videos watched to the end), never, or decline (videos closed early)"},
     {"--dev", "turn on the desktop test keys (B clears the save, G hits every kart with a rocket)"},
-    {"--autoplay", "a built-in driver plays the player's kart"},
     {"--width W", "window width in pixels (default 720)"},
     {"--height H", "window height in pixels (default 1280)"},
     {"--fullscreen", "open full screen"},
@@ -66,8 +65,6 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.app.headless = true;
     } else if (a == "--dev") {
       cl.dev = true;
-    } else if (a == "--autoplay") {
-      cl.autoplay = true;
     } else if (a == "--fullscreen") {
       cl.app.fullscreen = true;
     } else if (a == "--offscreen") {

@@ -19,7 +19,6 @@ struct CommandLine {
   std::optional<std::string> cohort;
   rk::AdsMode ads = rk::AdsMode::Always;
   bool dev = false;                    ///< desktop test keys on
-  bool autoplay = false;               ///< the built-in driver plays the player's kart
   bool help = false;
 };
 
