@@ -1,12 +1,18 @@
 #pragma once
-// The race roster: spawns the karts and keeps the standings. The roster's race logic comes with
-// the karts; what the rest of the game reads today is the player's finishing place and the
-// kill list.
+// The race roster: every kart registers here. Spawning and the standings come with the racers;
+// the kart bodies and the track following already keep the lists and counts below.
+#include <vector>
+
 #include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
 namespace game {
+
+class Cart;
+class CartController;
+class OpponentCartController;
+class PlayerCartController;
 
 class CartManager : public rk::Component {
   RK_COMPONENT(CartManager)
@@ -14,8 +20,16 @@ class CartManager : public rk::Component {
   [[nodiscard]] static CartManager* Instance() { return instance_.Get(); }
   static inline rk::CallbackList<> OnOpponentKill;
 
+  std::vector<rk::Ref<Cart>> activeCarts;  ///< every kart still in the race, leader first
+  std::vector<rk::Ref<OpponentCartController>> opponentCarts;
+  rk::Ref<PlayerCartController> playerCart;
+  int finishedActors = 0;       ///< karts that have landed
   int playerFinishPlacing = 1;  ///< the player's place when the race ended; 1 until then
   int playerKills = 0;
+
+  /// Called by every kart at its creation.
+  void RegisterCart(Cart* cart);
+  void RegisterCartController(CartController* controller);
 
   void Awake() override {
     if (!instance_) instance_ = this;

@@ -1,6 +1,8 @@
 #pragma once
 // The race's screens. The screens themselves come with the interface; the game state already
 // reads which upgrade the shop has selected and whether the coin-multiplier video was watched.
+#include <optional>
+
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -15,7 +17,19 @@ class UserInterfaceController : public rk::Component {
  public:
   [[nodiscard]] static UserInterfaceController* Instance() { return instance_.Get(); }
 
+  /// The landing reward the results screen shows: where, how many coins fly, and the multiplier.
+  struct LandingRewardShown {
+    rk::Vec3 screenPosition{0.0f};
+    int coinCount = 0;
+    float multiplier = 1.0f;
+  };
+
   UpgradeType selectedUpgrade = UpgradeType::Speed;
+  std::optional<LandingRewardShown> landingReward;
+
+  void LandingReward(const rk::Vec3& screenPosition, int coinCount, float multiplier) {
+    landingReward = LandingRewardShown{screenPosition, coinCount, multiplier};
+  }
   bool rewardedVideoCoinMultiplierWatched = false;
 
   void Awake() override {

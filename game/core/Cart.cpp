@@ -1,0 +1,306 @@
+#include "game/core/Cart.h"
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RaycastHit.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/audio/AudioSource.h"
+#include "game/core/CartController.h"
+#include "game/core/CartManager.h"
+#include "game/core/DevKeys.h"
+#include "game/core/GameState.h"
+#include "game/core/Haptic.h"
+#include "game/core/SuperInvoke.h"
+#include "game/presentation/CameraController.h"
+#include "game/progression/AudioManager.h"
+#include "game/progression/UserProgression.h"
+#include "game/racers/PlayerCartController.h"
+
+namespace game {
+
+namespace {
+template <typename T>
+void RemapAll(std::vector<rk::Ref<T>>& refs, const rk::CloneMap& map) {
+  for (auto& r : refs) r.Remap(map);
+}
+
+template <typename T>
+void PlayAll(const std::vector<rk::Ref<T>>& effects) {
+  for (const auto& e : effects)
+    if (e) e->Play();
+}
+
+template <typename T>
+void StopAll(const std::vector<rk::Ref<T>>& effects) {
+  for (const auto& e : effects)
+    if (e) e->Stop();
+}
+
+void PlayIf(const rk::Ref<rk::ParticleSystem>& e) {
+  if (e) e->Play();
+}
+void StopIf(const rk::Ref<rk::ParticleSystem>& e) {
+  if (e) e->Stop();
+}
+
+void SetCameraFov(bool speed) {
+  if (CameraController* cam = CameraController::Instance()) cam->targetFOV = speed ? cam->speedFOV : cam->defaultFOV;
+}
+
+void PlaySound(const char* name) {
+  if (AudioManager* audio = AudioManager::Instance()) audio->Play(name, -1.0f, -1.0f);
+}
+}  // namespace
+
+void Cart::RemapReferences(const rk::CloneMap& map) {
+  rigidbody.Remap(map);
+  cartMeshRenderer.Remap(map);
+  cartVisuals.Remap(map);
+  cartBase.Remap(map);
+  glider.Remap(map);
+  actorTag.Remap(map);
+  RemapAll(skidMarks, map);
+  speedTrailsVFX.Remap(map);
+  RemapAll(waterSplashVFX, map);
+  crateDestructionVFX.Remap(map);
+  barrierDestructionVFX.Remap(map);
+  barrelDestructionVFX.Remap(map);
+  coneDestructionVFX.Remap(map);
+  speedUpVFX.Remap(map);
+  RemapAll(speedBoostVFX, map);
+  RemapAll(smokeVFX, map);
+  RemapAll(feverVFX, map);
+  upgradeVFX.Remap(map);
+  RemapAll(gliderTrails, map);
+  cartController_ = nullptr;
+}
+
+CartController* Cart::cartController() {
+  if (!cartController_) cartController_ = gameObject().GetComponent<CartController>();
+  return cartController_.Get();
+}
+
+PlayerCartController* Cart::Player() { return dynamic_cast<PlayerCartController*>(cartController()); }
+
+float Cart::FrameTime() const { return gameObject().engine().time().deltaTime; }
+
+void Cart::Awake() {
+  if (CartManager* roster = CartManager::Instance()) roster->RegisterCart(this);
+  if (rigidbody && cartVisuals) visualsOffset = cartVisuals->transform().position() - rigidbody->position();
+}
+
+void Cart::Start() {
+  if (glider) gliderInitialScale = glider->transform().localScale();
+  const GameState* state = GameState::Instance();
+  const float speed = state && state->userProgression ? state->userProgression->GetUpgradeValue(UpgradeType::Speed, false) : 1.0f;
+  for (const auto& fx : feverVFX)
+    if (fx) fx->startSpeed *= speed + 1.0f;
+}
+
+void Cart::Update() {
+  // Desktop test key: a rocket hit on every kart.
+  if (DevKeys::enabled && gameObject().engine().input().GetKeyDown(rk::Key::G)) OnRocketHit();
+}
+
+void Cart::FixedUpdate() {
+  if (!rigidbody) return;
+  rk::Engine& engine = gameObject().engine();
+  if (isActive && cartBase && cartVisuals) {
+    rk::Transform& base = cartBase->transform();
+    rk::RaycastHit hit;
+    // The kart's own collider is not ground: leave the kart layer out of the probe.
+    rk::LayerMask mask = engine.layers().DefaultRaycastMask();
+    if (const int cartLayer = engine.layers().NameToLayer("Cart"); cartLayer >= 0) mask &= ~(1u << cartLayer);
+    const rk::Vec3 target =
+        rk::Physics::Raycast(rigidbody->position(), rk::Vec::Down, 2.0f, hit, mask) ? hit.normal : rk::Vec3(0.0f);
+    const rk::Vec3 up = rk::Normalized(rk::Lerp(base.up(), target, 8.0f * FrameTime()));
+    if (rk::SqrMagnitude(up) > 0.0f) base.SetUp(up);
+    base.Rotate(rk::Vec3(0.0f, cartVisuals->transform().eulerAngles().y, 0.0f), rk::Space::Self);
+  }
+  if (cartVisuals) cartVisuals->transform().SetPosition(rigidbody->position() + visualsOffset);
+}
+
+void Cart::SetVelocity(const rk::Vec3& velocity, bool applyGravity) {
+  if (!rigidbody) return;
+  rk::Vec3 v = velocity + rk::Normalized(velocity) * accelerationAdditions;
+  v.y = applyGravity ? rigidbody->velocity().y : velocity.y;
+  rigidbody->SetVelocity(v);
+}
+
+void Cart::SetForward(const rk::Vec3& forward) {
+  if (!cartVisuals) return;
+  rk::Transform& t = cartVisuals->transform();
+  t.SetForward(rk::Lerp(t.forward(), forward, rotationSmoothing * FrameTime()));
+}
+
+void Cart::SetForward(const rk::Vec3& forward, const rk::Vec3& up) {
+  if (!cartVisuals) return;
+  rk::Transform& t = cartVisuals->transform();
+  const rk::Vec3 p = t.position();
+  t.LookAt(rk::Lerp(p + t.forward(), p + forward, rotationSmoothing * FrameTime()), up);
+}
+
+void Cart::SetPosition(const rk::Vec3& position) {
+  if (!rigidbody) return;
+  rigidbody->SetPosition(position);
+  rigidbody->SetVelocity(rk::Vec3(0.0f));
+  rigidbody->SetAngularVelocity(rk::Vec3(0.0f));
+}
+
+void Cart::SetAcceleration(float value) { acceleration = initialAcceleration = value; }
+
+void Cart::SetActive(bool active, bool kinematic, bool setVelZero) {
+  isActive = active;
+  if (!rigidbody) return;
+  rigidbody->SetKinematic(kinematic);
+  if (setVelZero) rigidbody->SetVelocity(rk::Vec3(0.0f));
+}
+
+void Cart::Boost(float strengthMultiplier, float duration, bool vfxBurst) {
+  if (!isActive) return;
+  StopRoutine(activeBoost);
+  activeBoost = StartRoutine(BoostRoutine(strengthMultiplier, duration, vfxBurst));
+}
+
+void Cart::FeverBoost(float strengthMultiplier, float duration) {
+  if (!isActive) return;
+  StopRoutine(activeFeverBoost);
+  activeFeverBoost = StartRoutine(FeverBoostRoutine(strengthMultiplier, duration));
+}
+
+void Cart::OnRocketHit() {
+  if (activeRocketHit || isStunned) return;
+  activeRocketHit = StartRoutine(RocketHitRoutine());
+}
+
+rk::Routine Cart::BoostRoutine(float strengthMultiplier, float duration, bool vfxBurst) {
+  PlayerCartController* player = Player();
+  if (player) {
+    PlayHaptic(rk::HapticKind::LightImpact);
+    if (strengthMultiplier > 0.0f) {
+      if (vfxBurst) {
+        PlayIf(speedUpVFX);
+        PlayAll(speedBoostVFX);
+      }
+      PlayIf(speedTrailsVFX);
+      SetCameraFov(true);
+      PlaySound("Boost");
+    } else if (player->feverModeActive) {
+      co_return;  // fever mode shrugs off slow-downs
+    }
+  }
+  activeBoostDuration = duration == -1.0f ? boostDuration : duration;
+  float t = -FrameTime();
+  while (t < activeBoostDuration) {
+    t += FrameTime();
+    accelerationAdditions = boost.Evaluate(t / activeBoostDuration) * boostStrength * strengthMultiplier;
+    co_await rk::NextFrame{};
+  }
+  accelerationAdditions = 0.0f;
+  player = Player();
+  if (player && !player->feverModeActive) {
+    StopIf(speedTrailsVFX);
+    if (strengthMultiplier > 0.0f) SetCameraFov(false);
+  }
+}
+
+rk::Routine Cart::FeverBoostRoutine(float strengthMultiplier, float duration) {
+  PlayerCartController* player = Player();
+  if (player && strengthMultiplier > 0.0f) {
+    player->feverModeActive = true;
+    player->engineThrustersActive = true;
+    if (player->thrusterSound) player->thrusterSound->Play();
+    PlayIf(speedUpVFX);
+    PlayIf(speedTrailsVFX);
+    PlayAll(speedBoostVFX);
+    PlayAll(feverVFX);
+    SetCameraFov(true);
+  }
+  if (duration == -1.0f) duration = boostDuration;
+  float t = -FrameTime();
+  while (t < duration) {
+    t += FrameTime();
+    accelerationAdditions = feverBoost.Evaluate(t / duration) * boostStrength * strengthMultiplier;
+    co_await rk::NextFrame{};
+  }
+  accelerationAdditions = 0.0f;
+  if ((player = Player())) {
+    StopIf(speedTrailsVFX);
+    StopAll(feverVFX);
+    if (strengthMultiplier > 0.0f) SetCameraFov(false);
+    player->feverModeActive = false;
+  }
+}
+
+rk::Routine Cart::RocketHitRoutine() {
+  const float tumble = rocketImpactDuration * 0.5f;
+  const float idle = rocketImpactDuration * 0.5f;
+  const rk::Vec3 savedOffset = visualsOffset;
+  const float savedAcceleration = acceleration;
+  isStunned = true;
+  float t = -FrameTime();
+  while (t < tumble) {
+    t += FrameTime();
+    acceleration = savedAcceleration * stunVelocity.Evaluate(t);
+    visualsOffset = savedOffset + rk::Vec3(0.0f, cartFlip.Evaluate(t / tumble), 0.0f);
+    if (cartVisuals) {
+      rk::Transform& v = cartVisuals->transform();
+      const rk::Vec3 e = v.eulerAngles();
+      const float roll = rk::Clamp(t / tumble * 2.0f * -360.0f, -360.0f, 0.0f);
+      v.SetRotation(rk::Euler(e.x, e.y, roll));
+    }
+    co_await rk::NextFrame{};
+  }
+  co_await rk::WaitSeconds{idle};
+  acceleration = initialAcceleration;
+  isStunned = false;
+  activeRocketHit = {};
+  visualsOffset = savedOffset;
+}
+
+void Cart::ToggleGlider(bool active) {
+  if (Player()) {
+    if (CameraController* cam = CameraController::Instance()) cam->currentGlidingPositionSmoothing = cam->positionSmoothing;
+    for (const auto& mark : skidMarks)
+      if (mark) mark->SetEnabled(!active);
+  }
+  StopRoutine(activeGliderToggle);
+  activeGliderToggle = StartRoutine(GliderRoutine(active));
+}
+
+rk::Routine Cart::GliderRoutine(bool active) {
+  if (active) {
+    co_await rk::WaitSeconds{gliderOpenDelay};
+    if (glider) glider->SetActive(true);
+  }
+  SuperInvoke(
+      *this,
+      [this, active] {
+        for (const auto& trail : gliderTrails)
+          if (trail) trail->SetEnabled(active);
+      },
+      gliderToggleDuration / 3.0f);
+  const float d = gliderToggleDuration;
+  float t = -FrameTime();
+  while (t < d) {
+    t += FrameTime();
+    if (glider) glider->transform().SetLocalScale(gliderInitialScale * gliderToggleScale.Evaluate(active ? t / d : 1.0f - t / d));
+    co_await rk::NextFrame{};
+  }
+  if (glider) {
+    glider->transform().SetLocalScale(active ? gliderInitialScale : rk::Vec3(0.0f));
+    if (!active) glider->SetActive(false);
+  }
+}
+
+void Cart::ToggleVisibility(bool visible) {
+  if (cartVisuals) cartVisuals->SetActive(visible);
+  if (actorTag) {
+    actorTag->SetActive(visible);
+    actorTag->transform().SetPosition({0.0f, 0.0f, -50.0f});
+  }
+}
+
+}  // namespace game

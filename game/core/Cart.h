@@ -1,0 +1,109 @@
+#pragma once
+// The kart body shared by the player and the opponents: its rigid body and visual parts, the
+// velocity and heading the controllers set each step, and the timed speed changes (boosts,
+// fever boost, rocket tumble) and glider animation other parts ask for.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Curve.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/math/Math.h"
+
+namespace rk {
+class Rigidbody;
+class MeshRenderer;
+class ParticleSystem;
+class TrailRenderer;
+}  // namespace rk
+
+namespace game {
+
+class CartController;
+class PlayerCartController;
+
+class Cart : public rk::Component {
+  RK_COMPONENT(Cart)
+ public:
+  rk::Ref<rk::Rigidbody> rigidbody;
+  bool isActive = false;  ///< taking part in the race; boosts asked for while false are ignored
+  rk::Ref<rk::MeshRenderer> cartMeshRenderer;
+  rk::Ref<rk::GameObject> cartVisuals;  ///< root of the visible kart; follows the body
+  rk::Ref<rk::GameObject> cartBase;     ///< the chassis; tilts toward the ground
+  rk::Ref<rk::GameObject> glider;
+  float acceleration = 20.0f;  ///< current forward speed, world units per second
+  float initialAcceleration = 20.0f;
+  float accelerationAdditions = 0.0f;  ///< extra speed written each frame by a running boost
+  float rotationSmoothing = 10.0f;
+  rk::Vec3 visualsOffset{0.0f};
+  rk::Curve boost;
+  float boostStrength = 12.0f;
+  float boostDuration = 1.5f;
+  rk::Curve feverBoost;
+  float activeBoostDuration = 0.0f;
+  rk::Curve cartFlip;
+  rk::Curve stunVelocity;  ///< evaluated at elapsed seconds, not normalised time
+  float rocketImpactDuration = 2.0f;
+  rk::Curve gliderToggleScale;
+  float gliderToggleDuration = 0.4f;
+  float gliderOpenDelay = 0.2f;
+  rk::Ref<rk::GameObject> actorTag;  ///< the racer's name tag
+  std::vector<rk::Ref<rk::TrailRenderer>> skidMarks;
+  rk::Ref<rk::ParticleSystem> speedTrailsVFX;
+  std::vector<rk::Ref<rk::ParticleSystem>> waterSplashVFX;
+  rk::Ref<rk::ParticleSystem> crateDestructionVFX;
+  rk::Ref<rk::ParticleSystem> barrierDestructionVFX;
+  rk::Ref<rk::ParticleSystem> barrelDestructionVFX;
+  rk::Ref<rk::ParticleSystem> coneDestructionVFX;
+  rk::Ref<rk::ParticleSystem> speedUpVFX;
+  std::vector<rk::Ref<rk::ParticleSystem>> speedBoostVFX;
+  std::vector<rk::Ref<rk::ParticleSystem>> smokeVFX;
+  std::vector<rk::Ref<rk::ParticleSystem>> feverVFX;
+  rk::Ref<rk::ParticleSystem> upgradeVFX;
+  std::vector<rk::Ref<rk::TrailRenderer>> gliderTrails;
+
+  /// The controller on the same object (cached while it lives).
+  [[nodiscard]] CartController* cartController();
+
+  /// Velocity plus the boost along it; the vertical part is the body's own when applyGravity.
+  void SetVelocity(const rk::Vec3& velocity, bool applyGravity = false);
+  /// Turns the visuals toward `forward` with the rotation smoothing.
+  void SetForward(const rk::Vec3& forward);
+  void SetForward(const rk::Vec3& forward, const rk::Vec3& up);
+  /// Places the body and stops it.
+  void SetPosition(const rk::Vec3& position);
+  void SetAcceleration(float value);
+  void SetActive(bool active, bool kinematic, bool setVelZero);
+  void Boost(float strengthMultiplier, float duration, bool vfxBurst);
+  void FeverBoost(float strengthMultiplier, float duration);
+  void OnRocketHit();
+  void ToggleGlider(bool active);
+  void ToggleVisibility(bool visible);
+  [[nodiscard]] bool isStunnedNow() const { return isStunned; }
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void FixedUpdate() override;
+  void RemapReferences(const rk::CloneMap& map) override;
+
+ protected:
+  bool isStunned = false;
+
+ private:
+  [[nodiscard]] PlayerCartController* Player();
+  [[nodiscard]] float FrameTime() const;
+  rk::Routine BoostRoutine(float strengthMultiplier, float duration, bool vfxBurst);
+  rk::Routine FeverBoostRoutine(float strengthMultiplier, float duration);
+  rk::Routine RocketHitRoutine();
+  rk::Routine GliderRoutine(bool active);
+
+  rk::Ref<CartController> cartController_;
+  rk::RoutineHandle activeBoost;
+  rk::RoutineHandle activeFeverBoost;
+  rk::RoutineHandle activeRocketHit;
+  rk::RoutineHandle activeGliderToggle;
+  rk::Vec3 gliderInitialScale{1.0f};
+};
+
+}  // namespace game

@@ -1,0 +1,59 @@
+#pragma once
+// What the player's and the opponents' controllers share: the link to the kart body and the
+// track, the projection onto the track every physics step, the progress over the whole course,
+// the hand-over to the glide at the finish jump, and the end of a kart's race.
+#include "engine/core/CallbackList.h"
+#include "engine/core/Component.h"
+#include "engine/core/Curve.h"
+#include "engine/core/Object.h"
+#include "engine/spline/SplineSample.h"
+
+namespace rk {
+class SplinePath;
+struct Collision;
+}  // namespace rk
+
+namespace game {
+
+class Cart;
+
+class CartController : public rk::Component {
+ public:
+  bool isActive = false;
+  rk::Ref<Cart> cart;
+  rk::SplineSample activeSplineSample;  ///< the kart's projection onto the track, every physics step
+  float trackProgress = 0.0f;           ///< fraction of the course; after landing, the finishing rank value
+  rk::Curve glidingBoostVertical;
+  float glidingBoostVerticalMultiplier = 1.0f;
+  float flyingAcceleration = 20.0f;
+  /// Raised once per race when the jump phase of the final jump ends.
+  rk::CallbackList<float> OnFinishGlideStart;
+  float glidingFinishGravity = 9.81f;
+  float landingDuration = 1.0f;
+
+  virtual void SetControllerActive(bool active);
+  /// The kart has passed the finish jump; each controller starts its own glide.
+  virtual void FinishJump() {}
+  /// The landing handler, fed by the kart's contact relay.
+  void OnLandingCollisionEnter(const rk::Collision& collision);
+  /// Ends the kart's race as dead: it coasts, and for the player the race is lost.
+  void SetControllerDead();
+  [[nodiscard]] bool landed() const { return landingStarted_; }
+  [[nodiscard]] rk::SplinePath* spline() const { return trackSpline.Get(); }
+
+  void Awake() override;
+  void FixedUpdate() override;
+  void RemapReferences(const rk::CloneMap& map) override { cart.Remap(map); }
+
+ protected:
+  rk::Ref<rk::SplinePath> trackSpline;
+  [[nodiscard]] bool IsPlayer() const;
+
+ private:
+  rk::Routine SlowDownRoutine();
+  rk::Routine LandingRoutine();
+  rk::RoutineHandle landingCoroutine;
+  bool landingStarted_ = false;  ///< set when the landing starts and never cleared: one landing a race
+};
+
+}  // namespace game
