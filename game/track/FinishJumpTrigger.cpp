@@ -1,0 +1,16 @@
+#include "game/track/FinishJumpTrigger.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "game/core/CartController.h"
+
+namespace game {
+
+void FinishJumpTrigger::OnTriggerEnter(rk::Collider& other) {
+  // A kart's colliders sit on children of the object that carries its controller.
+  rk::Transform* parent = other.transform().parent();
+  if (!parent) return;
+  if (CartController* kart = parent->gameObject().GetComponentInParent<CartController>()) kart->FinishJump();
+}
+
+}  // namespace game
