@@ -1,0 +1,110 @@
+#include "engine/render/Image.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/core/Data.h"
+
+// stb's functions are made static to this file so no other module's copy of stb can clash.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO_WARNINGS
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wunused-function"
+#pragma clang diagnostic ignored "-Wmissing-field-initializers"
+#pragma clang diagnostic ignored "-Wsign-compare"
+#pragma clang diagnostic ignored "-Wunused-parameter"
+#pragma clang diagnostic ignored "-Wcast-qual"
+#pragma clang diagnostic ignored "-Wimplicit-fallthrough"
+#elif defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#endif
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#elif defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace rk {
+
+Image::Image(int width, int height, std::vector<std::uint8_t> rgba)
+    : width_(width), height_(height), pixels_(std::move(rgba)) {
+  if (width < 0 || height < 0 || pixels_.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u)
+    throw std::invalid_argument("Image: pixel data does not match width x height x 4");
+}
+
+Image Image::Filled(int width, int height, const Color& color) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
+  const std::uint8_t c[4] = {
+      static_cast<std::uint8_t>(std::clamp(color.r, 0.0f, 1.0f) * 255.0f + 0.5f),
+      static_cast<std::uint8_t>(std::clamp(color.g, 0.0f, 1.0f) * 255.0f + 0.5f),
+      static_cast<std::uint8_t>(std::clamp(color.b, 0.0f, 1.0f) * 255.0f + 0.5f),
+      static_cast<std::uint8_t>(std::clamp(color.a, 0.0f, 1.0f) * 255.0f + 0.5f)};
+  for (std::size_t i = 0; i < px.size(); i += 4) std::copy(c, c + 4, px.begin() + static_cast<std::ptrdiff_t>(i));
+  return Image(width, height, std::move(px));
+}
+
+Image Image::LoadPng(const std::filesystem::path& file) {
+  int w = 0, h = 0, channels = 0;
+  stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
+  if (!data) {
+    const char* why = stbi_failure_reason();
+    throw DataError(file.string() + ": expected a readable PNG image (" + (why ? why : "unknown error") + ")");
+  }
+  std::vector<std::uint8_t> px(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+  stbi_image_free(data);
+  return Image(w, h, std::move(px));
+}
+
+Image Image::FromFramebuffer(int width, int height) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4u);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  Image img(width, height, std::move(px));
+  img.FlipRows();
+  return img;
+}
+
+bool Image::SavePng(const std::filesystem::path& file) const {
+  if (empty()) {
+    std::fprintf(stderr, "ramkart: %s: nothing to save (empty image)\n", file.string().c_str());
+    return false;
+  }
+  if (!stbi_write_png(file.string().c_str(), width_, height_, 4, pixels_.data(), width_ * 4)) {
+    std::fprintf(stderr, "ramkart: %s: could not write the PNG file\n", file.string().c_str());
+    return false;
+  }
+  return true;
+}
+
+void Image::FlipRows() {
+  const std::size_t row = static_cast<std::size_t>(width_) * 4u;
+  for (int y = 0; y < height_ / 2; ++y) {
+    auto a = pixels_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row);
+    auto b = pixels_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(height_ - 1 - y) * row);
+    std::swap_ranges(a, a + static_cast<std::ptrdiff_t>(row), b);
+  }
+}
+
+Color Image::At(int x, int y) const {
+  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)) * 4u;
+  return {pixels_[i] / 255.0f, pixels_[i + 1] / 255.0f, pixels_[i + 2] / 255.0f, pixels_[i + 3] / 255.0f};
+}
+
+}  // namespace rk

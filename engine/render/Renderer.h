@@ -1,0 +1,73 @@
+#pragma once
+/// The forward renderer: draws what every enabled camera sees, in increasing camera depth.
+///
+/// Added to the engine by the app before any system that draws over the scene (the canvas UI),
+/// since systems render in the order they were added. It needs a current GL 3.3 core (or
+/// GLES 3.0) context only inside Render(); it can be added headless, where Render never runs,
+/// so game code can always reach the render settings.
+///
+/// GL state left for the systems that draw after it: viewport = the whole screen, depth test
+/// off, depth writes on, face culling off, blending on with (SRC_ALPHA, ONE_MINUS_SRC_ALPHA),
+/// polygon offset off, no program, no vertex array, texture unit 0 active with nothing bound.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/render/RenderSettings.h"
+
+namespace rk {
+
+class Camera;
+
+class Renderer : public EngineSystem {
+ public:
+  explicit Renderer(Engine& engine);
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  /// The renderer of `engine`, added on first use (headless code may ask too).
+  [[nodiscard]] static Renderer& Of(Engine& engine);
+
+  [[nodiscard]] RenderSettings& settings() { return settings_; }
+  [[nodiscard]] const RenderSettings& settings() const { return settings_; }
+
+  void Render() override;
+  /// Draws one camera now into the current frame buffer (Render does every camera).
+  void RenderCamera(Camera& camera);
+  /// Frees every GPU object; call while the context is still current, before destroying it.
+  void ReleaseGpuResources();
+
+  /// Size of the area drawn last, in pixels (the screen).
+  [[nodiscard]] int viewportWidth() const { return viewportWidth_; }
+  [[nodiscard]] int viewportHeight() const { return viewportHeight_; }
+
+  /// What the last Render did, for --stats and tests.
+  struct Stats {
+    int cameras = 0;
+    int drawCalls = 0;
+    int instances = 0;   ///< meshes drawn (each instance of an instanced call counts)
+    int culled = 0;      ///< meshes skipped by the view frustum
+    long long triangles = 0;
+    int particles = 0;
+  };
+  [[nodiscard]] const Stats& stats() const { return stats_; }
+  /// Empty while the GPU side works; otherwise why it does not (a shader that failed to build).
+  [[nodiscard]] const std::string& error() const { return error_; }
+
+ private:
+  struct Gpu;
+  [[nodiscard]] bool EnsureGpu();
+
+  Engine& engine_;
+  RenderSettings settings_;
+  std::unique_ptr<Gpu> gpu_;
+  Stats stats_;
+  std::string error_;
+  int viewportWidth_ = 0;
+  int viewportHeight_ = 0;
+  std::uint64_t frame_ = 0;
+};
+
+}  // namespace rk

@@ -1,0 +1,83 @@
+#include "engine/render/ShaderProgram.h"
+
+#include <epoxy/gl.h>
+
+#include <vector>
+
+#include "engine/render/GpuContext.h"
+
+namespace rk {
+
+namespace {
+
+constexpr const char* kUniformNames[] = {
+    "uViewProj", "uCameraPos", "uCameraRight", "uCameraUp", "uModel", "uColor", "uEmission", "uTexTransform",
+    "uTexture", "uSunDir", "uSunColor", "uAmbient", "uFogColor", "uFogParams", "uSkyInvViewProj", "uSkyTop",
+    "uSkyHorizon", "uSkyBottom", "uSkyParams", "uStarColor"};
+static_assert(std::size(kUniformNames) == static_cast<std::size_t>(Uniform::Count));
+
+GLuint Compile(GLenum type, const std::string& source, std::string& error) {
+  const GLuint s = glCreateShader(type);
+  const char* text = source.c_str();
+  glShaderSource(s, 1, &text, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<std::size_t>(std::max(len, 1)));
+    glGetShaderInfoLog(s, len, nullptr, log.data());
+    error = std::string(type == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log.data();
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+}  // namespace
+
+ShaderProgram::~ShaderProgram() { Release(); }
+
+void ShaderProgram::Release() {
+  if (program_ && GpuContext::Owns(generation_)) glDeleteProgram(program_);
+  program_ = 0;
+  generation_ = 0;
+}
+
+bool ShaderProgram::Build(const std::string& defines, const char* vertexSource, const char* fragmentSource) {
+  Release();
+  const std::string head = std::string(kVersionHeader) + "precision highp float;\n" + defines;
+  const GLuint vs = Compile(GL_VERTEX_SHADER, head + vertexSource, error_);
+  if (!vs) return false;
+  const GLuint fs = Compile(GL_FRAGMENT_SHADER, head + fragmentSource, error_);
+  if (!fs) {
+    glDeleteShader(vs);
+    return false;
+  }
+  program_ = glCreateProgram();
+  generation_ = GpuContext::generation();
+  glAttachShader(program_, vs);
+  glAttachShader(program_, fs);
+  glLinkProgram(program_);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    GLint len = 0;
+    glGetProgramiv(program_, GL_INFO_LOG_LENGTH, &len);
+    std::vector<char> log(static_cast<std::size_t>(std::max(len, 1)));
+    glGetProgramInfoLog(program_, len, nullptr, log.data());
+    error_ = std::string("link: ") + log.data();
+    Release();
+    return false;
+  }
+  for (std::size_t i = 0; i < locations_.size(); ++i) locations_[i] = glGetUniformLocation(program_, kUniformNames[i]);
+  glUseProgram(program_);
+  if (location(Uniform::Texture) >= 0) glUniform1i(location(Uniform::Texture), 0);
+  glUseProgram(0);
+  return true;
+}
+
+}  // namespace rk

@@ -1,0 +1,282 @@
+#pragma once
+/// GLSL of the renderer's shaders, in the GLSL ES 3.00 subset (ShaderProgram adds the version).
+///
+/// Lighting and fog are worked out per vertex: the look is flat-shaded low poly, where per-pixel
+/// lighting would cost a software rasteriser a lot for no visible gain.
+
+namespace rk::shaders {
+
+// Shared by every vertex shader that fogs: 1 = clear, 0 = all fog.
+// uFogParams: (mode 1 linear / 2 exponential / 3 squared, start, end, density).
+#define RK_FOG_FUNCTION                                                            \
+  "uniform vec4 uFogParams;\n"                                                     \
+  "float FogFactor(float d) {\n"                                                   \
+  "  if (uFogParams.x < 1.5) return clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);\n" \
+  "  if (uFogParams.x < 2.5) return exp(-uFogParams.w * d);\n"                     \
+  "  float k = uFogParams.w * d;\n"                                                \
+  "  return exp(-k * k);\n"                                                        \
+  "}\n"
+
+inline constexpr const char* kMeshVertex = RK_FOG_FUNCTION R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aModel0;
+layout(location = 5) in vec4 aModel1;
+layout(location = 6) in vec4 aModel2;
+layout(location = 7) in vec4 aModel3;
+layout(location = 8) in vec4 aTint;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec4 uColor;
+uniform float uEmission;
+uniform vec4 uTexTransform;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+out vec4 vColor;
+out vec2 vUv;
+out float vFog;
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  gl_Position = uViewProj * world;
+  vec4 c = uColor * aTint;
+#ifdef VERTEX_COLOR
+  c *= aColor;
+#endif
+#ifdef LIT
+  // Normals go through the cofactor matrix of the model's 3x3 part (the inverse transpose up
+  // to scale), so stretched boxes still light correctly; mirrored objects flip it back.
+  mat3 m = mat3(model);
+  vec3 n = cross(m[1], m[2]) * aNormal.x + cross(m[2], m[0]) * aNormal.y + cross(m[0], m[1]) * aNormal.z;
+  n = normalize(n * sign(dot(m[0], cross(m[1], m[2]))));
+  float ndl = max(dot(n, -uSunDir), 0.0);
+  c.rgb *= uAmbient + uSunColor * ndl + vec3(uEmission);
+#endif
+  vColor = c;
+  vUv = aUv * uTexTransform.xy + uTexTransform.zw;
+#ifdef FOG
+  vFog = FogFactor(distance(world.xyz, uCameraPos));
+#else
+  vFog = 1.0;
+#endif
+}
+)";
+
+inline constexpr const char* kMeshFragment = R"(
+in vec4 vColor;
+in vec2 vUv;
+in float vFog;
+uniform sampler2D uTexture;
+uniform vec3 uFogColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  vec4 c = vColor;
+#ifdef TEXTURE
+  c *= texture(uTexture, vUv);
+#endif
+#ifdef FOG
+  c.rgb = mix(uFogColor, c.rgb, vFog);
+#endif
+  fragColor = c;
+}
+)";
+
+// A full-screen triangle at the far plane; the view direction is interpolated per pixel.
+inline constexpr const char* kSkyVertex = R"(
+uniform mat4 uSkyInvViewProj;
+out vec3 vDir;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  gl_Position = vec4(p, 1.0, 1.0);
+  vDir = (uSkyInvViewProj * vec4(p, 1.0, 1.0)).xyz;
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec3 vDir;
+uniform vec4 uSkyTop;
+uniform vec4 uSkyHorizon;
+uniform vec4 uSkyBottom;
+uniform vec4 uSkyParams;  // exponent, star density, star size, fog blend
+uniform vec3 uStarColor;
+uniform vec3 uFogColor;
+layout(location = 0) out vec4 fragColor;
+float Hash(vec3 p) {
+  p = fract(p * 0.3183099 + vec3(0.71, 0.113, 0.419));
+  p *= 17.0;
+  return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+void main() {
+  vec3 d = normalize(vDir);
+  float y = d.y;
+  vec3 c = y >= 0.0 ? mix(uSkyHorizon.rgb, uSkyTop.rgb, pow(y, uSkyParams.x))
+                    : mix(uSkyHorizon.rgb, uSkyBottom.rgb, pow(min(-y * 4.0, 1.0), uSkyParams.x));
+  if (uSkyParams.y > 0.0 && y > 0.0) {
+    vec3 p = d * 80.0;
+    vec3 cell = floor(p);
+    if (Hash(cell) > 1.0 - uSkyParams.y) {
+      vec3 jitter = vec3(Hash(cell + 7.1), Hash(cell + 3.7), Hash(cell + 1.3)) - 0.5;
+      vec3 centre = cell + 0.5 + jitter * (1.0 - 2.0 * uSkyParams.z);
+      float star = 1.0 - smoothstep(uSkyParams.z * 0.35, uSkyParams.z, length(p - centre));
+      c = mix(c, uStarColor, star * smoothstep(0.0, 0.15, y));
+    }
+  }
+  // With fog on, the band around the horizon melts into the fog colour so far objects fade
+  // into the sky instead of standing against it.
+  c = mix(c, uFogColor, uSkyParams.w * (1.0 - smoothstep(0.0, 0.2, abs(y))));
+  fragColor = vec4(c, 1.0);
+}
+)";
+
+// Billboards: a unit quad per particle, turned to the camera or stretched along the velocity.
+inline constexpr const char* kParticleVertex = RK_FOG_FUNCTION R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 4) in vec4 aPosSize;
+layout(location = 5) in vec4 aColor;
+layout(location = 6) in vec4 aVelLength;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform vec3 uCameraPos;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+out vec4 vColor;
+out vec2 vUv;
+out float vFog;
+void main() {
+  vec3 centre = (uModel * vec4(aPosSize.xyz, 1.0)).xyz;
+  float size = aPosSize.w;
+  vec3 world;
+  if (aVelLength.w > 0.0) {
+    vec3 vel = mat3(uModel) * aVelLength.xyz;
+    float speed = length(vel);
+    vec3 axis = speed > 1e-5 ? vel / speed : uCameraUp;
+    vec3 side = cross(axis, uCameraPos - centre);
+    side = dot(side, side) > 1e-10 ? normalize(side) : uCameraRight;
+    world = centre + side * (aCorner.x * 0.5 * size) + axis * ((aCorner.y - 1.0) * 0.5 * aVelLength.w);
+  } else {
+    world = centre + (uCameraRight * aCorner.x + uCameraUp * aCorner.y) * (0.5 * size);
+  }
+  gl_Position = uViewProj * vec4(world, 1.0);
+  vColor = aColor;
+  vUv = aCorner * 0.5 + 0.5;
+#ifdef FOG
+  vFog = FogFactor(distance(world, uCameraPos));
+#else
+  vFog = 1.0;
+#endif
+}
+)";
+
+inline constexpr const char* kParticleFragment = R"(
+in vec4 vColor;
+in vec2 vUv;
+in float vFog;
+uniform sampler2D uTexture;
+uniform vec3 uFogColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  vec4 c = vColor;
+#ifdef TEXTURE
+  c *= texture(uTexture, vUv);
+#else
+  float r = length(vUv * 2.0 - 1.0);
+  c.a *= 1.0 - smoothstep(0.35, 1.0, r);
+#endif
+#ifdef ADDITIVE
+  c.rgb *= c.a * vFog;
+#else
+  c.rgb = mix(uFogColor, c.rgb, vFog);
+#endif
+  fragColor = c;
+}
+)";
+
+// Blob shadows: a disc lying on the ground, dark in the middle, fading at the rim.
+inline constexpr const char* kShadowVertex = RK_FOG_FUNCTION R"(
+layout(location = 0) in vec2 aCorner;
+layout(location = 4) in vec4 aCentreRadius;
+layout(location = 5) in vec4 aNormalOpacity;
+layout(location = 6) in vec4 aSoftness;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+out vec2 vUv;
+out float vAlpha;
+out float vSoftness;
+void main() {
+  vec3 n = normalize(aNormalOpacity.xyz);
+  vec3 t = normalize(cross(abs(n.z) < 0.99 ? vec3(0.0, 0.0, 1.0) : vec3(1.0, 0.0, 0.0), n));
+  vec3 b = cross(n, t);
+  vec3 world = aCentreRadius.xyz + n * 0.03 + (t * aCorner.x + b * aCorner.y) * aCentreRadius.w;
+  gl_Position = uViewProj * vec4(world, 1.0);
+  vUv = aCorner;
+#ifdef FOG
+  vAlpha = aNormalOpacity.w * FogFactor(distance(world, uCameraPos));
+#else
+  vAlpha = aNormalOpacity.w;
+#endif
+  vSoftness = aSoftness.x;
+}
+)";
+
+inline constexpr const char* kShadowFragment = R"(
+in vec2 vUv;
+in float vAlpha;
+in float vSoftness;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  float r = length(vUv);
+  float a = vAlpha * (1.0 - smoothstep(1.0 - vSoftness, 1.0, r));
+  fragColor = vec4(0.0, 0.0, 0.0, a);
+}
+)";
+
+// Trail ribbons, built on the CPU each frame.
+inline constexpr const char* kTrailVertex = RK_FOG_FUNCTION R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uCameraPos;
+uniform vec4 uColor;
+out vec4 vColor;
+out vec2 vUv;
+out float vFog;
+void main() {
+  gl_Position = uViewProj * vec4(aPosition, 1.0);
+  vColor = aColor * uColor;
+  vUv = aUv;
+#ifdef FOG
+  vFog = FogFactor(distance(aPosition, uCameraPos));
+#else
+  vFog = 1.0;
+#endif
+}
+)";
+
+inline constexpr const char* kTrailFragment = R"(
+in vec4 vColor;
+in vec2 vUv;
+in float vFog;
+uniform sampler2D uTexture;
+uniform vec3 uFogColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+  vec4 c = vColor;
+#ifdef TEXTURE
+  c *= texture(uTexture, vUv);
+#endif
+#ifdef ADDITIVE
+  c.rgb *= c.a * vFog;
+#else
+  c.rgb = mix(uFogColor, c.rgb, vFog);
+#endif
+  fragColor = c;
+}
+)";
+
+#undef RK_FOG_FUNCTION
+
+}  // namespace rk::shaders
