@@ -1,0 +1,103 @@
+// Cost of the spline queries every kart makes: projection each physics step, evaluation and
+// travel for placement and the camera. The track is about 2 km with a few hundred points.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/spline/Spline.h"
+#include "tests/engine/spline/SplineFixtures.h"
+
+namespace {
+
+const rk::Spline& Track() {
+  static const rk::Spline spline(rk::test::LongTrackPoints());
+  return spline;
+}
+
+/// Points where karts are: on or just off the road, a little above it. Made before timing.
+std::vector<rk::Vec3> PointsNearTheRoad(std::size_t count) {
+  rk::Random random(42);
+  std::vector<rk::Vec3> points;
+  points.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const rk::SplineSample s = Track().Evaluate(random.Value());
+    points.push_back(s.position + s.right * random.Range(-7.0f, 7.0f) + rk::Vec::Up * random.Range(0.0f, 3.0f));
+  }
+  return points;
+}
+
+std::vector<double> Percents(std::size_t count) {
+  rk::Random random(7);
+  std::vector<double> percents(count);
+  for (double& p : percents) p = random.Value();
+  return percents;
+}
+
+void BM_Project(benchmark::State& state) {
+  const rk::Spline& spline = Track();
+  const std::vector<rk::Vec3> points = PointsNearTheRoad(4096);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(spline.Project(points[i++ & 4095]));
+  }
+  state.counters["length_m"] = spline.length();
+  state.counters["pieces"] = static_cast<double>(spline.pieceCount());
+}
+BENCHMARK(BM_Project);
+
+void BM_ProjectFarFromTheRoad(benchmark::State& state) {
+  const rk::Spline& spline = Track();
+  rk::Random random(5);
+  std::vector<rk::Vec3> points(4096);
+  for (rk::Vec3& p : points) {
+    const rk::SplineSample s = spline.Evaluate(random.Value());
+    p = s.position + s.right * random.Range(-60.0f, 60.0f) + rk::Vec::Up * random.Range(-30.0f, 30.0f);
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(spline.Project(points[i++ & 4095]));
+  }
+}
+BENCHMARK(BM_ProjectFarFromTheRoad);
+
+void BM_Evaluate(benchmark::State& state) {
+  const rk::Spline& spline = Track();
+  const std::vector<double> percents = Percents(4096);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(spline.Evaluate(percents[i++ & 4095]));
+  }
+}
+BENCHMARK(BM_Evaluate);
+
+void BM_EvaluatePosition(benchmark::State& state) {
+  const rk::Spline& spline = Track();
+  const std::vector<double> percents = Percents(4096);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(spline.EvaluatePosition(percents[i++ & 4095]));
+  }
+}
+BENCHMARK(BM_EvaluatePosition);
+
+void BM_Travel(benchmark::State& state) {
+  const rk::Spline& spline = Track();
+  const std::vector<double> percents = Percents(4096);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(spline.Travel(percents[i++ & 4095], 12.0f));
+  }
+}
+BENCHMARK(BM_Travel);
+
+void BM_Build(benchmark::State& state) {
+  const std::vector<rk::SplinePoint> points = rk::test::LongTrackPoints();
+  for (auto _ : state) {
+    rk::Spline spline(points);
+    benchmark::DoNotOptimize(spline.length());
+  }
+}
+BENCHMARK(BM_Build);
+
+}  // namespace
