@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 #include "engine/audio/AudioClip.h"
@@ -140,6 +141,8 @@ AudioSystem::AudioSystem(bool openDevice) {
     SaySilentOnce("headless run: no audio device opened");
     return;
   }
+  // OpenAL's own error log would repeat what the one line below says; a user's setting wins.
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
   auto device = std::make_unique<Device>();
   device->device.reset(alcOpenDevice(nullptr));
   if (!device->device) {
