@@ -27,6 +27,10 @@ namespace {
 float FrameTime() { return rk::Engine::Get().time().deltaTime; }
 }  // namespace
 
+rk::SplinePath* CartController::spline() const { return trackSpline.Get(); }
+
+void CartController::RemapReferences(const rk::CloneMap& map) { cart.Remap(map); }
+
 bool CartController::IsPlayer() const { return dynamic_cast<const PlayerCartController*>(this) != nullptr; }
 
 void CartController::Awake() {

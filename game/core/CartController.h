@@ -39,11 +39,11 @@ class CartController : public rk::Component {
   /// Ends the kart's race as dead: it coasts, and for the player the race is lost.
   void SetControllerDead();
   [[nodiscard]] bool landed() const { return landingStarted_; }
-  [[nodiscard]] rk::SplinePath* spline() const { return trackSpline.Get(); }
+  [[nodiscard]] rk::SplinePath* spline() const;
 
   void Awake() override;
   void FixedUpdate() override;
-  void RemapReferences(const rk::CloneMap& map) override { cart.Remap(map); }
+  void RemapReferences(const rk::CloneMap& map) override;
 
  protected:
   rk::Ref<rk::SplinePath> trackSpline;
