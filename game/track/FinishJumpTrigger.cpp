@@ -2,6 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
+#include "engine/spline/SplinePath.h"
+#include "game/core/Cart.h"
 #include "game/core/CartController.h"
 
 namespace game {

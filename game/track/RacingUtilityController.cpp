@@ -30,6 +30,9 @@ void RacingUtilityController::AnchorFinish() {
     rk::Transform& t = positioner->transform();
     const rk::Vec3 euler = t.localEulerAngles();
     t.SetLocalEulerAngles(rk::Vec3(0.0f, euler.y, 0.0f));
+    // The positioner places itself again before its first frame; from now on it may move the
+    // finish but must keep that level heading.
+    positioner->applyRotation = false;
   }
 
   if (!landingTarget) return;

@@ -1,0 +1,286 @@
+#include "game/content/LevelData.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/core/Data.h"
+
+namespace game {
+
+namespace {
+
+constexpr float kBig = 100000.0f;
+
+// Names from the set file become file paths: only plain stems are accepted, never a path.
+bool IsPlainName(const std::string& s) {
+  if (s.empty() || s.size() > 48) return false;
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+}
+
+std::string NameAt(const rk::DataNode& n) {
+  const std::string s = n.AsString();
+  if (!IsPlainName(s)) n.Fail("a plain name of lower-case letters, digits, '_' or '-'");
+  return s;
+}
+
+float FloatIn(const rk::DataNode& n, const std::string& key, float fallback, float min, float max) {
+  if (!n.Has(key)) return fallback;
+  return n.Float(key, min, max);
+}
+
+rk::Vec2 RangeField(const rk::DataNode& n, const std::string& key, rk::Vec2 fallback, float min, float max) {
+  if (!n.Has(key)) return fallback;
+  const rk::Vec2 v = n.Vec2Field(key);
+  if (v.x > v.y || v.x < min || v.y > max)
+    n.Child(key).Fail("[min, max] with min <= max, within " + std::to_string(min) + ".." + std::to_string(max));
+  return v;
+}
+
+PropShape ShapeOf(const rk::DataNode& n) {
+  struct Entry {
+    const char* name;
+    PropShape shape;
+  };
+  static constexpr Entry kShapes[] = {
+      {"box", PropShape::Box},         {"sphere", PropShape::Sphere},   {"cylinder", PropShape::Cylinder},
+      {"cone", PropShape::Cone},       {"torus", PropShape::Torus},     {"capsule", PropShape::Capsule},
+      {"wedge", PropShape::Wedge},     {"checker", PropShape::Checker},
+  };
+  const std::string s = n.String("shape");
+  for (const Entry& e : kShapes)
+    if (s == e.name) return e.shape;
+  n.Child("shape").Fail("one of box, sphere, cylinder, cone, torus, capsule, wedge, checker");
+}
+
+PropData ParseProp(const rk::DataNode& n) {
+  PropData p;
+  p.shape = ShapeOf(n);
+  p.position = n.Vec3Field("position");
+  p.rotation = n.Vec3Or("rotation", rk::Vec3(0.0f));
+  p.scale = n.Vec3Or("scale", rk::Vec3(1.0f));
+  p.color = n.Color("color");
+  p.emission = FloatIn(n, "emission", 0.0f, 0.0f, 4.0f);
+  if (p.shape == PropShape::Checker) {
+    p.color2 = n.Color("color2");
+    p.cellsX = n.Int("cellsX", 1, 64);
+    p.cellsY = n.Int("cellsY", 1, 64);
+  }
+  return p;
+}
+
+std::vector<PropData> ParseProps(const rk::DataNode& n, const std::string& key) {
+  std::vector<PropData> out;
+  if (!n.Has(key)) return out;
+  for (const rk::DataNode& p : n.Array(key)) out.push_back(ParseProp(p));
+  return out;
+}
+
+SkyData ParseSky(const rk::DataNode& n) {
+  SkyData s;
+  s.top = n.Color("top");
+  s.horizon = n.Color("horizon");
+  s.bottom = n.Color("bottom");
+  s.exponent = FloatIn(n, "exponent", s.exponent, 0.05f, 8.0f);
+  s.starDensity = FloatIn(n, "starDensity", 0.0f, 0.0f, 1.0f);
+  return s;
+}
+
+LookData ParseLook(const rk::DataNode& n) {
+  LookData l;
+  l.useSkybox = n.Bool("useSkybox");
+  l.skyboxDay = ParseSky(n.Child("skyboxDay"));
+  l.skyboxNight = ParseSky(n.Child("skyboxNight"));
+  l.clearColor = n.Color("clearColor");
+  l.fogEnabled = n.Bool("fogEnabled");
+  l.fogColorDay = n.Color("fogColorDay");
+  l.fogColorNight = n.Color("fogColorNight");
+  l.fogStartDistance = n.Float("fogStartDistance", 0.0f, 5000.0f);
+  l.fogEndDistance = n.Float("fogEndDistance", 1.0f, 10000.0f);
+  if (l.fogEndDistance <= l.fogStartDistance) n.Child("fogEndDistance").Fail("a distance beyond fogStartDistance");
+  return l;
+}
+
+rk::SplinePoint ParsePoint(const rk::DataNode& n) {
+  const nlohmann::json& j = n.json();
+  const bool ok = j.is_array() && (j.size() == 3 || j.size() == 4) &&
+                  std::all_of(j.begin(), j.end(), [](const nlohmann::json& e) { return e.is_number(); });
+  if (!ok) n.Fail("[x, y, z] or [x, y, z, roll]");
+  const rk::Vec3 p(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
+  const float roll = j.size() == 4 ? j[3].get<float>() : 0.0f;
+  if (roll < -45.0f || roll > 45.0f) n.Fail("a roll within -45..45 degrees");
+  return rk::SplinePoint(p, roll);
+}
+
+TrackData ParseTrack(const rk::DataNode& n) {
+  TrackData t;
+  for (const rk::DataNode& p : n.Array("points", 4)) t.points.push_back(ParsePoint(p));
+  t.roadWidth = n.Float("roadWidth", 2.0f, 40.0f);
+  if (auto k = n.Optional("kerbs")) {
+    t.kerbs.width = FloatIn(*k, "width", t.kerbs.width, 0.0f, 5.0f);
+    t.kerbs.height = FloatIn(*k, "height", t.kerbs.height, 0.0f, 2.0f);
+    t.kerbs.stripeLength = FloatIn(*k, "stripeLength", t.kerbs.stripeLength, 0.1f, 50.0f);
+    t.kerbs.colorA = k->ColorOr("colorA", t.kerbs.colorA);
+    t.kerbs.colorB = k->ColorOr("colorB", t.kerbs.colorB);
+  }
+  t.roadColor = n.ColorOr("roadColor", t.roadColor);
+  t.lineColor = n.ColorOr("lineColor", t.lineColor);
+  t.groundColor = n.Color("groundColor");
+  t.groundDrop = FloatIn(n, "groundDrop", t.groundDrop, 0.0f, 50.0f);
+  t.groundWidth = FloatIn(n, "groundWidth", t.groundWidth, 0.0f, 1000.0f);
+  return t;
+}
+
+VergeData ParseVerge(const rk::DataNode& n) {
+  VergeData v;
+  v.from = n.Float("from", 0.0f, 1.0f);
+  v.to = n.Float("to", 0.0f, 1.0f);
+  if (v.to <= v.from) n.Child("to").Fail("a track percent beyond \"from\"");
+  v.width = n.Float("width", 0.5f, 50.0f);
+  v.drop = FloatIn(n, "drop", v.drop, 0.0f, 10.0f);
+  v.color = n.ColorOr("color", v.color);
+  return v;
+}
+
+ScatterData ParseScatter(const rk::DataNode& n) {
+  ScatterData s;
+  for (const rk::DataNode& p : n.Array("parts", 1)) s.parts.push_back(ParseProp(p));
+  s.count = n.Int("count", 0, 2000);
+  s.offset = RangeField(n, "offset", s.offset, 0.0f, 5000.0f);
+  s.scale = RangeField(n, "scale", s.scale, 0.01f, 100.0f);
+  s.range = RangeField(n, "range", s.range, 0.0f, 1.0f);
+  s.y = FloatIn(n, "y", 0.0f, -kBig, kBig);
+  s.clearance = FloatIn(n, "clearance", s.clearance, 0.0f, 1000.0f);
+  return s;
+}
+
+PlanetData ParsePlanet(const rk::DataNode& n) {
+  PlanetData p;
+  p.position = n.Vec3Field("position");
+  p.radius = n.Float("radius", 0.1f, 5000.0f);
+  p.color = n.Color("color");
+  p.emission = FloatIn(n, "emission", 0.0f, 0.0f, 4.0f);
+  p.ringProbability = n.Float("ringProbability", 0.0f, 1.0f);
+  if (auto r = n.Optional("ring")) {
+    p.hasRing = true;
+    p.ringColor = r->Color("color");
+    p.ringRadius = r->Float("radius", 0.1f, 10000.0f);
+    p.ringTube = r->Float("tube", 0.01f, 1000.0f);
+    p.ringRotation = r->Vec3Or("rotation", rk::Vec3(0.0f));
+  }
+  return p;
+}
+
+FinishLaneData ParseFinishLane(const rk::DataNode& n) {
+  FinishLaneData f;
+  const rk::DataNode ramp = n.Child("ramp");
+  f.rampLength = ramp.Float("length", 0.5f, 100.0f);
+  f.rampHeight = ramp.Float("height", 0.0f, 20.0f);
+  f.rampWidth = ramp.Float("width", 1.0f, 60.0f);
+  f.rampColor = ramp.Color("color");
+  const rk::DataNode trigger = n.Child("jumpTrigger");
+  f.jumpTriggerCenter = trigger.Vec3Field("center");
+  f.jumpTriggerSize = trigger.Vec3Field("size");
+  if (glm::any(glm::lessThanEqual(f.jumpTriggerSize, rk::Vec3(0.0f)))) trigger.Child("size").Fail("a positive size");
+  const rk::DataNode landing = n.Child("landing");
+  f.landingStart = landing.Float("start", 0.0f, 1000.0f);
+  f.landingLength = landing.Float("length", 1.0f, 2000.0f);
+  f.landingWidth = landing.Float("width", 1.0f, 1000.0f);
+  f.landingY = landing.Float("y", -500.0f, 500.0f);
+  f.landingColor = landing.Color("color");
+  f.padAnchor = n.Vec3Field("padAnchor");
+  f.landingTarget = n.Vec3Field("landingTarget");
+  f.landingCircleRadius = n.Float("landingCircleRadius", 0.1f, 500.0f);
+  const rk::DataNode oob = n.Child("outOfBounds");
+  f.outOfBoundsSize = oob.Vec2Field("size");
+  if (f.outOfBoundsSize.x <= 0.0f || f.outOfBoundsSize.y <= 0.0f) oob.Child("size").Fail("a positive [x, z] size");
+  f.outOfBoundsY = oob.Float("y", -1000.0f, 1000.0f);
+  if (f.outOfBoundsY >= f.landingY) oob.Child("y").Fail("a height below the landing ground's \"y\"");
+  if (oob.Has("center")) {
+    const rk::Vec2 c = oob.Vec2Field("center");
+    f.outOfBoundsCenter = rk::Vec3(c.x, 0.0f, c.y);
+  }
+  f.outOfBoundsColor = oob.Color("color");
+  f.props = ParseProps(n, "props");
+  return f;
+}
+
+LandingPadData ParsePad(const rk::DataNode& n) {
+  LandingPadData p;
+  p.position = n.Vec3Field("position");
+  p.radius = n.Float("radius", 0.2f, 100.0f);
+  p.multiplier = n.Float("multiplier", 0.0f, 1000.0f);
+  p.color = n.Color("color");
+  return p;
+}
+
+std::vector<std::string> ParseSet(const rk::DataNode& root, const std::string& key) {
+  std::vector<std::string> names;
+  for (const rk::DataNode& n : root.Array(key, 1)) names.push_back(NameAt(n));
+  return names;
+}
+
+}  // namespace
+
+LevelData ParseLevelData(const rk::DataNode& root, const std::string& name) {
+  LevelData l;
+  l.name = name;
+  l.file = root.file();
+  l.supportsGliding = root.Bool("supportsGliding");
+  l.look = ParseLook(root.Child("look"));
+  l.track = ParseTrack(root.Child("track"));
+  if (root.Has("verges"))
+    for (const rk::DataNode& v : root.Array("verges")) l.verges.push_back(ParseVerge(v));
+  if (auto s = root.Optional("scenery")) {
+    l.props = ParseProps(*s, "props");
+    if (s->Has("scatter"))
+      for (const rk::DataNode& n : s->Array("scatter")) l.scatter.push_back(ParseScatter(n));
+    if (s->Has("planets"))
+      for (const rk::DataNode& n : s->Array("planets")) l.planets.push_back(ParsePlanet(n));
+  }
+  l.finish = ParseProps(root, "finish");
+  l.finishLane = ParseFinishLane(root.Child("finishLane"));
+  return l;
+}
+
+LevelData LoadLevelData(const std::filesystem::path& file, const std::string& name) {
+  const rk::DataFile data = rk::DataFile::Load(file);
+  return ParseLevelData(data.root(), name);
+}
+
+LandingPadLayoutData ParseLandingPadLayout(const rk::DataNode& root, const std::string& name) {
+  LandingPadLayoutData layout;
+  layout.name = name;
+  layout.file = root.file();
+  for (const rk::DataNode& p : root.Array("pads", 1)) layout.pads.push_back(ParsePad(p));
+  return layout;
+}
+
+LevelCatalogue LevelCatalogue::Load(const std::filesystem::path& assetDir) {
+  LevelCatalogue c;
+  const rk::DataFile sets = rk::DataFile::Load(assetDir / "levels" / "levelsets.json");
+  const rk::DataNode root = sets.root();
+  c.stagesPerLevel = root.Int("stagesPerLevel", 1, 1000);
+  c.defaultLevelSet = ParseSet(root, "DefaultLevelSet");
+  c.alteredLevelSet = ParseSet(root, "ABAlteredMapOrderSet");
+  std::vector<std::string> layouts;
+  for (const rk::DataNode& n : root.Array("landingPads", 1)) layouts.push_back(NameAt(n));
+
+  for (const std::vector<std::string>* set : {&c.defaultLevelSet, &c.alteredLevelSet})
+    for (const std::string& name : *set)
+      if (!c.Find(name)) c.levels.push_back(LoadLevelData(assetDir / "levels" / (name + ".json"), name));
+  for (const std::string& name : layouts) {
+    const rk::DataFile f = rk::DataFile::Load(assetDir / "landingpads" / (name + ".json"));
+    c.landingPads.push_back(ParseLandingPadLayout(f.root(), name));
+  }
+  return c;
+}
+
+const LevelData* LevelCatalogue::Find(const std::string& name) const {
+  for (const LevelData& l : levels)
+    if (l.name == name) return &l;
+  return nullptr;
+}
+
+}  // namespace game
