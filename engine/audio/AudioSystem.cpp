@@ -137,10 +137,7 @@ struct AudioSystem::Device {
 };
 
 AudioSystem::AudioSystem(bool openDevice) {
-  if (!openDevice) {
-    SaySilentOnce("headless run: no audio device opened");
-    return;
-  }
+  if (!openDevice) return;  // headless: silence is expected, nothing to say
   // OpenAL's own error log would repeat what the one line below says; a user's setting wins.
   setenv("ALSOFT_LOGLEVEL", "0", 0);
   auto device = std::make_unique<Device>();

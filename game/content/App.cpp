@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Data.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/HeadlessLoop.h"
@@ -54,6 +55,8 @@ int RunGame(const CommandLine& cl) {
   engine.SetSdk(std::make_unique<rk::LocalPublisherSdk>(
       engine, rk::LocalPublisherSdk::Options{cl.cohort, cl.ads, dataDir}));
   DevKeys::enabled = cl.dev;
+  // Services, in the order their frame hooks run.
+  engine.AddSystem<rk::AudioSystem>(!cl.app.headless);
 
   RegisterScenes(engine);
   engine.LoadSceneNow("Preload");

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "engine/core/Gradient.h"
+
 namespace game {
 
 class UserProgression;
@@ -14,8 +16,15 @@ struct GameTuning {
   int opponentKillCoinAmount = 10;
 };
 
+/// Day-to-night colours of the sun and the fog, from assets/lighting.json.
+struct LightingTuning {
+  rk::Gradient sunColor;
+  rk::Gradient fogColor;
+};
+
 struct GameAssets {
   GameTuning tuning;
+  LightingTuning lighting;
   std::shared_ptr<UserProgression> userProgression;
 
   /// Loads everything under `dir`; throws rk::DataError naming the file and field on bad data.

@@ -1,6 +1,8 @@
 #include "game/content/Scenes.h"
 
+#include "engine/core/Data.h"
 #include "engine/core/Engine.h"
+#include "game/progression/AudioManager.h"
 #include "game/content/GameAssets.h"
 #include "game/core/ABTestManager.h"
 #include "game/core/CartManager.h"
@@ -23,6 +25,7 @@ void BuildRace(rk::Engine& engine) {
   state.opponentKillCoinAmount = assets.tuning.opponentKillCoinAmount;
   engine.CreateObject("CartManager").AddComponent<CartManager>();
   engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
+  engine.CreateObject("AudioManager").AddComponent<AudioManager>(rk::AssetDir() / "sounds.json");
 }
 
 }  // namespace

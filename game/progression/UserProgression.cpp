@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/GameState.h"
+#include "game/progression/AudioManager.h"
 
 namespace game {
 
@@ -94,7 +95,11 @@ void UserProgression::BuyUpgrade(UpgradeType type, bool deductCoins) {
     if (deductCoins && GameState::Instance()) GameState::Instance()->AddCoins(static_cast<float>(-c), false);
     IncrementUpgrade(type, 1);
     // The shop and the kart's looks refresh through these lists once those screens exist.
-    if (type == UpgradeType::Speed && GameState::Instance()) GameState::Instance()->OnCartUpgradePurchased.Raise();
+    if (type == UpgradeType::Speed) {
+      if (GameState::Instance() && !GameState::Instance()->OnCartUpgradePurchased.Empty())
+        GameState::Instance()->OnCartUpgradePurchased.Raise();
+      if (AudioManager* audio = AudioManager::Instance()) audio->Play("Wrench", -1.0f, -1.0f);
+    }
     onPurchased.Raise(type);
   }
   onLookRefresh.Raise(GetUpgradeStage(UpgradeType::Speed));
