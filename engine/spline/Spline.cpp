@@ -76,8 +76,10 @@ void Spline::SetPoints(std::vector<SplinePoint> points, bool closed, SplineType 
 
 void Spline::SetReferenceUp(const Vec3& up) {
   const Vec3 n = Normalized(up);
-  referenceUp_ = SqrMagnitude(n) > 0.0f ? n : Vec::Up;
-  Build();
+  const Vec3 next = SqrMagnitude(n) > 0.0f ? n : Vec::Up;
+  if (next == referenceUp_) return;
+  referenceUp_ = next;
+  if (!points_.empty()) Build();
 }
 
 void Spline::Build() {

@@ -27,7 +27,7 @@ class Spline {
   void SetPoints(std::vector<SplinePoint> points, bool closed = false,
                  SplineType type = SplineType::Centripetal);
   /// The up direction a level road leans away from (world up unless the spline is placed in a
-  /// tilted frame). Rebuilds.
+  /// tilted frame). Rebuilds when it changes.
   void SetReferenceUp(const Vec3& up);
 
   [[nodiscard]] const std::vector<SplinePoint>& points() const { return points_; }
