@@ -4,8 +4,11 @@
 
 namespace rk {
 
-// A clone keeps the parameters and bindings but finds its own targets.
-Animator::Animator(const Animator& o) : Component(o), bindings(o.bindings), params_(o.params_) {}
+// A clone keeps the parameters, the bindings and their rest poses (a clone of a leaning
+// driver must not take the lean as its rest), but finds its own targets.
+Animator::Animator(const Animator& o) : Component(o), bindings(o.bindings), params_(o.params_), runtime_(o.runtime_) {
+  for (Runtime& r : runtime_) r.target = nullptr;
+}
 
 float Animator::GetFloat(const std::string& name) const {
   auto it = params_.find(name);
@@ -17,15 +20,17 @@ void Animator::Apply(float seconds) {
   for (std::size_t i = 0; i < bindings.size(); ++i) {
     const Binding& b = bindings[i];
     Runtime& r = runtime_[i];
-    if (!r.resolved || !r.target) {
+    if (!r.target) {
       Transform* t = b.target.empty() ? &transform() : transform().Find(b.target);
       if (!t) continue;
       r.target = Ref<GameObject>(t->gameObject());
-      r.restPosition = t->localPosition();
-      r.restRotation = t->localRotation();
-      r.restScale = t->localScale();
-      r.value = Clamp(GetFloat(b.parameter), b.minValue, b.maxValue);
-      r.resolved = true;
+      if (!r.hasRest) {
+        r.restPosition = t->localPosition();
+        r.restRotation = t->localRotation();
+        r.restScale = t->localScale();
+        r.value = Clamp(GetFloat(b.parameter), b.minValue, b.maxValue);
+        r.hasRest = true;
+      }
     }
     const float target = Clamp(GetFloat(b.parameter), b.minValue, b.maxValue);
     r.value = b.smoothing > 0.0f ? Lerp(r.value, target, b.smoothing * seconds) : target;

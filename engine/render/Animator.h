@@ -53,8 +53,8 @@ class Animator : public Component {
     Vec3 restPosition{0.0f};
     Quat restRotation{1, 0, 0, 0};
     Vec3 restScale{1.0f};
-    float value = 0.0f;
-    bool resolved = false;
+    float value = 0.0f;     ///< the smoothed parameter
+    bool hasRest = false;
   };
   std::map<std::string, float> params_;
   std::vector<Runtime> runtime_;  ///< one per binding, made on first use

@@ -20,20 +20,25 @@ TrailRenderer::TrailRenderer(const TrailRenderer& o)
 
 void TrailRenderer::Record(double now) {
   if (emitting) {
-    const Point head{transform().position(), transform().up(), now};
-    // The newest point rides on the object until it is far enough from the one before it;
-    // then it stays behind and a new head starts.
-    if (points_.size() < 2 ||
-        SqrMagnitude(points_[points_.size() - 2].position - head.position) >= minVertexDistance * minVertexDistance) {
-      points_.push_back(head);
+    const Point here{transform().position(), transform().up(), now};
+    // The last point rides on the object ("loose") until the object is minVertexDistance away
+    // from the last point left behind; then it stays where it is.
+    if (headLoose_) points_.pop_back();
+    if (points_.empty() || SqrMagnitude(points_.back().position - here.position) >= minVertexDistance * minVertexDistance) {
+      points_.push_back(here);
+      headLoose_ = false;
     } else {
-      points_.back() = head;
+      points_.push_back(here);
+      headLoose_ = true;
     }
+  } else {
+    headLoose_ = false;  // the last point stays and ages like the others
   }
   const double oldest = now - static_cast<double>(time);
   std::size_t drop = 0;
   while (drop < points_.size() && points_[drop].time < oldest) ++drop;
   points_.erase(points_.begin(), points_.begin() + static_cast<std::ptrdiff_t>(drop));
+  if (points_.empty()) headLoose_ = false;
 }
 
 void TrailRenderer::LateUpdate() { Record(gameObject().engine().time().time); }
@@ -42,7 +47,7 @@ void TrailRenderer::OnEnable() { RenderRegistry::Of(gameObject().engine()).Add(t
 
 void TrailRenderer::OnDisable() {
   RenderRegistry::Of(gameObject().engine()).Remove(this);
-  points_.clear();
+  Clear();
 }
 
 }  // namespace rk

@@ -37,7 +37,10 @@ class TrailRenderer : public Component {
   TrailRenderer(const TrailRenderer& other);
 
   /// Removes every point (after a teleport, so no streak crosses the gap).
-  void Clear() { points_.clear(); }
+  void Clear() {
+    points_.clear();
+    headLoose_ = false;
+  }
   [[nodiscard]] int positionCount() const { return static_cast<int>(points_.size()); }
   [[nodiscard]] const std::vector<Point>& points() const { return points_; }
   /// Records the current position and drops points older than `time`; LateUpdate calls it.
@@ -48,7 +51,8 @@ class TrailRenderer : public Component {
   void LateUpdate() override;
 
  private:
-  std::vector<Point> points_;  ///< oldest first; the last one follows the object
+  std::vector<Point> points_;  ///< oldest first
+  bool headLoose_ = false;     ///< the last point still follows the object
 };
 
 }  // namespace rk

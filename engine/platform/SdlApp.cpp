@@ -1,0 +1,195 @@
+#include "engine/platform/SdlApp.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "engine/platform/SdlInputMapper.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/GpuContext.h"
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+
+namespace rk {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+/// Owns the SDL video subsystem, the window and the context for one run.
+class Window {
+ public:
+  Window() = default;
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  ~Window() {
+    if (context_) {
+      GpuContext::Destroyed();
+      SDL_GL_DeleteContext(context_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoInit_) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+  }
+
+  bool Open(const AppOptions& o, std::string& error) {
+    if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      error = std::string("cannot start SDL video: ") + SDL_GetError();
+      return false;
+    }
+    videoInit_ = true;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("ramkart", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(o.width, 1),
+                               std::max(o.height, 1), flags);
+    if (!window_) {
+      error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+      error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
+      return false;
+    }
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
+      error = std::string("cannot use the OpenGL context: ") + SDL_GetError();
+      return false;
+    }
+    if (epoxy_gl_version() < 33) {
+      error = "the OpenGL context is older than 3.3";
+      return false;
+    }
+    GpuContext::Created();
+    return true;
+  }
+
+  [[nodiscard]] SDL_Window* window() const { return window_; }
+
+ private:
+  bool videoInit_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+};
+
+void SleepUntil(Clock::time_point t) {
+  // Sleep most of the way, then spin the last fraction of a millisecond for an even pace.
+  const auto spin = std::chrono::microseconds(300);
+  if (t - Clock::now() > spin) std::this_thread::sleep_until(t - spin);
+  while (Clock::now() < t) std::this_thread::yield();
+}
+
+}  // namespace
+
+int SdlApp::Run(Engine& engine, const AppOptions& options) {
+  stats_ = RunStats{};
+  error_.clear();
+  Window window;
+  if (!window.Open(options, error_)) {
+    std::fprintf(stderr, "ramkart: %s\n", error_.c_str());
+    return 1;
+  }
+  Renderer& renderer = Renderer::Of(engine);
+  engine.SetRenderEnabled(true);
+
+  SdlInputMapper mapper;
+  std::vector<InputEvent> events;
+  int swapInterval = -1;
+  auto syncSizes = [&] {
+    int ww = 0, wh = 0, dw = 0, dh = 0;
+    SDL_GetWindowSize(window.window(), &ww, &wh);
+    SDL_GL_GetDrawableSize(window.window(), &dw, &dh);
+    mapper.SetSizes(ww, wh, dw, dh);
+    engine.screen().width = std::max(dw, 1);
+    engine.screen().height = std::max(dh, 1);
+  };
+  syncSizes();
+
+  Image screenshot;
+  const Clock::time_point runStart = Clock::now();
+  Clock::time_point last = runStart;
+  double workSeconds = 0.0;
+  bool running = true;
+  while (running) {
+    const Clock::time_point frameStart = Clock::now();
+
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT || e.type == SDL_APP_TERMINATING) {
+        running = false;
+      } else if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+          engine.prefs().Save();  // the player may never come back: keep the coins
+      } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
+        engine.prefs().Save();
+      }
+      events.clear();
+      mapper.Translate(e, events);
+      for (const InputEvent& ev : events) engine.input().Push(ev);
+    }
+    if (!running) break;
+    syncSizes();
+    const int wantedInterval = engine.time().vSyncCount > 0 ? 1 : 0;
+    if (wantedInterval != swapInterval) {
+      SDL_GL_SetSwapInterval(wantedInterval);
+      swapInterval = wantedInterval;
+    }
+
+    const float dt = stats_.frames == 0 ? 1.0f / 60.0f : std::chrono::duration<float>(frameStart - last).count();
+    last = frameStart;
+    engine.Frame(dt);
+    ++stats_.frames;
+
+    const bool lastFrame = (options.frames > 0 && stats_.frames >= options.frames) || engine.quitRequested();
+    if (lastFrame && !options.screenshotPath.empty())
+      screenshot = Image::FromFramebuffer(renderer.viewportWidth(), renderer.viewportHeight());
+    SDL_GL_SwapWindow(window.window());
+    workSeconds += std::chrono::duration<double>(Clock::now() - frameStart).count();
+    if (lastFrame) break;
+
+    const int fps = engine.time().targetFrameRate;
+    if (fps > 0) SleepUntil(frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)));
+  }
+
+  if (!options.screenshotPath.empty()) {
+    if (screenshot.empty() && stats_.frames > 0) {
+      // Closed from outside: the last frame is on the front buffer now.
+      glReadBuffer(GL_FRONT);
+      screenshot = Image::FromFramebuffer(renderer.viewportWidth(), renderer.viewportHeight());
+      glReadBuffer(GL_BACK);
+    }
+    if (!screenshot.empty()) screenshot.SavePng(options.screenshotPath);
+  }
+  engine.prefs().Save();
+
+  const double total = std::chrono::duration<double>(Clock::now() - runStart).count();
+  if (stats_.frames > 0) {
+    stats_.averageFrameMs = total * 1000.0 / static_cast<double>(stats_.frames);
+    stats_.averageWorkMs = workSeconds * 1000.0 / static_cast<double>(stats_.frames);
+  }
+  if (options.stats) {
+    const Renderer::Stats& rs = renderer.stats();
+    std::printf("stats: %lld frames at %dx%d, frame %.2f ms (%.1f fps), work %.2f ms; last frame %d draw calls, "
+                "%d meshes, %lld triangles, %d particles\n",
+                stats_.frames, engine.screen().width, engine.screen().height, stats_.averageFrameMs,
+                stats_.averageFrameMs > 0.0 ? 1000.0 / stats_.averageFrameMs : 0.0, stats_.averageWorkMs, rs.drawCalls,
+                rs.instances, rs.triangles, rs.particles);
+  }
+  renderer.ReleaseGpuResources();
+  engine.SetRenderEnabled(false);
+  return 0;
+}
+
+}  // namespace rk

@@ -1,0 +1,105 @@
+#include "engine/platform/SdlInputMapper.h"
+
+#include <algorithm>
+
+namespace rk {
+
+void SdlInputMapper::SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
+  windowWidth_ = std::max(windowWidth, 1);
+  windowHeight_ = std::max(windowHeight, 1);
+  drawableWidth_ = std::max(drawableWidth, 1);
+  drawableHeight_ = std::max(drawableHeight, 1);
+}
+
+Vec2 SdlInputMapper::FromWindow(float x, float y) const {
+  const float sx = static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_);
+  const float sy = static_cast<float>(drawableHeight_) / static_cast<float>(windowHeight_);
+  // SDL counts rows from the top; the engine from the bottom.
+  return {x * sx, static_cast<float>(drawableHeight_ - 1) - y * sy};
+}
+
+void SdlInputMapper::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
+  InputEvent ev;
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      // Touches also arrive as synthetic mouse events; the finger events below handle them.
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
+      ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::PointerDown : InputEvent::Kind::PointerUp;
+      ev.position = FromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      out.push_back(ev);
+      return;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) return;
+      ev.kind = InputEvent::Kind::PointerMove;
+      ev.position = FromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      out.push_back(ev);
+      return;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      if (e.type == SDL_FINGERDOWN) {
+        if (fingerDown_) return;  // a second finger does not press again
+        fingerDown_ = true;
+        primaryFinger_ = e.tfinger.fingerId;
+        ev.kind = InputEvent::Kind::PointerDown;
+      } else {
+        if (!fingerDown_ || e.tfinger.fingerId != primaryFinger_) return;
+        if (e.type == SDL_FINGERUP) {
+          fingerDown_ = false;
+          ev.kind = InputEvent::Kind::PointerUp;
+        } else {
+          ev.kind = InputEvent::Kind::PointerMove;
+        }
+      }
+      const float x = std::clamp(e.tfinger.x, 0.0f, 1.0f) * static_cast<float>(drawableWidth_ - 1);
+      const float y = std::clamp(e.tfinger.y, 0.0f, 1.0f) * static_cast<float>(drawableHeight_ - 1);
+      ev.position = {x, static_cast<float>(drawableHeight_ - 1) - y};
+      out.push_back(ev);
+      return;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.type == SDL_KEYDOWN && e.key.repeat) return;
+      ev.key = MapKey(e.key.keysym.sym);
+      if (ev.key == Key::Unknown) return;
+      ev.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+      out.push_back(ev);
+      return;
+    }
+    case SDL_TEXTINPUT:
+      ev.kind = InputEvent::Kind::Text;
+      ev.text = e.text.text;
+      out.push_back(ev);
+      return;
+    default:
+      return;
+  }
+}
+
+Key SdlInputMapper::MapKey(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::A) + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::Num0) + (k - SDLK_0));
+  switch (k) {
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return Key::Enter;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_DELETE: return Key::Delete;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_HOME: return Key::Home;
+    case SDLK_END: return Key::End;
+    case SDLK_F1: return Key::F1;
+    case SDLK_F2: return Key::F2;
+    case SDLK_F3: return Key::F3;
+    case SDLK_F12: return Key::F12;
+    default: return Key::Unknown;
+  }
+}
+
+}  // namespace rk

@@ -1,0 +1,31 @@
+#pragma once
+/// Turns SDL events into the engine's input events: the left mouse button and the first finger
+/// are the primary press button, positions in drawable pixels with the origin bottom-left.
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/input/Input.h"
+
+namespace rk {
+
+class SdlInputMapper {
+ public:
+  /// Window size in SDL's window units and the drawable size in pixels (they differ on
+  /// high-density displays).
+  void SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
+  /// Appends the input events for one SDL event (none for events that are not input).
+  void Translate(const SDL_Event& event, std::vector<InputEvent>& out);
+  [[nodiscard]] static Key MapKey(SDL_Keycode key);
+
+ private:
+  [[nodiscard]] Vec2 FromWindow(float x, float y) const;
+
+  int windowWidth_ = 720, windowHeight_ = 1280;
+  int drawableWidth_ = 720, drawableHeight_ = 1280;
+  bool fingerDown_ = false;
+  SDL_FingerID primaryFinger_ = 0;  ///< the finger that acts as the press button
+};
+
+}  // namespace rk
