@@ -25,6 +25,27 @@ inline std::vector<SplinePoint> CurvedTrackPoints() {
   };
 }
 
+/// A closed, hilly oval about 480 units round (close it with `closed = true`; the first point
+/// is not repeated). Its bends have a radius of 50.
+inline std::vector<SplinePoint> LoopTrackPoints() {
+  std::vector<SplinePoint> points;
+  constexpr double kPiD = 3.14159265358979323846;
+  // Two straights 80 long joined by half circles of radius 50, walked anticlockwise from above.
+  for (int i = 0; i < 4; ++i) points.emplace_back(Vec3(50.0f, 0.0f, static_cast<float>(-40 + 20 * i)));
+  for (int i = 0; i <= 8; ++i) {
+    const double a = kPiD * i / 8.0;
+    points.emplace_back(Vec3(static_cast<float>(50.0 * std::cos(a)), static_cast<float>(4.0 * std::sin(a)),
+                             static_cast<float>(40.0 + 50.0 * std::sin(a))));
+  }
+  for (int i = 1; i < 4; ++i) points.emplace_back(Vec3(-50.0f, 0.0f, static_cast<float>(40 - 20 * i)));
+  for (int i = 0; i < 8; ++i) {
+    const double a = kPiD * i / 8.0;
+    points.emplace_back(Vec3(static_cast<float>(-50.0 * std::cos(a)), static_cast<float>(-4.0 * std::sin(a)),
+                             static_cast<float>(-40.0 - 50.0 * std::sin(a))));
+  }
+  return points;
+}
+
 /// A long race track generated from a smoothly wandering heading: `count` points about
 /// `spacing` units apart (the defaults give about 2 km), hills within +-15 units, turns no
 /// tighter than about 40 units.

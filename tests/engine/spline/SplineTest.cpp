@@ -65,6 +65,7 @@ std::vector<Track> Tracks() {
       {"curved uniform", test::CurvedTrackPoints(), false, SplineType::Uniform},
       {"curved chordal", test::CurvedTrackPoints(), false, SplineType::Chordal},
       {"curved closed", test::CurvedTrackPoints(), true, SplineType::Centripetal},
+      {"loop", test::LoopTrackPoints(), true, SplineType::Centripetal},
   };
 }
 
