@@ -2,9 +2,9 @@
 /// A smooth curve through authored control points, sampled by fraction of arc length.
 ///
 /// The curve is a Catmull-Rom spline (centripetal by default) cut into short pieces. Building it
-/// once measures every piece and boxes the pieces (and runs of consecutive pieces), so that
-/// evaluating at a percent, travelling a distance and projecting a point are all cheap and
-/// allocation-free.
+/// once measures every piece, wraps each in a capsule and files the pieces in a ground-plan grid,
+/// so that evaluating at a percent, travelling a distance and projecting a point (the exact,
+/// global nearest point) are all cheap and allocation-free.
 #include <cstdint>
 #include <span>
 #include <vector>

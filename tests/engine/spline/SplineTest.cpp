@@ -19,37 +19,51 @@ double Dist(const Vec3& a, const Vec3& b) {
   return glm::length(glm::dvec3(a) - glm::dvec3(b));
 }
 
-/// Nearest distance from `point` to the curve between two percents, found without the search
-/// tree: dense samples, then a golden-section polish of every sampled dip that could be the
-/// nearest one.
-double BruteForceDistance(const Spline& spline, const Vec3& point, double from = 0.0, double to = 1.0,
-                          int samples = 3000) {
-  if (to - from <= 0) return Dist(spline.EvaluatePosition(from), point);
-  std::vector<double> d(static_cast<std::size_t>(samples + 1));
-  double best = std::numeric_limits<double>::infinity();
-  const double step = (to - from) / samples;
-  for (int i = 0; i <= samples; ++i) {
-    d[static_cast<std::size_t>(i)] = Dist(spline.EvaluatePosition(from + step * i), point);
-    best = std::min(best, d[static_cast<std::size_t>(i)]);
+/// Finds nearest distances without the spline's own search: dense samples of the curve between
+/// two percents, made once, then a golden-section polish of every sampled dip that could hold
+/// the nearest point.
+class BruteForce {
+ public:
+  BruteForce(const Spline& spline, double from = 0.0, double to = 1.0, int samples = 3000)
+      : spline_(spline), from_(from), step_((to - from) / samples) {
+    for (int i = 0; i <= samples; ++i) positions_.push_back(glm::dvec3(spline.EvaluatePosition(from + step_ * i)));
+    distances_.resize(positions_.size());
   }
-  const double slack = step * spline.lengthPrecise();
-  double refined = best;
-  for (int i = 0; i <= samples; ++i) {
-    const double di = d[static_cast<std::size_t>(i)];
-    const bool dip = (i == 0 || di <= d[static_cast<std::size_t>(i - 1)]) &&
-                     (i == samples || di <= d[static_cast<std::size_t>(i + 1)]);
-    if (!dip || di > best + slack) continue;
-    double a = from + step * std::max(i - 1, 0), b = from + step * std::min(i + 1, samples);
-    constexpr double kGolden = 0.6180339887498949;
-    for (int it = 0; it < 60; ++it) {
-      const double c = b - kGolden * (b - a), e = a + kGolden * (b - a);
-      if (Dist(spline.EvaluatePosition(c), point) < Dist(spline.EvaluatePosition(e), point)) b = e;
-      else a = c;
+
+  double Distance(const Vec3& point) {
+    const glm::dvec3 p(point);
+    if (step_ <= 0) return glm::length(positions_[0] - p);
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < positions_.size(); ++i) {
+      distances_[i] = glm::length(positions_[i] - p);
+      best = std::min(best, distances_[i]);
     }
-    refined = std::min(refined, Dist(spline.EvaluatePosition(0.5 * (a + b)), point));
+    const double slack = step_ * spline_.lengthPrecise();
+    const std::size_t last = positions_.size() - 1;
+    double refined = best;
+    for (std::size_t i = 0; i <= last; ++i) {
+      const double di = distances_[i];
+      const bool dip = (i == 0 || di <= distances_[i - 1]) && (i == last || di <= distances_[i + 1]);
+      if (!dip || di > best + slack) continue;
+      double a = from_ + step_ * static_cast<double>(i == 0 ? 0 : i - 1);
+      double b = from_ + step_ * static_cast<double>(std::min(i + 1, last));
+      constexpr double kGolden = 0.6180339887498949;
+      for (int it = 0; it < 40; ++it) {
+        const double c = b - kGolden * (b - a), e = a + kGolden * (b - a);
+        if (Dist(spline_.EvaluatePosition(c), point) < Dist(spline_.EvaluatePosition(e), point)) b = e;
+        else a = c;
+      }
+      refined = std::min(refined, Dist(spline_.EvaluatePosition(0.5 * (a + b)), point));
+    }
+    return refined;
   }
-  return refined;
-}
+
+ private:
+  const Spline& spline_;
+  double from_, step_;
+  std::vector<glm::dvec3> positions_;
+  std::vector<double> distances_;
+};
 
 struct Track {
   std::string name;
@@ -66,6 +80,12 @@ std::vector<Track> Tracks() {
       {"curved chordal", test::CurvedTrackPoints(), false, SplineType::Chordal},
       {"curved closed", test::CurvedTrackPoints(), true, SplineType::Centripetal},
       {"loop", test::LoopTrackPoints(), true, SplineType::Centripetal},
+      // Hairpins far tighter than any track's: the pieces bow well away from their chords and
+      // many test points sit near the centres of the bends.
+      {"hairpins", {SplinePoint({0, 0, 0}), SplinePoint({0, 0, 20}), SplinePoint({4, 1, 26}), SplinePoint({10, 2, 24}),
+                    SplinePoint({12, 2, 16}), SplinePoint({14, 1, 6}), SplinePoint({20, 0, 3}), SplinePoint({25, 0, 8}),
+                    SplinePoint({24, 0, 30})},
+       false, SplineType::Centripetal},
   };
 }
 
@@ -195,6 +215,7 @@ TEST(Spline, ProjectFindsTheGlobalNearestPoint) {
   for (const Track& track : Tracks()) {
     SCOPED_TRACE(track.name);
     const Spline spline(track.points, track.closed, track.type);
+    BruteForce brute(spline);
     Random random(1234);
     for (int i = 0; i < 1000; ++i) {
       // Points around the road: mostly near it, some well off to the side or above.
@@ -203,7 +224,7 @@ TEST(Spline, ProjectFindsTheGlobalNearestPoint) {
       const Vec3 point = on.position + on.right * side + Vec::Up * random.Range(-5.0f, 10.0f) +
                          random.InsideUnitSphere() * 2.0f;
       const SplineSample s = spline.Project(point);
-      const double expected = BruteForceDistance(spline, point);
+      const double expected = brute.Distance(point);
       ASSERT_NEAR(Dist(s.position, point), expected, kMillimetre) << "point " << i;
       ASSERT_LT(Dist(spline.EvaluatePosition(s.percent), s.position), kMillimetre);
     }
@@ -219,12 +240,13 @@ TEST(Spline, ProjectStaysInsideTheRequestedRange) {
   const Range ranges[] = {{0.0, 0.3}, {0.25, 0.75}, {0.6, 1.0}, {0.5, 0.5}, {0.8, 0.2}};
   for (const Range& r : ranges) {
     const double lo = std::min(r.from, r.to), hi = std::max(r.from, r.to);
+    BruteForce brute(spline, lo, hi, 2000);
     for (int i = 0; i < 300; ++i) {
       const Vec3 point = spline.EvaluatePosition(random.Value()) + random.InsideUnitSphere() * 20.0f;
       const SplineSample s = spline.Project(point, r.from, r.to);
       EXPECT_GE(s.percent, lo - 1e-9);
       EXPECT_LE(s.percent, hi + 1e-9);
-      ASSERT_NEAR(Dist(s.position, point), BruteForceDistance(spline, point, lo, hi, 2000), kMillimetre)
+      ASSERT_NEAR(Dist(s.position, point), brute.Distance(point), kMillimetre)
           << r.from << ".." << r.to << " point " << i;
     }
   }
@@ -246,12 +268,13 @@ TEST(Spline, LongTrackProjectionIsExact) {
   const Spline spline(test::LongTrackPoints());
   EXPECT_GT(spline.length(), 1800.0f);
   EXPECT_LT(spline.length(), 2200.0f);
+  BruteForce brute(spline, 0.0, 1.0, 20000);
   Random random(2024);
   for (int i = 0; i < 150; ++i) {
     const SplineSample on = spline.Evaluate(random.Value());
     const Vec3 point = on.position + on.right * random.Range(-12.0f, 12.0f) + random.InsideUnitSphere() * 3.0f;
     const SplineSample s = spline.Project(point);
-    ASSERT_NEAR(Dist(s.position, point), BruteForceDistance(spline, point, 0.0, 1.0, 20000), kMillimetre) << i;
+    ASSERT_NEAR(Dist(s.position, point), brute.Distance(point), kMillimetre) << i;
   }
 }
 
