@@ -35,6 +35,6 @@ struct LevelSetupObjects {
 /// "FinishVisuals", "LandingLane" and the "LandingTarget" under it), wired to each other.
 /// Call it from the race scene's builder where the level controller belongs in the creation order.
 LevelSetupObjects CreateLevelSetup(rk::Engine& engine, std::shared_ptr<LevelManager> levelManager,
-                                   const LevelCatalogue& catalogue);
+                                   int stagesPerLevel);
 
 }  // namespace game

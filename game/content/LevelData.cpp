@@ -127,7 +127,7 @@ TrackData ParseTrack(const rk::DataNode& n) {
   t.roadColor = n.ColorOr("roadColor", t.roadColor);
   t.lineColor = n.ColorOr("lineColor", t.lineColor);
   t.groundColor = n.Color("groundColor");
-  t.groundDrop = FloatIn(n, "groundDrop", t.groundDrop, 0.0f, 50.0f);
+  t.groundDepth = FloatIn(n, "groundDepth", t.groundDepth, 0.5f, 100.0f);
   t.groundWidth = FloatIn(n, "groundWidth", t.groundWidth, 0.0f, 1000.0f);
   return t;
 }
@@ -143,14 +143,14 @@ VergeData ParseVerge(const rk::DataNode& n) {
   return v;
 }
 
-ScatterData ParseScatter(const rk::DataNode& n) {
+ScatterData ParseScatter(const rk::DataNode& n, float groundY) {
   ScatterData s;
   for (const rk::DataNode& p : n.Array("parts", 1)) s.parts.push_back(ParseProp(p));
   s.count = n.Int("count", 0, 2000);
   s.offset = RangeField(n, "offset", s.offset, 0.0f, 5000.0f);
   s.scale = RangeField(n, "scale", s.scale, 0.01f, 100.0f);
   s.range = RangeField(n, "range", s.range, 0.0f, 1.0f);
-  s.y = FloatIn(n, "y", 0.0f, -kBig, kBig);
+  s.y = FloatIn(n, "y", groundY, -kBig, kBig);
   s.clearance = FloatIn(n, "clearance", s.clearance, 0.0f, 1000.0f);
   return s;
 }
@@ -235,7 +235,7 @@ LevelData ParseLevelData(const rk::DataNode& root, const std::string& name) {
   if (auto s = root.Optional("scenery")) {
     l.props = ParseProps(*s, "props");
     if (s->Has("scatter"))
-      for (const rk::DataNode& n : s->Array("scatter")) l.scatter.push_back(ParseScatter(n));
+      for (const rk::DataNode& n : s->Array("scatter")) l.scatter.push_back(ParseScatter(n, -l.track.groundDepth));
     if (s->Has("planets"))
       for (const rk::DataNode& n : s->Array("planets")) l.planets.push_back(ParsePlanet(n));
   }

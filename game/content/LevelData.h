@@ -39,7 +39,7 @@ struct ScatterData {
   rk::Vec2 offset{14.0f, 60.0f};  ///< distance from the road's centre line, min..max
   rk::Vec2 scale{1.0f, 1.0f};     ///< uniform size factor, min..max
   rk::Vec2 range{0.0f, 1.0f};     ///< track percents covered
-  float y = 0.0f;                 ///< height of each copy's origin relative to the road there
+  float y = -8.0f;  ///< height of each copy's origin relative to the road there (default: on the ground)
   float clearance = 3.0f;         ///< kept free between any part of the road and a copy's origin
 };
 
@@ -80,7 +80,7 @@ struct LookData {
 
 struct KerbData {
   float width = 0.8f;
-  float height = 0.15f;
+  float height = 0.06f;  ///< at the kerb's outer edge; low enough for karts to ride over
   float stripeLength = 2.0f;
   rk::Color colorA{0.88f, 0.19f, 0.19f, 1.0f};
   rk::Color colorB{1.0f};
@@ -93,8 +93,8 @@ struct TrackData {
   rk::Color roadColor{0.22f, 0.23f, 0.27f, 1.0f};
   rk::Color lineColor{1.0f};  ///< edge lines
   rk::Color groundColor{0.45f, 0.75f, 0.35f, 1.0f};
-  float groundDrop = 3.0f;    ///< how far the off-track ground lies below the road
-  float groundWidth = 80.0f;  ///< off-track ground on each side of the road
+  float groundDepth = 8.0f;   ///< how far the off-track ground lies below the road
+  float groundWidth = 90.0f;  ///< off-track ground on each side of the road's centre line
 };
 
 /// Off-track ground beside the road that may be touched ("OfftrackLegal").

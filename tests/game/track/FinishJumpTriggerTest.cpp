@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/spline/SplinePath.h"
+#include "game/core/Cart.h"
+#include "game/core/CartController.h"
+#include "game/track/FinishJumpTrigger.h"
+
+namespace game::test {
+namespace {
+
+class JumpCountingKart : public CartController {
+  RK_COMPONENT(JumpCountingKart)
+ public:
+  int jumps = 0;
+  void FinishJump() override { ++jumps; }
+};
+
+TEST(FinishJumpTrigger, SendsTheKartFoundAboveTheEnteringColliderIntoItsJump) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> colliderPaths;  ///< where the kart's colliders sit, below the kart ("" = on it)
+    int expectedJumps;
+  };
+  const Row rows[] = {
+      {"collider on a child", {"Body"}, 1},
+      {"collider deeper down", {"Visuals/Body"}, 1},
+      {"each collider that enters", {"Body", "Bumper"}, 2},
+      {"collider on the controller's own object", {""}, 0},
+  };
+  for (const Row& r : rows) {
+    rk::Engine engine;
+    rk::LoadPhysicsSettings(engine, std::string(RAMKART_ASSET_DIR) + "/physics.json");
+
+    rk::GameObject& trigger = engine.CreateObject("FinishJumpTrigger");
+    trigger.transform().SetPosition(rk::Vec3(0.0f, 2.0f, 0.0f));
+    trigger.AddComponent<rk::BoxCollider>(rk::Vec3(16.0f, 8.0f, 3.0f)).isTrigger = true;
+    trigger.AddComponent<FinishJumpTrigger>();
+
+    rk::GameObject& kart = engine.CreateObject("Kart");
+    kart.layer = engine.layers().NameToLayer("Cart");
+    kart.transform().SetPosition(rk::Vec3(0.0f, 1.0f, -20.0f));
+    rk::Rigidbody& body = kart.AddComponent<rk::Rigidbody>();
+    body.SetKinematic(true);
+    JumpCountingKart& controller = kart.AddComponent<JumpCountingKart>();
+    for (const std::string& path : r.colliderPaths) {
+      rk::GameObject* holder = &kart;
+      std::size_t from = 0;
+      while (from < path.size()) {
+        const std::size_t slash = path.find('/', from);
+        const std::string part = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
+        holder = &engine.CreateObject(part, &holder->transform());
+        holder->layer = kart.layer;
+        from = slash == std::string::npos ? path.size() : slash + 1;
+      }
+      holder->AddComponent<rk::BoxCollider>(rk::Vec3(1.5f, 1.0f, 2.5f));
+    }
+
+    engine.Frame(1.0f / 60.0f);
+    EXPECT_EQ(controller.jumps, 0) << r.name << ": not yet inside";
+    body.SetPosition(rk::Vec3(0.0f, 1.0f, 0.0f));
+    for (int i = 0; i < 5; ++i) engine.Frame(1.0f / 60.0f);
+    EXPECT_EQ(controller.jumps, r.expectedJumps) << r.name;
+  }
+}
+
+}  // namespace
+}  // namespace game::test
