@@ -182,7 +182,6 @@ void Spline::Build() {
       const double v0 = scalar(v, i - 1), v1 = scalar(v, i), v2 = scalar(v, i + 1), v3 = scalar(v, i + 2);
       HermiteCoefficients(v1, (v2 - v0) * 0.5, v2, (v3 - v1) * 0.5, k == 0 ? seg.roll : seg.size);
     }
-    seg.firstPiece = static_cast<int>(pieces_.size());
 
     auto derivative = [&](double u) { return c.c1 + u * (2.0 * c.c2 + u * 3.0 * c.c3); };
     // Rough length and turn of the segment decide how finely it is cut.

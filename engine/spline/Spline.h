@@ -77,7 +77,6 @@ class Spline {
   struct Segment {
     double roll[4] = {};
     double size[4] = {};
-    int firstPiece = 0;
   };
   /// A capsule round a piece: the chord from its start to its end, fattened by the most the
   /// piece strays from it. The distance to it never exceeds the distance to the piece.
