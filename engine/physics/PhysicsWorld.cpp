@@ -650,8 +650,9 @@ struct PhysicsWorld::Impl {
 
   // ---- contacts -----------------------------------------------------------------------------
 
+  /// The body's velocity going into the step, before contacts changed it.
   [[nodiscard]] static Vec3 VelocityOf(const ColliderState& cs) {
-    return cs.body ? ToVec(cs.body->body->getLinearVelocity()) : Vec3(0.0f);
+    return cs.body ? cs.body->velocityBeforeStep : Vec3(0.0f);
   }
 
   void GatherContacts() {
@@ -973,10 +974,12 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
       b.setAngularVelocity(b.getAngularVelocity() / (1.0f + rb.angularDrag() * stepSeconds));
     }
   }
+  for (auto& bs : w.bodies) bs->velocityBeforeStep = ToVec(bs->body->getLinearVelocity());
   w.world.stepSimulation(stepSeconds, 0, stepSeconds);
   for (auto& bs : w.bodies) {
     if (!bs->inWorld) continue;
     bs->hasTarget = false;
+    if (bs->rigidbody->isKinematic()) bs->velocityBeforeStep = ToVec(bs->body->getLinearVelocity());
     w.WriteBodyTransform(*bs);
   }
   for (auto& cs : w.colliders)

@@ -26,6 +26,7 @@ struct BodyState {
   int mask = 0;
   Vec3 lastPosition{0.0f};  ///< pose last written to (or read from) the transform
   Quat lastRotation{1, 0, 0, 0};
+  Vec3 velocityBeforeStep{0.0f};  ///< what contacts report as the impact velocity
   bool hasTarget = false;   ///< a kinematic move is pending for the next step
   btTransform target = btTransform::getIdentity();
   ObjectTag tag;

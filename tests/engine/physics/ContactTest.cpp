@@ -1,0 +1,189 @@
+// Contact and trigger dispatch: order, records, relays to the body's object, objects that leave
+// the world, and callbacks that destroy or deactivate.
+#include "PhysicsFixture.h"
+
+namespace rk::test {
+namespace {
+
+using ContactTest = PhysicsFixture;
+using Log = std::vector<std::string>;
+
+TEST_F(ContactTest, TriggerReportsEnterStayExitOnBothSidesWithoutPushing) {
+  GameObject& pad = CreateBox({5.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f}, false, "Pad");
+  pad.GetComponent<BoxCollider>()->isTrigger = true;
+  auto& padLog = pad.AddComponent<ContactRecorder>();
+  GameObject& kart = CreateSphere({0.0f, 0.0f, 0.0f}, 0.5f, true, "Kart");
+  auto& kartLog = kart.AddComponent<ContactRecorder>();
+  auto& rb = *kart.GetComponent<Rigidbody>();
+  rb.SetUseGravity(false);
+  rb.SetVelocity({6.0f, 0.0f, 0.0f});
+
+  Step(120);  // passes right through: x 0 -> 12
+  EXPECT_NEAR(rb.velocity().x, 6.0f, 1e-5f);
+  EXPECT_NEAR(kart.transform().position().x, 12.0f, 0.01f);
+  EXPECT_EQ(padLog.Folded(), (Log{"TriggerEnter Kart", "TriggerStay Kart", "TriggerExit Kart"}));
+  EXPECT_EQ(kartLog.Folded(), (Log{"TriggerEnter Pad", "TriggerStay Pad", "TriggerExit Pad"}));
+  // Inside from x = 3.5 to 6.5 (0.5 s): one enter, then a stay for each later step inside.
+  EXPECT_EQ(padLog.Count("TriggerEnter"), 1);
+  EXPECT_NEAR(padLog.Count("TriggerStay"), 29, 2);
+  EXPECT_EQ(padLog.collisions.size(), 0u);
+}
+
+TEST_F(ContactTest, CollisionRecordsNameTheOtherObjectItsTagAndTheContactPoints) {
+  GameObject& floor = CreateFloor(0.0f);
+  floor.tag = "Ground";
+  auto& floorLog = floor.AddComponent<ContactRecorder>();
+  GameObject& ball = CreateSphere({1.0f, 3.0f, 2.0f}, 0.5f, true, "Ball");
+  ball.tag = "Player";
+  auto& ballLog = ball.AddComponent<ContactRecorder>();
+  Step(90);
+
+  ASSERT_GE(ballLog.collisions.size(), 2u);
+  EXPECT_EQ(ballLog.log.front(), "CollisionEnter Floor");
+  const Collision& first = ballLog.collisions.front();
+  EXPECT_EQ(first.tag(), "Ground");
+  EXPECT_EQ(first.rigidbody, nullptr);
+  EXPECT_EQ(first.collider, floor.GetComponent<BoxCollider>());
+  EXPECT_GT(first.relativeVelocity.y, 3.0f);  // the floor rushes up at the falling ball
+  ASSERT_GE(first.contactCount(), 1);
+  EXPECT_NEAR(first.GetContact(0).point.x, 1.0f, 0.05f);
+  EXPECT_NEAR(first.GetContact(0).point.y, 0.0f, 0.05f);
+  EXPECT_NEAR(first.GetContact(0).normal.y, 1.0f, 1e-3f);  // from the floor toward the ball
+  EXPECT_EQ(ballLog.Folded(), (Log{"CollisionEnter Floor", "CollisionStay Floor"}));
+
+  const Collision& seenByFloor = floorLog.collisions.front();
+  EXPECT_EQ(seenByFloor.tag(), "Player");
+  EXPECT_EQ(seenByFloor.rigidbody, ball.GetComponent<Rigidbody>());
+  EXPECT_NEAR(seenByFloor.GetContact(0).normal.y, -1.0f, 1e-3f);
+
+  ball.GetComponent<Rigidbody>()->SetPosition({1.0f, 10.0f, 2.0f});
+  Step(1);
+  EXPECT_EQ(ballLog.log.back(), "CollisionExit Floor");
+  EXPECT_EQ(floorLog.log.back(), "CollisionExit Ball");
+  EXPECT_EQ(ballLog.collisions.back().contactCount(), 0);
+  Step(5);
+  EXPECT_EQ(ballLog.log.back(), "CollisionExit Floor");
+}
+
+TEST_F(ContactTest, AChildColliderReportsToItsOwnObjectAndToTheBodysObject) {
+  GameObject& floor = CreateFloor(0.0f);
+  (void)floor;
+  GameObject& kart = engine.CreateObject("Kart");
+  kart.transform().SetPosition({0.0f, 2.0f, 0.0f});
+  kart.AddComponent<Rigidbody>();
+  auto& kartLog = kart.AddComponent<ContactRecorder>();
+  GameObject& hull = engine.CreateObject("Hull", &kart.transform());
+  hull.AddComponent<BoxCollider>(Vec3(1.0f));
+  auto& hullLog = hull.AddComponent<ContactRecorder>();
+  GameObject& sensor = engine.CreateObject("Sensor", &kart.transform());
+  sensor.AddComponent<SphereCollider>(3.0f).isTrigger = true;  // rides on the body, never touches it
+  auto& sensorLog = sensor.AddComponent<ContactRecorder>();
+  GameObject& coin = CreateSphere({0.0f, 0.5f, 2.0f}, 0.3f, false, "Coin");
+  coin.GetComponent<SphereCollider>()->isTrigger = true;
+
+  Step(60);
+  EXPECT_EQ(hullLog.log.front(), "CollisionEnter Floor");
+  EXPECT_EQ(kartLog.Count("CollisionEnter Floor"), 1);
+  EXPECT_EQ(sensorLog.Count("TriggerEnter Coin"), 1);
+  EXPECT_EQ(sensorLog.Count("TriggerEnter Floor"), 1);  // a body's trigger meets static colliders too
+  EXPECT_EQ(sensorLog.Count("TriggerEnter Hull"), 0);
+  EXPECT_EQ(kartLog.Count("TriggerEnter Coin"), 1);
+  EXPECT_EQ(hullLog.Count("TriggerEnter Coin"), 0);
+}
+
+TEST_F(ContactTest, DispatchFollowsTheOrderCollidersJoinedTheWorld) {
+  CreateFloor(0.0f);
+  Log order;
+  float x = 0.0f;
+  for (const char* name : {"C", "A", "B"}) {
+    GameObject& ball = CreateSphere({x += 3.0f, 2.0f, 0.0f}, 0.5f, true, name);
+    ball.AddComponent<ContactRecorder>().onEvent = [&order, &ball](const std::string& e, GameObject&) {
+      if (e == "CollisionEnter") order.push_back(ball.name);
+    };
+  }
+  Step(60);
+  // Every pair is (floor, ball), the floor having joined first; pairs go by the ball's joining.
+  EXPECT_EQ(order, (Log{"C", "A", "B"}));
+}
+
+TEST_F(ContactTest, ADeactivatedObjectLeavesTheWorldAtOnceAndEndsItsContacts) {
+  GameObject& floor = CreateFloor(0.0f);
+  auto& floorLog = floor.AddComponent<ContactRecorder>();
+  GameObject& box = CreateBox({0.0f, 0.5f, 0.0f}, Vec3(1.0f), true, "Box");
+  auto& boxLog = box.AddComponent<ContactRecorder>();
+  GameObject& zone = CreateBox({0.0f, 0.5f, 0.0f}, Vec3(3.0f), false, "Zone");
+  zone.GetComponent<BoxCollider>()->isTrigger = true;
+  auto& zoneLog = zone.AddComponent<ContactRecorder>();
+  Step(10);
+  ASSERT_EQ(floorLog.log.back(), "CollisionStay Box");
+  ASSERT_EQ(zoneLog.log.back(), "TriggerStay Box");
+
+  box.SetActive(false);
+  // Told right away, before any step: the other sides get their exits; the inactive box does not.
+  EXPECT_EQ(floorLog.log.back(), "CollisionExit Box");
+  EXPECT_EQ(zoneLog.log.back(), "TriggerExit Box");
+  EXPECT_EQ(boxLog.log.back(), "TriggerStay Zone");
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0.0f, 5.0f, 0.0f}, Vec::Down, 10.0f, hit));
+  EXPECT_EQ(hit.gameObject(), &floor);
+  EXPECT_TRUE(world.Touching(*floor.GetComponent<Collider>()).empty());
+
+  const std::size_t before = floorLog.log.size();
+  Step(10);
+  EXPECT_EQ(floorLog.log.size(), before);
+
+  box.SetActive(true);
+  Step(1);
+  EXPECT_EQ(floorLog.log.back(), "CollisionEnter Box");
+  EXPECT_EQ(zoneLog.log.back(), "TriggerEnter Box");
+}
+
+TEST_F(ContactTest, DisablingOnlyTheColliderTellsTheStillActiveObjectToo) {
+  GameObject& floor = CreateFloor(0.0f);
+  (void)floor;
+  GameObject& box = CreateBox({0.0f, 0.5f, 0.0f}, Vec3(1.0f), true, "Box");
+  auto& boxLog = box.AddComponent<ContactRecorder>();
+  Step(5);
+  box.GetComponent<BoxCollider>()->SetEnabled(false);
+  EXPECT_EQ(boxLog.log.back(), "CollisionExit Floor");
+  Step(30);  // no collider left: the body falls through
+  EXPECT_LT(box.transform().position().y, 0.0f);
+}
+
+TEST_F(ContactTest, CallbacksMayDestroyOrDeactivateObjectsDuringDispatch) {
+  GameObject& floor = CreateFloor(0.0f);
+  auto& floorLog = floor.AddComponent<ContactRecorder>();
+  std::vector<Ref<GameObject>> balls;
+  for (int i = 0; i < 6; ++i) {
+    GameObject& ball = CreateSphere({static_cast<float>(i) * 0.9f, 0.5f, 0.0f}, 0.5f, true, "Ball" + std::to_string(i));
+    ball.AddComponent<ContactRecorder>().onEvent = [&engine = engine, &ball](const std::string& e, GameObject&) {
+      if (e == "CollisionEnter") engine.Destroy(ball);
+    };
+    balls.emplace_back(ball);
+  }
+  // The balls overlap each other and all land on the floor in the same step, so many pairs are in
+  // flight. The floor destroys each ball it meets and deactivates the next one along, whose pairs
+  // then end before they are reported.
+  floorLog.onEvent = [&](const std::string& e, GameObject& other) {
+    if (e != "CollisionEnter") return;
+    engine.Destroy(other);
+    for (std::size_t i = 0; i + 1 < balls.size(); ++i)
+      if (balls[i].Get() == &other && balls[i + 1]) balls[i + 1]->SetActive(false);
+  };
+  Step(30);
+
+  EXPECT_EQ(floorLog.log, (Log{"CollisionEnter Ball0", "CollisionEnter Ball2", "CollisionEnter Ball4",
+                               "CollisionExit Ball0", "CollisionExit Ball2", "CollisionExit Ball4"}));
+  for (std::size_t i = 0; i < balls.size(); ++i) {
+    if (i % 2 == 0) {
+      EXPECT_FALSE(balls[i].Alive()) << i;
+    } else {
+      ASSERT_TRUE(balls[i].Alive()) << i;
+      EXPECT_FALSE(balls[i]->activeSelf()) << i;
+    }
+  }
+  EXPECT_TRUE(world.Touching(*floor.GetComponent<Collider>()).empty());
+}
+
+}  // namespace
+}  // namespace rk::test
