@@ -2,6 +2,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/render/GpuContext.h"
@@ -66,6 +67,22 @@ void MeshCache::Upload(GpuMesh& gpu, const MeshData& m) {
   }
   gpu.boundsCenter = (lo + hi) * 0.5f;
   gpu.boundsExtents = (hi - lo) * 0.5f;
+
+  gpu.chunks.clear();
+  const std::size_t tris = m.indices.size() / 3;
+  if (tris > static_cast<std::size_t>(2 * kChunkTriangles)) {
+    for (std::size_t t0 = 0; t0 < tris; t0 += kChunkTriangles) {
+      const std::size_t t1 = std::min(tris, t0 + kChunkTriangles);
+      Vec3 clo(1e30f), chi(-1e30f);
+      for (std::size_t i = t0 * 3; i < t1 * 3; ++i) {
+        const std::uint32_t v = m.indices[i];
+        if (v >= n) continue;
+        clo = glm::min(clo, m.positions[v]);
+        chi = glm::max(chi, m.positions[v]);
+      }
+      gpu.chunks.push_back({static_cast<int>(t0 * 3), static_cast<int>((t1 - t0) * 3), (clo + chi) * 0.5f, (chi - clo) * 0.5f});
+    }
+  }
 
   if (gpu.vao == 0) {
     glGenVertexArrays(1, &gpu.vao);

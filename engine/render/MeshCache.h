@@ -3,10 +3,21 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/MeshData.h"
 
 namespace rk {
+
+/// A run of consecutive triangles of a large mesh with its own bounds, so a long generated mesh
+/// (the road) is drawn only where it is in view. Generators emit triangles in order along the
+/// mesh, which keeps each run compact.
+struct MeshChunk {
+  int firstIndex = 0;
+  int indexCount = 0;
+  Vec3 center{0.0f};
+  Vec3 extents{0.0f};
+};
 
 struct GpuMesh {
   unsigned vao = 0;
@@ -16,6 +27,7 @@ struct GpuMesh {
   bool shortIndices = false;
   Vec3 boundsCenter{0.0f};   ///< local box around the vertices
   Vec3 boundsExtents{0.0f};  ///< half size
+  std::vector<MeshChunk> chunks;  ///< empty for meshes small enough to draw whole
   std::weak_ptr<const MeshData> source;
   std::uint64_t version = 0;
   std::uint64_t lastUsedFrame = 0;
@@ -36,6 +48,9 @@ class MeshCache {
   /// Frees everything (the context must be current, or already gone).
   void Release();
   [[nodiscard]] std::size_t size() const { return meshes_.size(); }
+
+  /// Meshes with more triangles than this are cut into chunks of this many.
+  static constexpr int kChunkTriangles = 512;
 
   /// Interleaved vertex layout shared with the renderer.
   struct Vertex {

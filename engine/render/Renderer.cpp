@@ -142,7 +142,7 @@ struct Renderer::Gpu {
   std::unordered_map<std::uint32_t, std::unique_ptr<Program>> programs;
   unsigned emptyVao = 0;
   unsigned quadVao = 0, quadBuffer = 0;
-  unsigned trailVao = 0, trailBuffer = 0;
+  unsigned trailVao = 0, trailBuffer = 0, trailIndexBuffer = 0;
   unsigned meshInstanceBuffer = 0, particleBuffer = 0, shadowBuffer = 0;
   MaterialPtr defaultMaterial = Material::Lit(Color(1.0f));
 
@@ -155,6 +155,7 @@ struct Renderer::Gpu {
   std::unordered_map<const ParticleSystem*, ParticleDraw> particleDraws;
   std::vector<ShadowInstance> shadowData;
   std::vector<TrailVertex> trailData;
+  std::vector<std::uint32_t> trailIndices;
   std::vector<TrailGroup> trailGroups;
   std::vector<const TrailRenderer*> trailOrder;
 
@@ -181,11 +182,11 @@ struct Renderer::Gpu {
     if (GpuContext::Owns(generation)) {
       const unsigned vaos[] = {emptyVao, quadVao, trailVao};
       glDeleteVertexArrays(3, vaos);
-      const unsigned bufs[] = {quadBuffer, trailBuffer, meshInstanceBuffer, particleBuffer, shadowBuffer};
-      glDeleteBuffers(5, bufs);
+      const unsigned bufs[] = {quadBuffer, trailBuffer, trailIndexBuffer, meshInstanceBuffer, particleBuffer, shadowBuffer};
+      glDeleteBuffers(6, bufs);
     }
     emptyVao = quadVao = trailVao = 0;
-    quadBuffer = trailBuffer = meshInstanceBuffer = particleBuffer = shadowBuffer = 0;
+    quadBuffer = trailBuffer = trailIndexBuffer = meshInstanceBuffer = particleBuffer = shadowBuffer = 0;
     generation = 0;
   }
 
@@ -212,8 +213,10 @@ struct Renderer::Gpu {
 
     glGenVertexArrays(1, &trailVao);
     glGenBuffers(1, &trailBuffer);
+    glGenBuffers(1, &trailIndexBuffer);
     glBindVertexArray(trailVao);
     glBindBuffer(GL_ARRAY_BUFFER, trailBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, trailIndexBuffer);
     const auto stride = static_cast<GLsizei>(sizeof(TrailVertex));
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(TrailVertex, position)));
@@ -590,8 +593,41 @@ void Renderer::RenderCamera(Camera& cam) {
     const std::size_t base = static_cast<std::size_t>(b.first) * sizeof(MeshInstance);
     for (GLuint a = 0; a < 5; ++a)
       glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(base + a * 16));
-    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, b.mesh->shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                            nullptr, b.count);
+    const GLenum indexType = b.mesh->shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    const std::size_t indexSize = b.mesh->shortIndices ? 2u : 4u;
+    if (b.count == 1 && !b.mesh->chunks.empty()) {
+      // One large mesh: draw only the chunks in view, neighbours merged into one call.
+      const MeshInstance& inst = g.instances[static_cast<std::size_t>(b.first)];
+      Mat4 model;
+      std::copy(inst.model, inst.model + 16, &model[0][0]);
+      const float scale = MaxScale(model);
+      int runFirst = -1, runCount = 0;
+      auto flush = [&] {
+        if (runCount == 0) return;
+        glDrawElementsInstanced(GL_TRIANGLES, runCount, indexType,
+                                reinterpret_cast<void*>(static_cast<std::size_t>(runFirst) * indexSize), 1);
+        ++stats_.drawCalls;
+        stats_.triangles += runCount / 3;
+        runCount = 0;
+      };
+      for (const MeshChunk& c : b.mesh->chunks) {
+        if (frustum.Sphere(Vec3(model * Vec4(c.center, 1.0f)), glm::length(c.extents) * scale)) {
+          if (runCount > 0 && runFirst + runCount == c.firstIndex) {
+            runCount += c.indexCount;
+          } else {
+            flush();
+            runFirst = c.firstIndex;
+            runCount = c.indexCount;
+          }
+        } else {
+          ++stats_.culledChunks;
+        }
+      }
+      flush();
+      stats_.instances += 1;
+      return;
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, indexType, nullptr, b.count);
     ++stats_.drawCalls;
     stats_.instances += b.count;
     stats_.triangles += static_cast<long long>(b.mesh->indexCount / 3) * b.count;
@@ -663,41 +699,34 @@ void Renderer::RenderCamera(Camera& cam) {
     return a->additive < b->additive;
   });
   g.trailData.clear();
+  g.trailIndices.clear();
   g.trailGroups.clear();
   for (const TrailRenderer* t : g.trailOrder) {
     const auto& pts = t->points();
-    const int first = static_cast<int>(g.trailData.size());
-    const float life = std::max(t->time, 1e-4f);
     const std::size_t n = pts.size();
-    auto edge = [&](std::size_t i, Vec3& left, Vec3& right, Color& color, float& u) {
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (const TrailRenderer::Point& p : pts) lo = glm::min(lo, p.position), hi = glm::max(hi, p.position);
+    const float halfWidth = std::max(t->startWidth, t->endWidth) * 0.5f;
+    if (!frustum.Sphere((lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f + halfWidth)) continue;
+    const int first = static_cast<int>(g.trailIndices.size());
+    const float life = std::max(t->time, 1e-4f);
+    // Two vertices across the ribbon at every point, two triangles between neighbours.
+    for (std::size_t i = 0; i < n; ++i) {
       const Vec3 p = pts[i].position;
       const Vec3 tangent = Normalized(pts[std::min(i + 1, n - 1)].position - pts[i > 0 ? i - 1 : 0].position);
-      Vec3 side = t->alignment == TrailRenderer::Alignment::View ? glm::cross(tangent, g.cameraPos - p)
-                                                                  : glm::cross(pts[i].up, tangent);
-      side = Normalized(side);
+      const Vec3 side = Normalized(t->alignment == TrailRenderer::Alignment::View ? glm::cross(tangent, g.cameraPos - p)
+                                                                                  : glm::cross(pts[i].up, tangent));
       const float f = Clamp01(static_cast<float>((now - pts[i].time) / life));
       const float w = LerpUnclamped(t->startWidth, t->endWidth, f) * 0.5f;
-      left = p - side * w;
-      right = p + side * w;
-      color = glm::mix(t->startColor, t->endColor, f);
-      u = 1.0f - static_cast<float>(i) / static_cast<float>(n - 1);  // 0 at the head
-    };
-    Vec3 l0, r0, l1, r1;
-    Color c0, c1;
-    float u0, u1;
-    edge(0, l0, r0, c0, u0);
-    for (std::size_t i = 1; i < n; ++i) {
-      edge(i, l1, r1, c1, u1);
-      const TrailVertex quad[6] = {{{l0.x, l0.y, l0.z}, {u0, 0}, {c0.r, c0.g, c0.b, c0.a}},
-                                   {{r0.x, r0.y, r0.z}, {u0, 1}, {c0.r, c0.g, c0.b, c0.a}},
-                                   {{r1.x, r1.y, r1.z}, {u1, 1}, {c1.r, c1.g, c1.b, c1.a}},
-                                   {{l0.x, l0.y, l0.z}, {u0, 0}, {c0.r, c0.g, c0.b, c0.a}},
-                                   {{r1.x, r1.y, r1.z}, {u1, 1}, {c1.r, c1.g, c1.b, c1.a}},
-                                   {{l1.x, l1.y, l1.z}, {u1, 0}, {c1.r, c1.g, c1.b, c1.a}}};
-      g.trailData.insert(g.trailData.end(), quad, quad + 6);
-      l0 = l1, r0 = r1, c0 = c1, u0 = u1;
+      const Color c = glm::mix(t->startColor, t->endColor, f);
+      const float u = 1.0f - static_cast<float>(i) / static_cast<float>(n - 1);  // 0 at the head
+      const Vec3 l = p - side * w, r = p + side * w;
+      const auto base = static_cast<std::uint32_t>(g.trailData.size());
+      g.trailData.push_back({{l.x, l.y, l.z}, {u, 0}, {c.r, c.g, c.b, c.a}});
+      g.trailData.push_back({{r.x, r.y, r.z}, {u, 1}, {c.r, c.g, c.b, c.a}});
+      if (i > 0) g.trailIndices.insert(g.trailIndices.end(), {base - 2, base - 1, base + 1, base - 2, base + 1, base});
     }
-    const int count = static_cast<int>(g.trailData.size()) - first;
+    const int count = static_cast<int>(g.trailIndices.size()) - first;
     if (!g.trailGroups.empty() && g.trailGroups.back().material == t->material.get() &&
         g.trailGroups.back().additive == t->additive) {
       g.trailGroups.back().count += count;
@@ -705,9 +734,11 @@ void Renderer::RenderCamera(Camera& cam) {
       g.trailGroups.push_back({t->material.get(), t->additive, first, count});
     }
   }
-  if (!g.trailData.empty()) {
-    Gpu::Upload(g.trailBuffer, g.trailData.data(), g.trailData.size() * sizeof(TrailVertex));
+  if (!g.trailIndices.empty()) {
     glBindVertexArray(g.trailVao);
+    Gpu::Upload(g.trailBuffer, g.trailData.data(), g.trailData.size() * sizeof(TrailVertex));
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.trailIndices.size() * 4), g.trailIndices.data(),
+                 GL_STREAM_DRAW);
     for (const Gpu::TrailGroup& tg : g.trailGroups) {
       const bool textured = tg.material && tg.material->texture;
       const ShaderProgram* s = g.Use(ProgramKind::Trail, fogBit | (textured ? kTextured : 0) | (tg.additive ? kAdditive : 0));
@@ -716,7 +747,7 @@ void Renderer::RenderCamera(Camera& cam) {
       glUniform4f(s->location(Uniform::Color), mc.r, mc.g, mc.b, mc.a);
       if (textured) g.BindTexture(tg.material->texture);
       g.SetBlend(tg.additive ? Blend::Additive : Blend::Alpha);
-      glDrawArrays(GL_TRIANGLES, tg.first, tg.count);
+      glDrawElements(GL_TRIANGLES, tg.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<std::size_t>(tg.first) * 4u));
       ++stats_.drawCalls;
     }
   }

@@ -49,6 +49,7 @@ class Renderer : public EngineSystem {
     int drawCalls = 0;
     int instances = 0;   ///< meshes drawn (each instance of an instanced call counts)
     int culled = 0;      ///< meshes skipped by the view frustum
+    int culledChunks = 0;  ///< parts of large meshes (the road) skipped
     long long triangles = 0;
     int particles = 0;
   };
