@@ -29,6 +29,8 @@ float FrameTime() { return rk::Engine::Get().time().deltaTime; }
 
 rk::SplinePath* CartController::spline() const { return trackSpline.Get(); }
 
+void CartController::SetTrackSpline(rk::SplinePath* s) { trackSpline = s; }
+
 void CartController::RemapReferences(const rk::CloneMap& map) { cart.Remap(map); }
 
 bool CartController::IsPlayer() const { return dynamic_cast<const PlayerCartController*>(this) != nullptr; }

@@ -40,6 +40,8 @@ class CartController : public rk::Component {
   void SetControllerDead();
   [[nodiscard]] bool landed() const { return landingStarted_; }
   [[nodiscard]] rk::SplinePath* spline() const;
+  /// Follows another track than the level's (test tracks, tools).
+  void SetTrackSpline(rk::SplinePath* spline);
 
   void Awake() override;
   void FixedUpdate() override;
