@@ -1,0 +1,78 @@
+#pragma once
+/// The desktop stand-in for the publisher SDK's adverts, drawn with the canvas UI: an
+/// interstitial is a full-screen panel that counts down and closes itself (or is closed early
+/// with its close control); a rewarded video counts down and then pays out (watched), while its
+/// close control declines it; the banner is a strip along the bottom of the screen.
+///
+/// Every advert's callback runs exactly once. Adverts asked for while one shows wait their
+/// turn. Countdowns run in real time, so a slowed or paused game does not stretch them.
+#include <deque>
+#include <functional>
+
+#include "engine/core/Data.h"
+#include "engine/core/Engine.h"
+#include "engine/sdk/PublisherSdk.h"
+
+namespace rk {
+
+class Button;
+class Text;
+
+struct AdOverlaySettings {
+  float interstitialSeconds = 3.0f;  ///< until an interstitial closes by itself
+  float rewardedSeconds = 5.0f;      ///< a rewarded video runs this long to pay out
+  float bannerHeight = 150.0f;       ///< canvas units on the 1080 x 1920 reference screen
+  int sortingOrder = 1000;           ///< above every game canvas
+
+  /// Reads {"interstitialSeconds", "rewardedSeconds", "bannerHeight"} (each optional).
+  [[nodiscard]] static AdOverlaySettings FromData(const DataNode& node);
+};
+
+class AdOverlay : public EngineSystem, public AdPresenter {
+ public:
+  enum class Showing { None, Interstitial, RewardedVideo };
+
+  explicit AdOverlay(AdOverlaySettings settings = {});
+  ~AdOverlay() override;
+  AdOverlay(const AdOverlay&) = delete;
+  AdOverlay& operator=(const AdOverlay&) = delete;
+
+  void ShowInterstitial(std::function<void()> closed) override;
+  void ShowRewardedVideo(std::function<void(bool watchedToEnd)> finished) override;
+  void SetBannerVisible(bool visible) override;
+
+  void FrameUpdate() override;
+
+  [[nodiscard]] Showing showing() const;
+  /// Seconds left on the countdown of the advert showing.
+  [[nodiscard]] float secondsLeft() const { return left_; }
+  [[nodiscard]] bool bannerVisible() const { return bannerWanted_; }
+  /// The close control: ends an interstitial, declines a rewarded video.
+  void Close();
+  /// The overlay's objects (made on first use, kept across scene loads).
+  [[nodiscard]] GameObject* root() const { return root_.Get(); }
+  [[nodiscard]] Button* closeButton() const { return close_.Get(); }
+
+ private:
+  struct Pending {
+    Showing kind = Showing::None;
+    std::function<void()> closed;
+    std::function<void(bool)> finished;
+  };
+  void EnsureUi();
+  void ShowNext();
+  void Finish(bool watched);
+  void Refresh();
+
+  AdOverlaySettings settings_;
+  std::deque<Pending> queue_;  ///< front is on screen while showing_ is set
+  bool showing_ = false;
+  float left_ = 0.0f;
+  bool bannerWanted_ = false;
+  int shownSeconds_ = -1;  ///< whole seconds last written to the countdown label
+  Ref<GameObject> root_, panel_, banner_;
+  Ref<Text> title_, countdown_, hint_;
+  Ref<Button> close_;
+};
+
+}  // namespace rk

@@ -1,0 +1,86 @@
+#pragma once
+/// A TrueType face for the canvas: metrics for layout at any size, and glyphs baked on first
+/// use as distance fields into one atlas, so a label stays sharp from tiny to huge.
+///
+/// Metrics need no GPU (layout works headless); the atlas texture reaches the GPU when drawn.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/Texture.h"
+
+namespace rk {
+
+class Font {
+ public:
+  /// Em size in pixels at which glyphs are baked; other sizes scale the distance field.
+  static constexpr float kBakeSize = 48.0f;
+  static constexpr int kBakePadding = 8;  ///< pixels of distance around each baked glyph
+
+  /// Loads a TrueType file (shared per path). Throws rk::DataError naming the file.
+  [[nodiscard]] static std::shared_ptr<Font> Load(const std::filesystem::path& file);
+  /// The UI's faces: DejaVu Sans Bold and Book, from assets/fonts when the game ships them,
+  /// else from the system's fonts-dejavu-core.
+  [[nodiscard]] static std::shared_ptr<Font> DefaultBold();
+  [[nodiscard]] static std::shared_ptr<Font> DefaultRegular();
+  [[nodiscard]] static std::shared_ptr<Font> Default() { return DefaultBold(); }
+
+  explicit Font(std::vector<unsigned char> data, std::filesystem::path file);
+  ~Font();
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  // Metrics at a font size in pixels (the em square's height).
+  [[nodiscard]] float Ascent(float size) const { return ascent_ * size; }
+  [[nodiscard]] float Descent(float size) const { return descent_ * size; }  ///< negative
+  [[nodiscard]] float LineGap(float size) const { return lineGap_ * size; }
+  [[nodiscard]] float LineHeight(float size) const { return (ascent_ - descent_ + lineGap_) * size; }
+  [[nodiscard]] float Advance(char32_t cp, float size) const;
+  [[nodiscard]] float Kerning(char32_t left, char32_t right, float size) const;
+  [[nodiscard]] bool HasGlyph(char32_t cp) const;
+
+  /// Where a glyph's distance field sits in the atlas, at kBakeSize.
+  struct BakedGlyph {
+    int x = 0, y = 0, width = 0, height = 0;  ///< pixels in the atlas, rows from the top
+    float left = 0.0f;  ///< from the pen to the picture's left edge, pixels at kBakeSize
+    float top = 0.0f;   ///< from the baseline up to the picture's top edge
+    bool empty = true;  ///< nothing to draw (a space)
+  };
+  /// Bakes the glyph into the atlas on first use.
+  const BakedGlyph& Bake(char32_t cp);
+  /// Texture coordinates of a baked glyph in the atlas as it is now.
+  void GlyphUv(const BakedGlyph& g, Vec2& uvMin, Vec2& uvMax) const;
+  /// The atlas texture (white, distance in alpha); newly baked glyphs are pushed to it first.
+  [[nodiscard]] const TexturePtr& atlas();
+  [[nodiscard]] const std::filesystem::path& file() const { return file_; }
+
+  /// Pushes the glyphs baked since the last draw to every loaded font's atlas texture.
+  static void FlushAtlases();
+  /// Bumped whenever an atlas grows (texture coordinates handed out before are stale).
+  [[nodiscard]] static std::uint64_t atlasGeneration();
+
+ private:
+  struct Face;
+  struct Metrics {
+    int index = 0;
+    float advance = 0.0f;  ///< em units
+  };
+  [[nodiscard]] const Metrics& MetricsOf(char32_t cp) const;
+  void Grow();
+
+  std::filesystem::path file_;
+  std::unique_ptr<Face> face_;
+  float ascent_ = 0.0f, descent_ = 0.0f, lineGap_ = 0.0f;  ///< em units
+  mutable std::unordered_map<char32_t, Metrics> metrics_;
+  std::unordered_map<char32_t, BakedGlyph> baked_;
+  Image atlasImage_;
+  TexturePtr atlas_;
+  bool atlasDirty_ = false;
+  int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
+};
+
+using FontPtr = std::shared_ptr<Font>;
+
+}  // namespace rk

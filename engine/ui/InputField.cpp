@@ -1,0 +1,124 @@
+#include "engine/ui/InputField.h"
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Utf8.h"
+
+namespace rk {
+
+InputField::InputField(const InputField& other)
+    : Component(other),
+      IPointerClickHandler(other),
+      ISelectHandler(other),
+      textComponent(other.textComponent),
+      placeholder(other.placeholder),
+      characterLimit(other.characterLimit),
+      interactable(other.interactable),
+      caretBlinkRate(other.caretBlinkRate),
+      text_(other.text_) {}
+
+std::string InputField::Clean(const std::string& value, int limit) {
+  std::string out;
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < value.size();) {
+    const char32_t cp = utf8::Next(value, pos);
+    if (utf8::IsControl(cp)) continue;
+    if (limit > 0 && count >= static_cast<std::size_t>(limit)) break;
+    utf8::Append(out, cp);
+    ++count;
+  }
+  return out;
+}
+
+void InputField::Awake() {
+  if (Text* t = textComponent.Get()) t->richText = false;
+  text_ = Clean(text_, characterLimit);
+  Refresh();
+}
+
+bool InputField::IsInteractable() const { return interactable && CanvasGroup::AllowsInteraction(gameObject()); }
+
+void InputField::SetTextWithoutNotify(const std::string& value) {
+  text_ = Clean(value, characterLimit);
+  Refresh();
+}
+
+void InputField::SetText(const std::string& value) {
+  const std::string before = text_;
+  SetTextWithoutNotify(value);
+  if (text_ != before) onValueChanged.Raise(text_);
+}
+
+void InputField::ActivateInputField() {
+  if (focused_ || !IsInteractable() || !isActiveAndEnabled()) return;
+  focused_ = true;
+  textAtFocus_ = text_;
+  blinkStart_ = Engine::Get().time().unscaledTime;
+  if (EventSystem* es = EventSystem::Of(Engine::Get())) es->SetSelected(&gameObject());
+  Refresh();
+}
+
+void InputField::DeactivateInputField() { EndEdit(false); }
+
+void InputField::EndEdit(bool revert) {
+  if (!focused_) return;
+  focused_ = false;
+  if (EventSystem* es = EventSystem::Of(Engine::Get()); es && es->selected() == &gameObject()) es->SetSelected(nullptr);
+  if (revert && text_ != textAtFocus_) {
+    text_ = textAtFocus_;
+    onValueChanged.Raise(text_);
+  }
+  Refresh();
+  onEndEdit.Raise(text_);
+}
+
+void InputField::OnPointerClick(const PointerEventData&) { ActivateInputField(); }
+void InputField::OnSelect() { ActivateInputField(); }
+void InputField::OnDeselect() { EndEdit(false); }
+void InputField::OnDisable() { EndEdit(false); }
+
+void InputField::Update() {
+  if (!focused_) return;
+  if (!IsInteractable()) {
+    EndEdit(false);
+    return;
+  }
+  const Input& in = Engine::Get().input();
+  std::string next = text_;
+  const std::string& typed = in.inputString();
+  if (!typed.empty()) next = Clean(text_ + typed, characterLimit);
+  if (in.GetKeyDown(Key::Backspace) && !next.empty()) next.erase(utf8::LastStart(next));
+  if (next != text_) {
+    text_ = std::move(next);
+    blinkStart_ = Engine::Get().time().unscaledTime;  // the caret shows while typing
+    onValueChanged.Raise(text_);
+  }
+  if (in.GetKeyDown(Key::Enter)) {
+    EndEdit(false);
+    return;
+  }
+  if (in.GetKeyDown(Key::Escape)) {
+    EndEdit(true);
+    return;
+  }
+  Refresh();
+}
+
+void InputField::Refresh() {
+  if (Text* t = textComponent.Get()) {
+    t->richText = false;
+    t->text = text_;
+    bool caret = false;
+    if (focused_) {
+      const double since = Engine::Get().time().unscaledTime - blinkStart_;
+      caret = caretBlinkRate <= 0.0f || std::fmod(since * caretBlinkRate, 1.0) < 0.5;
+    }
+    t->caretVisible = caret;
+  }
+  if (Text* p = placeholder.Get()) p->SetEnabled(text_.empty());
+}
+
+}  // namespace rk

@@ -1,0 +1,37 @@
+#include "engine/ui/UiMesh.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rk {
+
+std::uint32_t UiMesh::PackColor(const Color& c) {
+  auto byte = [](float v) {
+    return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  };
+  return byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16) | (byte(c.a) << 24);
+}
+
+void UiMesh::Quad(const Texture* texture, bool sdf, const Vec2 (&corners)[4], const Vec2 (&uvs)[4],
+                  const Color& color) {
+  if (color.a <= 0.0f) return;  // invisible: nothing to draw (it may still catch the pointer)
+  const std::uint32_t packed = PackColor(color);
+  const auto quad = static_cast<std::uint32_t>(vertices_.size() / 4);
+  for (int i = 0; i < 4; ++i) vertices_.push_back(UiVertex{corners[i], uvs[i], packed});
+  if (batches_.empty() || batches_.back().texture != texture || batches_.back().sdf != sdf)
+    batches_.push_back(UiBatch{texture, sdf, quad, 0});
+  ++batches_.back().quadCount;
+}
+
+void UiMesh::Quad(const Texture* texture, bool sdf, const Mat4& toScreen, const Vec2& lo, const Vec2& hi,
+                  const Vec2& uvLo, const Vec2& uvHi, const Color& color) {
+  auto at = [&](float x, float y) {
+    const Vec4 p = toScreen * Vec4(x, y, 0.0f, 1.0f);
+    return Vec2(p.x, p.y);
+  };
+  const Vec2 corners[4] = {at(lo.x, lo.y), at(lo.x, hi.y), at(hi.x, hi.y), at(hi.x, lo.y)};
+  const Vec2 uvs[4] = {{uvLo.x, uvLo.y}, {uvLo.x, uvHi.y}, {uvHi.x, uvHi.y}, {uvHi.x, uvLo.y}};
+  Quad(texture, sdf, corners, uvs, color);
+}
+
+}  // namespace rk
