@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include "../KartFixture.h"
+#include "engine/physics/Collision.h"
+#include "game/track/LandingPad.h"
+#include "game/track/RacingUtilityController.h"
+#include "game/ui/UserInterfaceController.h"
+
+namespace game::test {
+namespace {
+
+class CartControllerTest : public KartFixture {
+ protected:
+  void SetUp() override {
+    KartFixture::SetUp();
+    ui = &engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
+  }
+
+  /// A course whose track is 400 units straight along +z with the landing target 100 beyond.
+  RacingUtilityController& Course() {
+    BuildTrack({rk::SplinePoint({0, 0, 0}), rk::SplinePoint({0, 0, 200}), rk::SplinePoint({0, 0, 400})});
+    RacingUtilityController& course = engine.CreateObject("Course").AddComponent<RacingUtilityController>();
+    course.trackLength = 400.0f;
+    course.distanceToLandingTarget = 100.0f;
+    course.totalTrackLength = 500.0f;
+    course.totalTrackLengthPercent = 1.25f;
+    course.landingTargetXZ = {0.0f, 500.0f};
+    return course;
+  }
+
+  /// A static slab with its top at height 0, on a layer and with a tag.
+  rk::GameObject& Ground(const rk::Vec3& centre, const char* tag, const char* layer = "Default", float size = 6.0f) {
+    rk::GameObject& g = engine.CreateObject(tag);
+    g.tag = tag;
+    g.layer = engine.layers().NameToLayer(layer);
+    g.transform().SetPosition(centre + rk::Vec3(0.0f, -0.5f, 0.0f));
+    g.AddComponent<rk::BoxCollider>(rk::Vec3(size, 1.0f, size));
+    return g;
+  }
+
+  rk::Collision ContactWith(rk::GameObject& other) {
+    rk::Collision c;
+    c.gameObject = &other;
+    return c;
+  }
+
+  /// Lands the kart on `ground` (a contact) and lets the landing routine run to its end.
+  void Land(Cart& cart, rk::GameObject& ground) {
+    cart.cartController()->OnLandingCollisionEnter(ContactWith(ground));
+    Frames(60);
+  }
+
+  UserInterfaceController* ui = nullptr;
+};
+
+TEST_F(CartControllerTest, ProgressCoversTheTrackAndTheFlightToTheTarget) {
+  Course();
+  Cart& cart = SpawnKart<OpponentCartController>({0, 0.05f, 200});
+  cart.cartController()->SetControllerActive(true);
+  struct Row {
+    rk::Vec3 at;
+    float progress;
+  };
+  const Row rows[] = {{{0, 0.05f, 200}, 0.4f}, {{0, 0.05f, 400}, 0.8f}, {{0, 0.05f, 500}, 1.05f}, {{0, 0.05f, 450}, 0.925f}};
+  for (const Row& r : rows) {
+    cart.SetPosition(r.at);
+    cart.rigidbody->SetKinematic(true);
+    Frames(1);
+    EXPECT_NEAR(cart.cartController()->trackProgress, r.progress, 1e-3f) << "at z = " << r.at.z;
+  }
+}
+
+TEST_F(CartControllerTest, ProgressIsFrozenWhileInactiveButTheSampleStillFollows) {
+  Course();
+  Cart& cart = SpawnKart<OpponentCartController>({0, 0.05f, 100});
+  cart.rigidbody->SetKinematic(true);
+  Frames(1);
+  EXPECT_EQ(cart.cartController()->trackProgress, 0.0f);
+  EXPECT_NEAR(cart.cartController()->activeSplineSample.percent, 0.25, 1e-3);
+}
+
+TEST_F(CartControllerTest, KartsRankByLandingOrderAndThePlayerGetsItsPlace) {
+  Course();
+  rk::GameObject& landing = Ground({0, 0, 480}, "Landing", "Default", 40.0f);
+  std::vector<Cart*> karts;
+  for (int i = 0; i < 7; ++i) karts.push_back(&SpawnKart<OpponentCartController>({static_cast<float>(i) * 3.0f - 9.0f, 1, 470}));
+  Cart& player = SpawnKart<PlayerCartController>({12, 1, 470});
+  ASSERT_EQ(roster->activeCarts.size(), 8u);
+  for (Cart* k : karts) k->cartController()->SetControllerActive(true);
+  player.cartController()->SetControllerActive(true);
+  karts[0]->cartController()->OnLandingCollisionEnter(ContactWith(landing));
+  player.cartController()->OnLandingCollisionEnter(ContactWith(landing));
+  karts[1]->cartController()->OnLandingCollisionEnter(ContactWith(landing));
+  karts[0]->cartController()->OnLandingCollisionEnter(ContactWith(landing));  // a second contact changes nothing
+  EXPECT_FLOAT_EQ(karts[0]->cartController()->trackProgress, 90.0f);
+  EXPECT_FLOAT_EQ(player.cartController()->trackProgress, 80.0f);
+  EXPECT_FLOAT_EQ(karts[1]->cartController()->trackProgress, 70.0f);
+  EXPECT_EQ(roster->playerFinishPlacing, 2);
+  EXPECT_EQ(roster->finishedActors, 3);
+  Frames(60);
+  EXPECT_TRUE(dynamic_cast<OpponentCartController*>(karts[0]->cartController())->finished);
+  EXPECT_TRUE(karts[0]->rigidbody->isKinematic());
+}
+
+TEST_F(CartControllerTest, LandingOnAPadMultipliesTheFlyingCoinsAndWinsTheRace) {
+  struct Row {
+    float multiplier;
+    int rewardCoins;
+  };
+  for (const Row& r : {Row{5.0f, 15}, Row{20.0f, 50}}) {
+    Course();
+    rk::GameObject& pad = Ground({0, 0, 500}, "LandingPad", "LandingPad");
+    pad.AddComponent<LandingPad>().multiplier = r.multiplier;
+    Cart& player = SpawnKart<PlayerCartController>({0, 0.05f, 500});
+    player.cartController()->SetControllerActive(true);
+    state->postGameSuccess = false;
+    state->flyingCoinsCollected = 20.0f;
+    GameState::coins = 0.0f;
+    Land(player, pad);
+    EXPECT_FLOAT_EQ(state->flyingCoinsCollected, 20.0f * r.multiplier);
+    EXPECT_FLOAT_EQ(GameState::coins, 20.0f * r.multiplier);
+    ASSERT_TRUE(ui->landingReward.has_value());
+    EXPECT_EQ(ui->landingReward->coinCount, r.rewardCoins);
+    EXPECT_FLOAT_EQ(ui->landingReward->multiplier, r.multiplier);
+    EXPECT_TRUE(state->postGameSuccess);
+    EXPECT_EQ(GameState::currentGameState, EGameState::EndGame);
+    ui->landingReward.reset();
+    engine.Destroy(player.gameObject());
+    engine.Destroy(pad);
+    Frames(1);
+  }
+}
+
+TEST_F(CartControllerTest, LandingBetweenPadsPaysThePoolUnchanged) {
+  Course();
+  rk::GameObject& lane = Ground({0, 0, 500}, "Landing");
+  // A pad-layer object without the pad tag counts as no multiplier at all.
+  rk::GameObject& fake = Ground({20, 0, 500}, "Untagged", "LandingPad");
+  fake.AddComponent<LandingPad>().multiplier = 10.0f;
+  for (const rk::Vec3 at : {rk::Vec3(0, 0.05f, 500), rk::Vec3(20, 0.05f, 500)}) {
+    Cart& player = SpawnKart<PlayerCartController>(at);
+    player.cartController()->SetControllerActive(true);
+    state->flyingCoinsCollected = 20.0f;
+    Land(player, lane);
+    EXPECT_FLOAT_EQ(state->flyingCoinsCollected, 20.0f) << "at x = " << at.x;
+    ASSERT_TRUE(ui->landingReward.has_value());
+    EXPECT_EQ(ui->landingReward->coinCount, 3);
+    engine.Destroy(player.gameObject());
+    Frames(1);
+  }
+}
+
+TEST_F(CartControllerTest, ComingDownOutOfBoundsLosesTheRaceWithNoReward) {
+  Course();
+  Ground({0, 0, 520}, "OutOfBounds");
+  rk::GameObject& lane = Ground({0, 0, 500}, "Landing", "Default", 2.0f);
+  Cart& player = SpawnKart<PlayerCartController>({0, 0.05f, 520});
+  player.cartController()->SetControllerActive(true);
+  state->flyingCoinsCollected = 20.0f;
+  GameState::coins = 0.0f;
+  Land(player, lane);  // the contact is with the lane, but the kart slid out over the void's ground
+  EXPECT_FALSE(state->postGameSuccess);
+  EXPECT_EQ(GameState::currentGameState, EGameState::EndGame);
+  EXPECT_FALSE(ui->landingReward.has_value());
+  EXPECT_FLOAT_EQ(GameState::coins, 0.0f);
+}
+
+TEST_F(CartControllerTest, AnActiveOpponentTouchingOutOfBoundsDiesAndTheRaceGoesOn) {
+  Course();
+  rk::GameObject& bounds = Ground({0, 0, 300}, "OutOfBounds");
+  Cart& opponent = SpawnKart<OpponentCartController>({0, 3, 300});
+  opponent.SetActive(true, false, true);
+  opponent.cartController()->SetControllerActive(true);
+  GameState::currentGameState = EGameState::InGame;
+  opponent.cartController()->OnLandingCollisionEnter(ContactWith(bounds));
+  EXPECT_FALSE(opponent.cartController()->isActive);
+  EXPECT_FALSE(opponent.isActive);
+  EXPECT_FALSE(opponent.rigidbody->isKinematic());  // it coasts and falls
+  EXPECT_EQ(GameState::currentGameState, EGameState::InGame);
+}
+
+TEST_F(CartControllerTest, ContactsWhileInactiveAreIgnored) {
+  Course();
+  rk::GameObject& lane = Ground({0, 0, 500}, "Landing");
+  Cart& player = SpawnKart<PlayerCartController>({0, 0.05f, 500});
+  player.cartController()->OnLandingCollisionEnter(ContactWith(lane));
+  EXPECT_FALSE(player.cartController()->landed());
+  EXPECT_EQ(roster->finishedActors, 0);
+}
+
+TEST_F(CartControllerTest, ADeadPlayerLosesTheRaceAndBrakesToAStop) {
+  Course();
+  Ground({0, 0, 100}, "Floor", "Default", 40.0f);
+  Cart& player = SpawnKart<PlayerCartController>({0, 0.05f, 100});
+  player.SetActive(true, false, true);
+  player.cartController()->SetControllerActive(true);
+  GameState::currentGameState = EGameState::InGame;
+  player.rigidbody->SetVelocity({0, 0, 10});
+  player.cartController()->SetControllerDead();
+  EXPECT_EQ(GameState::currentGameState, EGameState::EndGame);
+  EXPECT_FALSE(state->postGameSuccess);
+  Frames(150);
+  EXPECT_TRUE(player.rigidbody->isKinematic());
+  EXPECT_LT(glm::length(player.rigidbody->velocity()), 0.01f);
+}
+
+}  // namespace
+}  // namespace game::test
