@@ -114,10 +114,13 @@ void MeshCache::Upload(GpuMesh& gpu, const MeshData& m) {
   gpu.shortIndices = n <= 65535;
   if (gpu.shortIndices) {
     std::vector<std::uint16_t> idx(m.indices.size());
+    // An index past the vertices (a generator bug) becomes vertex 0 rather than a read off the end.
     for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<std::uint16_t>(m.indices[i] < n ? m.indices[i] : 0);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 2), idx.data(), GL_STATIC_DRAW);
   } else {
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * 4), m.indices.data(), GL_STATIC_DRAW);
+    std::vector<std::uint32_t> idx(m.indices.size());
+    for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = m.indices[i] < n ? m.indices[i] : 0;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
   }
   glBindVertexArray(0);
 }

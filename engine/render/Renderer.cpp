@@ -125,10 +125,8 @@ struct Renderer::Gpu {
     int meshItem = -1;              ///< index into the transparent meshes, or
     ParticleSystem* particles = nullptr;
     int batch = -1;                 ///< the mesh's draw call
-  };
-  struct ParticleDraw {
-    int first;
-    int count;
+    int particleFirst = 0;          ///< the system's range in the particle buffer
+    int particleCount = 0;
   };
   struct TrailGroup {
     const Material* material;
@@ -146,13 +144,13 @@ struct Renderer::Gpu {
   unsigned meshInstanceBuffer = 0, particleBuffer = 0, shadowBuffer = 0;
   MaterialPtr defaultMaterial = Material::Lit(Color(1.0f));
 
-  // Per camera, kept between frames so steady frames allocate nothing.
+  // Kept between frames so steady frames allocate nothing.
+  std::vector<Camera*> cameras;
   std::vector<MeshItem> opaque, transparent;
   std::vector<Batch> batches;
   std::vector<MeshInstance> instances;
   std::vector<TransparentItem> sorted;
   std::vector<ParticleInstance> particleData;
-  std::unordered_map<const ParticleSystem*, ParticleDraw> particleDraws;
   std::vector<ShadowInstance> shadowData;
   std::vector<TrailVertex> trailData;
   std::vector<std::uint32_t> trailIndices;
@@ -377,7 +375,8 @@ void Renderer::Render() {
   glViewport(0, 0, viewportWidth_, viewportHeight_);
   gpu_->ResetStateCache();
 
-  std::vector<Camera*> cams;
+  std::vector<Camera*>& cams = gpu_->cameras;
+  cams.clear();
   for (Camera* c : RenderRegistry::Of(engine_).cameras)
     if (c->isActiveAndEnabled()) cams.push_back(c);
   std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
@@ -540,7 +539,7 @@ void Renderer::RenderCamera(Camera& cam) {
   // Transparent meshes and particle systems, far to near.
   g.sorted.clear();
   for (std::size_t i = 0; i < g.transparent.size(); ++i)
-    g.sorted.push_back({g.transparent[i].depth, static_cast<int>(i), nullptr, -1});
+    g.sorted.push_back({g.transparent[i].depth, static_cast<int>(i), nullptr, -1, 0, 0});
   for (ParticleSystem* ps : reg.particleSystems) {
     if (ps->particleCount() == 0) continue;
     if (!(cam.cullingMask & (1u << (static_cast<unsigned>(ps->gameObject().layer) & 31u)))) continue;
@@ -548,7 +547,7 @@ void Renderer::RenderCamera(Camera& cam) {
     const float r = glm::length(ps->boundsMax() - ps->boundsMin()) * 0.5f + ps->startSize.y * 2.0f +
                     (ps->renderMode == ParticleSystem::RenderMode::Stretched ? ps->startSize.y * ps->lengthScale : 0.0f);
     if (!frustum.Sphere(c, r)) continue;
-    g.sorted.push_back({glm::dot(c - g.cameraPos, camForward), -1, ps, -1});
+    g.sorted.push_back({glm::dot(c - g.cameraPos, camForward), -1, ps, -1, 0, 0});
   }
   std::stable_sort(g.sorted.begin(), g.sorted.end(),
                    [](const Gpu::TransparentItem& a, const Gpu::TransparentItem& b) { return a.depth > b.depth; });
@@ -754,8 +753,7 @@ void Renderer::RenderCamera(Camera& cam) {
 
   // 5. Transparent meshes and particles, far to near.
   g.particleData.clear();
-  g.particleDraws.clear();
-  for (const Gpu::TransparentItem& it : g.sorted) {
+  for (Gpu::TransparentItem& it : g.sorted) {
     if (!it.particles) continue;
     const ParticleSystem& ps = *it.particles;
     const int first = static_cast<int>(g.particleData.size());
@@ -772,8 +770,9 @@ void Renderer::RenderCamera(Camera& cam) {
       Copy4(pi.velLength, Vec4(p.velocity, length));
       g.particleData.push_back(pi);
     }
-    g.particleDraws[&ps] = {first, static_cast<int>(g.particleData.size()) - first};
-    stats_.particles += static_cast<int>(g.particleData.size()) - first;
+    it.particleFirst = first;
+    it.particleCount = static_cast<int>(g.particleData.size()) - first;
+    stats_.particles += it.particleCount;
   }
   if (!g.particleData.empty())
     Gpu::Upload(g.particleBuffer, g.particleData.data(), g.particleData.size() * sizeof(ParticleInstance));
@@ -784,8 +783,7 @@ void Renderer::RenderCamera(Camera& cam) {
   for (const Gpu::TransparentItem& it : g.sorted) {
     if (it.particles) {
       const ParticleSystem& ps = *it.particles;
-      const Gpu::ParticleDraw d = g.particleDraws[&ps];
-      if (d.count == 0) continue;
+      if (it.particleCount == 0) continue;
       const bool textured = ps.material && ps.material->texture;
       const bool additive = ps.blendMode == ParticleSystem::BlendMode::Additive;
       const ShaderProgram* s =
@@ -799,10 +797,10 @@ void Renderer::RenderCamera(Camera& cam) {
       g.SetCull(false);
       glBindVertexArray(g.quadVao);
       glBindBuffer(GL_ARRAY_BUFFER, g.particleBuffer);
-      const std::size_t base = static_cast<std::size_t>(d.first) * sizeof(ParticleInstance);
+      const std::size_t base = static_cast<std::size_t>(it.particleFirst) * sizeof(ParticleInstance);
       for (GLuint a = 0; a < 3; ++a)
         glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<void*>(base + a * 16u));
-      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, d.count);
+      glDrawArraysInstanced(GL_TRIANGLES, 0, 6, it.particleCount);
       ++stats_.drawCalls;
     } else {
       const int b = it.batch;
