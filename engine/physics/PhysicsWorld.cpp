@@ -139,8 +139,11 @@ void SmoothMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* mesh
 
 bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int partId0, int index0,
                     const btCollisionObjectWrapper* w1, int partId1, int index1) {
+  // Triggers only need to know that they overlap, not which way a contact points.
+  const bool respond = w0->getCollisionObject()->hasContactResponse() && w1->getCollisionObject()->hasContactResponse();
   const bool mesh0 = w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
   const bool mesh1 = w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE;
+  if (!respond) return true;
   if (mesh1 && !mesh0) SmoothMeshContact(cp, w1, w0, partId1, index1, false);
   if (mesh0 && !mesh1) SmoothMeshContact(cp, w0, w1, partId0, index0, true);
   const ColliderState* c0 = StateOfWrap(w0);
@@ -249,6 +252,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<ColliderState>> colliders;  ///< join order
   std::uint64_t nextSerial = 1;
   bool structureDirty = false;
+  bool bodiesChanged = false;  ///< a body joined or left: every collider looks for its body again
   bool filtersDirty = false;
   std::uint64_t syncedFrame = ~0ull;  ///< stamp of the last full read of transforms
   std::uint64_t syncedStep = ~0ull;
@@ -439,6 +443,22 @@ struct PhysicsWorld::Impl {
 
   // ---- colliders ----------------------------------------------------------------------------
 
+  /// Changes when the collider's object or any ancestor is re-parented.
+  [[nodiscard]] static std::uint64_t ChainKey(const Collider& c) {
+    std::uint64_t key = 1469598103934665603ull;
+    for (const Transform* t = &c.transform(); t; t = t->parent())
+      key = (key ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(t))) * 1099511628211ull;
+    return key;
+  }
+
+  /// The body a collider belongs to, re-found only when bodies or the collider's parents changed.
+  [[nodiscard]] BodyState* WantedBody(ColliderState& cs) const {
+    const std::uint64_t key = ChainKey(*cs.collider);
+    if (!bodiesChanged && cs.built && key == cs.chainKey) return cs.body;
+    cs.chainKey = key;
+    return FindBody(*cs.collider);
+  }
+
   [[nodiscard]] BodyState* FindBody(const Collider& c) const {
     for (const Transform* t = &c.transform(); t; t = t->parent())
       for (const auto& comp : t->gameObject().components())
@@ -557,13 +577,14 @@ struct PhysicsWorld::Impl {
     structureDirty = false;
     todo.clear();
     for (auto& cs : colliders) {
-      BodyState* want = FindBody(*cs->collider);
+      BodyState* want = WantedBody(*cs);
       if (NeedsRebuild(*cs, want)) {
         todo.emplace_back(cs.get(), want);
       } else if (LayerOf(*cs) != cs->builtLayer) {
         filtersDirty = true;
       }
     }
+    bodiesChanged = false;
     for (auto& [cs, want] : todo) {
       if (cs->body) {
         auto& list = cs->standalone ? cs->body->followers : cs->body->children;
@@ -1114,6 +1135,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
   rb.state_ = bs.get();
   w.bodies.push_back(std::move(bs));
   w.structureDirty = true;  // colliders below it now belong to it
+  w.bodiesChanged = true;
 }
 
 void PhysicsWorld::RemoveBody(Rigidbody& rb) {
@@ -1138,6 +1160,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
   rb.state_ = nullptr;
   std::erase_if(w.bodies, [bs](const std::unique_ptr<BodyState>& p) { return p.get() == bs; });
   w.structureDirty = true;
+  w.bodiesChanged = true;
 }
 
 void PhysicsWorld::BodySettingsChanged(Rigidbody& rb) {

@@ -21,6 +21,7 @@ struct ColliderState {
   bool rebuild = false;          ///< asked to rebuild at the next structure pass
   bool standalone = false;       ///< has its own collision object (else a child of the body's compound)
   int childIndex = -1;
+  std::uint64_t chainKey = 0;    ///< identity of the parent chain when the body was last looked for
 
   Collider::Shape builtShape;
   Vec3 builtScale{1.0f};

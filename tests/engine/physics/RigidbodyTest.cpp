@@ -174,5 +174,28 @@ TEST_F(RigidbodyTest, ChildCollidersFormOneBodyThatMovesTheWholeTree) {
   EXPECT_EQ(body.GetComponent<BoxCollider>()->attachedRigidbody(), kart.GetComponent<Rigidbody>());
 }
 
+TEST_F(RigidbodyTest, ACollidersBodyIsFoundAgainWhenItIsReparentedOrTheBodyGoes) {
+  GameObject& kart = engine.CreateObject("Kart");
+  kart.transform().SetPosition({0.0f, 10.0f, 0.0f});
+  auto& rb = kart.AddComponent<Rigidbody>();
+  rb.SetUseGravity(false);
+  GameObject& bumper = CreateBox({5.0f, 10.0f, 0.0f}, Vec3(1.0f), false, "Bumper");
+  Step(1);
+  EXPECT_EQ(bumper.GetComponent<Collider>()->attachedRigidbody(), nullptr);
+
+  bumper.transform().SetParent(&kart.transform());
+  rb.SetVelocity({0.0f, 0.0f, 3.0f});
+  Step(60);
+  EXPECT_EQ(bumper.GetComponent<Collider>()->attachedRigidbody(), &rb);
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({5.0f, 20.0f, 3.0f}, Vec::Down, 20.0f, hit));
+  EXPECT_EQ(hit.rigidbody, &rb);
+
+  rb.SetEnabled(false);  // its colliders stay where they are, as static colliders
+  ASSERT_TRUE(Physics::Raycast({5.0f, 20.0f, 3.0f}, Vec::Down, 20.0f, hit));
+  EXPECT_EQ(hit.rigidbody, nullptr);
+  EXPECT_EQ(hit.gameObject(), &bumper);
+}
+
 }  // namespace
 }  // namespace rk::test
