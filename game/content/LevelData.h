@@ -3,6 +3,24 @@
 // landing-pad layouts; each level is assets/levels/<name>.json and each layout
 // assets/landingpads/<name>.json. Everything is read and checked at start-up; a bad file throws
 // rk::DataError naming the file, the field path and what was expected.
+//
+//   levelsets.json  { "stagesPerLevel": 5, "DefaultLevelSet": ["meadow", ...],
+//                     "ABAlteredMapOrderSet": [...], "landingPads": ["ladder", ...] }
+//   <level>.json    { "supportsGliding", "look": {useSkybox, skyboxDay/Night: {top, horizon, bottom,
+//                     exponent?, starDensity?}, clearColor, fogEnabled, fogColorDay/Night,
+//                     fogStartDistance, fogEndDistance},
+//                     "track": {points: [[x, y, z(, roll)], ...], roadWidth, kerbs?, roadColor?,
+//                     lineColor?, groundColor, groundDepth?, groundWidth?},
+//                     "verges"?: [{from, to, width, drop?, color?}],
+//                     "scenery"?: {props?: [prop], scatter?: [{parts: [prop], count, offset?,
+//                     scale?, range?, y?, clearance?}], planets?: [{position, radius, color,
+//                     ringProbability, ring?: {color, radius, tube, rotation?}}]},
+//                     "finish"?: [prop],            (in the finish's frame, see FinishLaneData)
+//                     "finishLane": {ramp, jumpTrigger, landing, padAnchor, landingTarget,
+//                     landingCircleRadius, outOfBounds, props?} }
+//   prop            { "shape": box|sphere|cylinder|cone|torus|capsule|wedge|checker, "position",
+//                     "rotation"?, "scale"?, "color", "emission"?, checker: "color2", "cellsX", "cellsY" }
+//   <layout>.json   { "pads": [{position, radius, multiplier, color}] }   (relative to padAnchor)
 #include <filesystem>
 #include <string>
 #include <vector>
