@@ -6,6 +6,8 @@ namespace rk {
 /// different rules, the later one in this list wins (Maximum over Multiply over Minimum over Average).
 enum class PhysicsCombine { Average, Minimum, Multiply, Maximum };
 
+/// A kart that must glide on the road: friction 0 and bounciness 0, both combined with Minimum,
+/// so whatever the road's material says the contact has neither.
 struct PhysicsMaterial {
   float friction = 0.6f;   ///< Coulomb friction coefficient, 0 = ice
   float bounciness = 0.0f; ///< restitution, 0 = no bounce, 1 = no energy lost
