@@ -4,6 +4,10 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Data.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/SdlApp.h"
+#include "engine/render/Renderer.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/HeadlessLoop.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -55,8 +59,17 @@ int RunGame(const CommandLine& cl) {
   engine.SetSdk(std::make_unique<rk::LocalPublisherSdk>(
       engine, rk::LocalPublisherSdk::Options{cl.cohort, cl.ads, dataDir}));
   DevKeys::enabled = cl.dev;
-  // Services, in the order their frame hooks run.
-  engine.AddSystem<rk::AudioSystem>(!cl.app.headless);
+  // Services, in the order their frame hooks run; the renderer comes before anything drawn over it.
+  engine.AddSystem<rk::PhysicsWorld>();
+  try {
+    rk::LoadPhysicsSettings(engine, rk::AssetDir() / "physics.json");
+  } catch (const rk::DataError& e) {
+    std::fprintf(stderr, "ramkart: bad game data: %s\n", e.what());
+    return 1;
+  }
+  (void)rk::Renderer::Of(engine);
+  // Offscreen runs are for pictures: like headless runs they leave the sound device alone.
+  engine.AddSystem<rk::AudioSystem>(!cl.app.headless && !cl.app.offscreen);
 
   RegisterScenes(engine);
   engine.LoadSceneNow("Preload");
@@ -66,8 +79,10 @@ int RunGame(const CommandLine& cl) {
     if (cl.app.stats) ReportState(engine);
     return status;
   }
-  std::fputs("ramkart: this build has no window yet; run with --headless\n", stderr);
-  return 1;
+  rk::SdlApp app;
+  const int status = app.Run(engine, cl.app);
+  if (status != 0) std::fprintf(stderr, "ramkart: %s\n", app.error().c_str());
+  return status;
 }
 
 }  // namespace game

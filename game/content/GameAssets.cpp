@@ -24,6 +24,7 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   a.tuning.rewardedVideoCoinMultiplier = g.Int("rewardedVideoCoinMultiplier", 1, 100);
   a.tuning.opponentKillCoinAmount = g.Int("opponentKillCoinAmount", 0, 100000);
   a.userProgression = UserProgression::Load(dir / "upgrades.json");
+  a.levels = LevelCatalogue::Load(dir);
   const rk::DataFile lighting = rk::DataFile::Load(dir / "lighting.json");
   a.lighting.sunColor = rk::Gradient::FromData(lighting.root().Child("sunColor"));
   a.lighting.fogColor = rk::Gradient::FromData(lighting.root().Child("fogColor"));

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/Gradient.h"
+#include "game/content/LevelData.h"
 
 namespace game {
 
@@ -25,6 +26,7 @@ struct LightingTuning {
 struct GameAssets {
   GameTuning tuning;
   LightingTuning lighting;
+  LevelCatalogue levels;
   std::shared_ptr<UserProgression> userProgression;
 
   /// Loads everything under `dir`; throws rk::DataError naming the file and field on bad data.

@@ -2,7 +2,12 @@
 
 #include "engine/core/Data.h"
 #include "engine/core/Engine.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "game/content/LevelContent.h"
+#include "game/presentation/CameraController.h"
 #include "game/progression/AudioManager.h"
+#include "game/progression/LightingManager.h"
 #include "game/content/GameAssets.h"
 #include "game/core/ABTestManager.h"
 #include "game/core/CartManager.h"
@@ -24,8 +29,24 @@ void BuildRace(rk::Engine& engine) {
   state.rewardedVideoCoinMultiplier = assets.tuning.rewardedVideoCoinMultiplier;
   state.opponentKillCoinAmount = assets.tuning.opponentKillCoinAmount;
   engine.CreateObject("CartManager").AddComponent<CartManager>();
+  std::shared_ptr<LevelManager> levelManager = BuildLevelTemplates(engine, assets.levels);
+  (void)CreateLevelSetup(engine, levelManager, assets.levels.stagesPerLevel);
   engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
+
+  rk::GameObject& cameraObject = engine.CreateObject("Main Camera");
+  cameraObject.tag = "MainCamera";
+  cameraObject.AddComponent<rk::Camera>().farClipPlane = 1500.0f;
+  cameraObject.AddComponent<CameraController>();
+
   engine.CreateObject("AudioManager").AddComponent<AudioManager>(rk::AssetDir() / "sounds.json");
+
+  rk::GameObject& sun = engine.CreateObject("Sun");
+  rk::Light& light = sun.AddComponent<rk::Light>();
+  LightingManager& lighting = engine.CreateObject("LightingManager").AddComponent<LightingManager>();
+  lighting.levelManager = levelManager;
+  lighting.directionalLight = light;
+  lighting.directionalColor = assets.lighting.sunColor;
+  lighting.fogColor = assets.lighting.fogColor;
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ class CameraController : public rk::Component {
 
   void SetPlayerDead(bool dead) { playerDead = dead; }
 
-  void Awake() override {
-    if (!instance_) instance_ = this;
-  }
+  void Awake() override;
+  /// Until the chase camera follows the player, it frames the start of the track.
+  void Start() override;
 
  private:
   static inline rk::Ref<CameraController> instance_;

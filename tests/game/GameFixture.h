@@ -8,7 +8,10 @@
 
 #include "engine/core/Data.h"
 #include "engine/core/Engine.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Renderer.h"
 #include "engine/sdk/PublisherSdk.h"
 #include "game/content/GameAssets.h"
 #include "game/content/Scenes.h"
@@ -27,6 +30,9 @@ struct GameFixture {
     sdk = local.get();
     engine.SetSdk(std::move(local));
     if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);
+    engine.AddSystem<rk::PhysicsWorld>();
+    rk::LoadPhysicsSettings(engine, std::filesystem::path(RAMKART_ASSET_DIR) / "physics.json");
+    (void)rk::Renderer::Of(engine);
     RegisterScenes(engine);
   }
 

@@ -2,7 +2,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <set>
+
+#include "engine/render/Image.h"
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -98,6 +102,37 @@ TEST_F(HeadlessRun, BadGameDataStopsStartUpNamingTheFileAndField) {
   const RunResult r = RunGame("--headless --frames 5 --assets " + assets.string() + " --data-dir " + (dir / "data").string());
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("game.json: preGameDelay: expected an integer"), std::string::npos) << r.output;
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(HeadlessRun, OffscreenScreenshotShowsSkyAboveAndRoadBelow) {
+  const fs::path shot = dir / "shot.png";
+  const RunResult r = RunGame("--offscreen --frames 120 --seed 1 --screenshot " + shot.string() + " --data-dir " +
+                              (dir / "data").string());
+  if (r.status != 0 && r.output.find("context") != std::string::npos) GTEST_SKIP() << "no GL context here: " << r.output;
+  ASSERT_EQ(r.status, 0) << r.output;
+  const rk::Image image = rk::Image::LoadPng(shot);
+  ASSERT_EQ(image.width(), 720);
+  ASSERT_EQ(image.height(), 1280);
+  // Rows are stored top first. The sky at the top is a light blue; the road fills the lower middle.
+  const rk::Color sky = image.At(360, 40);
+  EXPECT_GT(sky.b, sky.r) << "sky " << sky.r << "," << sky.g << "," << sky.b;
+  EXPECT_GT(sky.b, 0.6f);
+  const rk::Color road = image.At(360, 1100);
+  EXPECT_LT(road.r, 0.45f) << "road " << road.r << "," << road.g << "," << road.b;
+  EXPECT_LT(std::fabs(road.r - road.g), 0.12f);  // grey, not grass or sky
+  // Not a blank frame: the picture holds many different colours.
+  std::set<std::uint32_t> colours;
+  for (int y = 0; y < image.height(); y += 16)
+    for (int x = 0; x < image.width(); x += 16) {
+      const rk::Color p = image.At(x, y);
+      colours.insert((std::uint32_t(p.r * 255.0f) << 16) | (std::uint32_t(p.g * 255.0f) << 8) | std::uint32_t(p.b * 255.0f));
+    }
+  EXPECT_GT(colours.size(), 50u);
 }
 
 }  // namespace

@@ -1,0 +1,29 @@
+#include "game/presentation/CameraController.h"
+
+#include "engine/core/Engine.h"
+#include "engine/spline/SplinePath.h"
+#include "game/core/LevelController.h"
+
+namespace game {
+
+void CameraController::Awake() {
+  if (!instance_) instance_ = this;
+  if (rk::Camera* cam = gameObject().GetComponent<rk::Camera>()) {
+    camera = cam;
+    inputCamera = cam;
+    cam->fieldOfView = defaultFOV;
+  }
+}
+
+void CameraController::Start() {
+  const LevelController* level = LevelController::Instance();
+  rk::SplinePath* track = level ? level->trackSpline.Get() : nullptr;
+  if (!track) return;
+  // Behind and above the grid, looking down the road.
+  const rk::SplineSample s = track->Evaluate(track->Travel(0.0, 14.0f));
+  const rk::Vec3 eye = s.position - s.forward * 6.0f + rk::Vec3(0.0f, 4.0f, 0.0f);
+  transform().SetPosition(eye);
+  transform().LookAt(s.position + s.forward * 12.0f);
+}
+
+}  // namespace game
