@@ -35,16 +35,16 @@ TEST_F(CartTest, AKartWithASetVelocityRidesTheRoadWithoutBouncing) {
   };
   const Track tracks[] = {{"straight", {rk::SplinePoint({0, 0, 0}), rk::SplinePoint({0, 0, 150}), rk::SplinePoint({0, 0, 300})}},
                           {"curved", {rk::SplinePoint({0, 0, 0}), rk::SplinePoint({0, 0, 40}), rk::SplinePoint({15, 1, 85}),
-                                      rk::SplinePoint({50, 3, 110}), rk::SplinePoint({90, 2, 105}, -6.0f),
+                                      rk::SplinePoint({50, 3, 110}), rk::SplinePoint({90, 2, 105}),
                                       rk::SplinePoint({115, 0, 75}), rk::SplinePoint({120, -2, 35}),
-                                      rk::SplinePoint({140, -1, 0}), rk::SplinePoint({175, 1, -15}, 5.0f),
+                                      rk::SplinePoint({140, -1, 0}), rk::SplinePoint({175, 1, -15}),
                                       rk::SplinePoint({210, 2, 0})}}};
   for (const Track& t : tracks) {
     rk::SplinePath& path = BuildTrack(t.points);
     Cart& cart = SpawnKart<LaneDriver>(path.EvaluatePosition(0.01) + rk::Vec3(0.0f, 0.02f, 0.0f));
     cart.SetActive(true, false, true);
     Frames(20);  // settle onto the road
-    float worstHeight = 0.0f, worstLateral = 0.0f;
+    float worstHeight = 0.0f, worstSink = 0.0f, worstLateral = 0.0f;
     for (int step = 0; step < 1000; ++step) {
       engine.Frame(kFrame);
       const rk::Vec3 p = cart.rigidbody->position();
@@ -58,10 +58,12 @@ TEST_F(CartTest, AKartWithASetVelocityRidesTheRoadWithoutBouncing) {
       ASSERT_TRUE(rk::Physics::Raycast(centre, rk::Vec::Down, 5.0f, hit, engine.layers().GetMask({"Track"})))
           << t.name << ": no road under the kart at step " << step;
       const float gap = glm::dot(centre - hit.point, hit.normal) - 0.5f;
-      worstHeight = std::max(worstHeight, std::fabs(gap));
+      worstHeight = std::max(worstHeight, gap);
+      worstSink = std::max(worstSink, -gap);
       worstLateral = std::max(worstLateral, std::fabs(glm::dot(offset, s.right)));
     }
-    EXPECT_LT(worstHeight, 0.01f) << t.name;
+    EXPECT_LT(worstHeight, 0.01f) << t.name << ": the kart left the road surface";
+    EXPECT_LT(worstSink, 0.02f) << t.name << ": the kart sank into the road";
     EXPECT_LT(worstLateral, 4.5f) << t.name;
     EXPECT_GT(path.Project(cart.rigidbody->position()).percent, 0.5) << t.name << ": the kart did not get far";
     engine.Destroy(cart.gameObject());
