@@ -73,7 +73,7 @@ void Canvas::RootCanvases(const Engine& engine, std::vector<Canvas*>& out) {
 }
 
 void Canvas::ForceUpdateCanvases(Engine& engine) {
-  std::vector<Canvas*> canvases;
+  static std::vector<Canvas*> canvases;  // reused every frame; layout never re-enters this
   RootCanvases(engine, canvases);
   for (Canvas* c : canvases) c->UpdateLayout(engine.screen());
 }

@@ -36,9 +36,13 @@ void Send(GameObject* go, F&& call) {
 
 }  // namespace
 
-GameObject* EventSystem::Raycast(const Vec2& screenPoint) const {
-  Engine& engine = Engine::Get();
-  Canvas::RootCanvases(engine, canvases_);
+GameObject* EventSystem::Raycast(const Vec2& screenPoint) {
+  Canvas::ForceUpdateCanvases(Engine::Get());
+  return RaycastLaidOut(screenPoint);
+}
+
+GameObject* EventSystem::RaycastLaidOut(const Vec2& screenPoint) {
+  Canvas::RootCanvases(Engine::Get(), canvases_);
   for (auto c = canvases_.rbegin(); c != canvases_.rend(); ++c) {
     graphics_.clear();
     (*c)->CollectGraphics(graphics_);
@@ -50,7 +54,7 @@ GameObject* EventSystem::Raycast(const Vec2& screenPoint) const {
   return nullptr;
 }
 
-bool EventSystem::IsPointerOverUI() const { return Raycast(Engine::Get().input().mousePosition()) != nullptr; }
+bool EventSystem::IsPointerOverUI() { return Raycast(Engine::Get().input().mousePosition()) != nullptr; }
 
 void EventSystem::SetSelected(GameObject* object) {
   GameObject* old = selected_.Get();
@@ -93,7 +97,7 @@ void EventSystem::FrameUpdate() {
   Canvas::ForceUpdateCanvases(engine);
   const Input& in = engine.input();
   const Vec2 pos = in.mousePosition();
-  GameObject* hit = Raycast(pos);
+  GameObject* hit = RaycastLaidOut(pos);
   const bool down = in.GetMouseButtonDown();
   const bool up = in.GetMouseButtonUp();
   // Hover follows the pointer; without a press in progress it is all there is to do.

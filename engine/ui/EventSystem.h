@@ -21,10 +21,10 @@ class EventSystem : public EngineSystem {
   void FrameUpdate() override;
   void SceneUnloaded() override;
 
-  /// The object of the topmost raycast target at a screen point, or null.
-  [[nodiscard]] GameObject* Raycast(const Vec2& screenPoint) const;
+  /// The object of the topmost raycast target at a screen point, or null (lays out first).
+  [[nodiscard]] GameObject* Raycast(const Vec2& screenPoint);
   /// The pointer is over a raycast target of some canvas right now.
-  [[nodiscard]] bool IsPointerOverUI() const;
+  [[nodiscard]] bool IsPointerOverUI();
 
   [[nodiscard]] GameObject* hovered() const { return hovered_.Get(); }
   [[nodiscard]] GameObject* pressed() const { return press_.Get(); }
@@ -35,6 +35,7 @@ class EventSystem : public EngineSystem {
   bool enabled = true;
 
  private:
+  [[nodiscard]] GameObject* RaycastLaidOut(const Vec2& screenPoint);
   void UpdateHover(GameObject* hit, const Vec2& position);
 
   Ref<GameObject> hovered_;
@@ -43,8 +44,8 @@ class EventSystem : public EngineSystem {
   Ref<GameObject> clickTarget_;              ///< click handler under the press
   Ref<GameObject> selected_;
   Vec2 pressPosition_{0.0f};
-  mutable std::vector<Canvas*> canvases_;
-  mutable std::vector<CanvasGraphic> graphics_;
+  std::vector<Canvas*> canvases_;
+  std::vector<CanvasGraphic> graphics_;
 };
 
 }  // namespace rk

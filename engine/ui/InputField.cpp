@@ -78,7 +78,14 @@ void InputField::EndEdit(bool revert) {
 void InputField::OnPointerClick(const PointerEventData&) { ActivateInputField(); }
 void InputField::OnSelect() { ActivateInputField(); }
 void InputField::OnDeselect() { EndEdit(false); }
-void InputField::OnDisable() { EndEdit(false); }
+void InputField::OnDisable() {
+  if (gameObject().isDestroying()) {
+    // Taken down with its scene: the listeners may already be gone, so end without telling.
+    focused_ = false;
+    return;
+  }
+  EndEdit(false);  // hidden while typing: the edit ends as if confirmed
+}
 
 void InputField::Update() {
   if (!focused_) return;

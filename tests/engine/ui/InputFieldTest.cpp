@@ -105,6 +105,20 @@ TEST_F(InputFieldTest, SetTextIsCleanedAndCaretBlinksWhileFocused) {
   EXPECT_GT(hidden, 30);
 }
 
+TEST_F(InputFieldTest, HidingTheFieldEndsTheEditButDestroyingItTellsNobody) {
+  Tap({360.0f, 640.0f});
+  Type("Kim");
+  field->gameObject().SetActive(false);
+  EXPECT_FALSE(field->isFocused());
+  EXPECT_EQ(ends, std::vector<std::string>{"Kim"});
+  field->gameObject().SetActive(true);
+  Tap({360.0f, 640.0f});
+  ASSERT_TRUE(field->isFocused());
+  engine.Destroy(field->gameObject());
+  Frames(1);
+  EXPECT_EQ(ends.size(), 1u) << "its listeners may be going down with it";
+}
+
 TEST_F(InputFieldTest, ANonInteractableFieldTakesNoFocus) {
   field->gameObject().AddComponent<CanvasGroup>().interactable = false;
   Tap({360.0f, 640.0f});

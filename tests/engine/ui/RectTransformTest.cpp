@@ -93,3 +93,29 @@ TEST_F(UiFixture, ScreenPointInsideFollowsRotationAndScale) {
 
 }  // namespace
 }  // namespace rk::test
+
+namespace rk::test {
+namespace {
+
+TEST_F(UiFixture, ClonedPopupsKeepThePixelTheyAreGivenUnderTheirNewParent) {
+  GameObject& popups = MakeRect("popups", nullptr, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-200, -200}});
+  GameObject& popupTemplate = engine.CreateTemplate("popup");
+  RectTransform& tr = RectTransform::Ensure(popupTemplate);
+  tr.SetSizeDelta(Vec2(300, 120));
+  tr.SetAnchoredPosition(Vec2(5, 5));
+  popupTemplate.AddComponent<UiImage>().color = Color(1, 1, 0, 1);
+  Layout();
+
+  GameObject& clone = engine.Instantiate(popupTemplate);
+  clone.transform().SetParent(&popups.transform(), false);  // the template's local values apply
+  clone.transform().SetPosition(Vec3(700.0f, 20.0f, 0.0f));  // near the screen's edge
+  Frames(3);
+  EXPECT_NEAR(clone.transform().position().x, 700.0f, 1e-3f);
+  EXPECT_NEAR(clone.transform().position().y, 20.0f, 1e-3f);
+  EXPECT_EQ(events.Raycast({700.0f, 20.0f}), &clone);
+  EXPECT_EQ(clone.GetComponent<RectTransform>()->rect().width, 300.0f);
+  EXPECT_EQ(clone.GetComponent<UiImage>()->color, Color(1, 1, 0, 1));
+}
+
+}  // namespace
+}  // namespace rk::test
