@@ -32,9 +32,12 @@ function(ramkart_module name)
   ramkart_compile_options(${name})
 endfunction()
 
-# ramkart_test(NAME dir DEPS target...): one GoogleTest program from every .cpp in dir.
+# ramkart_test(NAME dir DEPS target... [GL]): one GoogleTest program from every .cpp in dir.
+# GL marks programs that open a GL context: the software GL driver leaves allocations behind
+# when it is unloaded, which the leak checker cannot tell from ours, so leak checking is off
+# for them (address and undefined-behaviour checks stay on).
 function(ramkart_test name dir)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "GL" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
   if(NOT sources)
     return()
@@ -45,6 +48,12 @@ function(ramkart_test name dir)
                                              RAMKART_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              RAMKART_BINARY_DIR="${CMAKE_BINARY_DIR}")
   ramkart_compile_options(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
-                       PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+  if(ARG_GL)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+                         PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy"
+                                    ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=set:detect_leaks=0")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+                         PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy")
+  endif()
 endfunction()
