@@ -100,7 +100,7 @@ void AdOverlay::EnsureUi() {
   Button& button = close.AddComponent<Button>();
   button.onClick.Add([this] { Close(); });
   Text& x = Label(engine, "X", close, 84.0f, Color(0.1f, 0.1f, 0.14f, 1.0f));
-  x.text = "X";
+  x.text = std::string(1, 'X');  // a one-letter literal trips a false GCC 12 -Wrestrict at -O3
   x.gameObject().GetComponent<RectTransform>()->Stretch();
   close_ = button;
 

@@ -71,7 +71,7 @@ TEST_F(UiFixture, CanvasesDrawInOrderWithFillGroupsAndText) {
   MakeImage("white", &faded.gameObject(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}).color = Color(1.0f);
   Text& label = MakeRect("label", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1000, 800}})
                     .AddComponent<Text>();
-  label.text = "I";
+  label.text = std::string(1, 'I');
   label.fontSize = 700.0f;
   label.alignment = TextAnchor::MiddleCenter;
   label.color = Color(0, 1, 0, 1);

@@ -43,7 +43,7 @@ TEST_F(UiFixture, TheDrawListFollowsFillGroupsAndOrderWithoutAGpu) {
 TEST_F(UiFixture, GlyphsComeFromTheDistanceFieldAtlas) {
   Text& label = MakeRect("label", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 300}})
                     .AddComponent<Text>();
-  label.text = "O";
+  label.text = std::string(1, 'O');
   label.fontSize = 200.0f;
   Layout();
   UiMesh mesh;
