@@ -6,16 +6,27 @@
 
 namespace rk {
 
+Gradient::Gradient() {
+  colors_.push_back(ColorKey{Vec3(1.0f), 0.0f});
+  alphas_.push_back(AlphaKey{1.0f, 0.0f});
+}
+
 Gradient::Gradient(std::vector<ColorKey> colors, std::vector<AlphaKey> alphas, Mode mode)
     : colors_(std::move(colors)), alphas_(std::move(alphas)), mode_(mode) {
-  if (colors_.empty()) colors_.push_back({Vec3(1.0f), 0.0f});
-  if (alphas_.empty()) alphas_.push_back({1.0f, 0.0f});
+  if (colors_.empty()) colors_.push_back(ColorKey{Vec3(1.0f), 0.0f});
+  if (alphas_.empty()) alphas_.push_back(AlphaKey{1.0f, 0.0f});
   std::stable_sort(colors_.begin(), colors_.end(), [](auto& a, auto& b) { return a.time < b.time; });
   std::stable_sort(alphas_.begin(), alphas_.end(), [](auto& a, auto& b) { return a.time < b.time; });
 }
 
 Gradient Gradient::TwoColor(const Color& from, const Color& to) {
-  return Gradient({{Vec3(from), 0.0f}, {Vec3(to), 1.0f}}, {{from.a, 0.0f}, {to.a, 1.0f}});
+  std::vector<ColorKey> colors;
+  colors.push_back(ColorKey{Vec3(from), 0.0f});
+  colors.push_back(ColorKey{Vec3(to), 1.0f});
+  std::vector<AlphaKey> alphas;
+  alphas.push_back(AlphaKey{from.a, 0.0f});
+  alphas.push_back(AlphaKey{to.a, 1.0f});
+  return Gradient(std::move(colors), std::move(alphas));
 }
 
 namespace {

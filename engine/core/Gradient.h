@@ -20,7 +20,8 @@ class Gradient {
   };
   enum class Mode { Blend, Fixed };
 
-  Gradient() = default;
+  /// Plain opaque white.
+  Gradient();
   Gradient(std::vector<ColorKey> colors, std::vector<AlphaKey> alphas, Mode mode = Mode::Blend);
   /// Two colours, start to end.
   [[nodiscard]] static Gradient TwoColor(const Color& from, const Color& to);
@@ -30,8 +31,8 @@ class Gradient {
   [[nodiscard]] Color Evaluate(float t) const;
 
  private:
-  std::vector<ColorKey> colors_{{Vec3(1.0f), 0.0f}};
-  std::vector<AlphaKey> alphas_{{1.0f, 0.0f}};
+  std::vector<ColorKey> colors_;
+  std::vector<AlphaKey> alphas_;
   Mode mode_ = Mode::Blend;
 };
 

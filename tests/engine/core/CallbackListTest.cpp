@@ -12,10 +12,10 @@ TEST(CallbackList, RaisesInSubscriptionOrderAndEmptyDoesNothing) {
   CallbackList<int> list;
   list.Raise(1);  // nothing subscribed
   std::vector<std::string> log;
-  list.Add([&](int v) { log.push_back("a" + std::to_string(v)); });
-  list.Add([&](int v) { log.push_back("b" + std::to_string(v)); });
+  list.Add([&](int v) { log.push_back(std::to_string(v) + "a"); });
+  list.Add([&](int v) { log.push_back(std::to_string(v) + "b"); });
   list.Raise(7);
-  EXPECT_EQ(log, (std::vector<std::string>{"a7", "b7"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"7a", "7b"}));
 }
 
 TEST(CallbackList, HandlersMayChangeTheListWhileItIsRaised) {
