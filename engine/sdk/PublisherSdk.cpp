@@ -132,7 +132,9 @@ void LocalPublisherSdk::ShowRewardedVideo(std::function<void(bool)> onResult) {
   }
   Log(json{{"event", "rewarded_video"}, {"time", Now()}}.dump());
   if (presenter_) {
-    presenter_->ShowRewardedVideo(std::move(finish));
+    // In decline mode the player closes every video before its end, whatever the overlay shows.
+    const bool decline = options_.ads == AdsMode::Decline;
+    presenter_->ShowRewardedVideo([finish = std::move(finish), decline](bool watched) mutable { finish(watched && !decline); });
   } else {
     finish(options_.ads == AdsMode::Always);
   }

@@ -12,6 +12,7 @@
 #include "engine/core/Data.h"
 #include "engine/core/Engine.h"
 #include "engine/sdk/PublisherSdk.h"
+#include "engine/ui/Button.h"
 
 namespace rk {
 

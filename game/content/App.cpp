@@ -8,6 +8,10 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/SdlApp.h"
 #include "engine/render/Renderer.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/AdOverlay.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiRenderer.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/HeadlessLoop.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -56,8 +60,9 @@ int RunGame(const CommandLine& cl) {
   rk::Engine engine;
   if (cl.seed) engine.random().Seed(*cl.seed);
   engine.SetPrefs(std::make_unique<rk::PreferenceStore>(dataDir / "prefs.json"));
-  engine.SetSdk(std::make_unique<rk::LocalPublisherSdk>(
-      engine, rk::LocalPublisherSdk::Options{cl.cohort, cl.ads, dataDir}));
+  auto sdk = std::make_unique<rk::LocalPublisherSdk>(engine, rk::LocalPublisherSdk::Options{cl.cohort, cl.ads, dataDir});
+  rk::LocalPublisherSdk& localSdk = *sdk;
+  engine.SetSdk(std::move(sdk));
   DevKeys::enabled = cl.dev;
   // Services, in the order their frame hooks run; the renderer comes before anything drawn over it.
   engine.AddSystem<rk::PhysicsWorld>();
@@ -68,8 +73,23 @@ int RunGame(const CommandLine& cl) {
     return 1;
   }
   (void)rk::Renderer::Of(engine);
+  engine.AddSystem<rk::TweenSystem>();
+  engine.AddSystem<rk::EventSystem>();
+  engine.AddSystem<rk::UiRenderer>();
   // Offscreen runs are for pictures: like headless runs they leave the sound device alone.
   engine.AddSystem<rk::AudioSystem>(!cl.app.headless && !cl.app.offscreen);
+
+  // With a screen, adverts show as overlays; headless they resolve at once.
+  if (!cl.app.headless) {
+    rk::AdOverlaySettings adSettings;
+    try {
+      adSettings = rk::AdOverlaySettings::FromData(rk::DataFile::Load(rk::AssetDir() / "ui" / "ads.json").root());
+    } catch (const rk::DataError& e) {
+      std::fprintf(stderr, "ramkart: bad game data: %s\n", e.what());
+      return 1;
+    }
+    localSdk.SetPresenter(&engine.AddSystem<rk::AdOverlay>(adSettings));
+  }
 
   RegisterScenes(engine);
   engine.LoadSceneNow("Preload");
