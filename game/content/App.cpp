@@ -24,19 +24,9 @@
 namespace game {
 
 namespace {
-const char* StateName(EGameState s) {
-  switch (s) {
-    case EGameState::PreGame: return "PreGame";
-    case EGameState::InGame: return "InGame";
-    case EGameState::EndGame: return "EndGame";
-    case EGameState::PostGame: return "PostGame";
-  }
-  return "?";
-}
-
 void ReportState(rk::Engine& engine) {
   std::printf("scene %s, state %s, level %d, coins %.0f\n", engine.activeScene().c_str(),
-              StateName(GameState::currentGameState), GameState::level, GameState::coins);
+              ToString(GameState::currentGameState), GameState::level, GameState::coins);
 }
 }  // namespace
 

@@ -14,6 +14,17 @@ class UserProgression;
 
 enum class EGameState { PreGame = 0, InGame = 1, EndGame = 2, PostGame = 3 };
 
+/// "PreGame", "InGame", "EndGame", "PostGame", or "?" for a value outside them.
+[[nodiscard]] constexpr const char* ToString(EGameState s) {
+  switch (s) {
+    case EGameState::PreGame: return "PreGame";
+    case EGameState::InGame: return "InGame";
+    case EGameState::EndGame: return "EndGame";
+    case EGameState::PostGame: return "PostGame";
+  }
+  return "?";
+}
+
 class GameState : public rk::Component {
   RK_COMPONENT(GameState)
  public:

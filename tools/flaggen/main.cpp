@@ -7,34 +7,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wunused-function"
-#pragma clang diagnostic ignored "-Wmissing-field-initializers"
-#pragma clang diagnostic ignored "-Wsign-compare"
-#pragma clang diagnostic ignored "-Wunused-parameter"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#endif
-#include <stb/stb_image_write.h>
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#elif defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "engine/core/Data.h"
+#include "engine/render/Image.h"
 
 namespace {
 
@@ -262,23 +241,6 @@ std::vector<unsigned char> Render(const Design& d) {
   return px;
 }
 
-void AppendBytes(void* context, void* data, int size) {
-  auto* out = static_cast<std::vector<unsigned char>*>(context);
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  out->insert(out->end(), bytes, bytes + size);
-}
-
-std::vector<unsigned char> EncodePng(const std::vector<unsigned char>& rgba) {
-  std::vector<unsigned char> png;
-  stbi_write_png_to_func(AppendBytes, &png, kWidth, kHeight, 4, rgba.data(), kWidth * 4);
-  return png;
-}
-
-std::vector<unsigned char> ReadFile(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -300,21 +262,21 @@ int main(int argc, char** argv) {
   int problems = 0;
   const auto flags = Flags();
   for (const Flag& f : flags) {
-    const auto png = EncodePng(Render(f.design));
+    const rk::Image image(kWidth, kHeight, Render(f.design));
     const auto path = dir / (std::string(f.code) + ".png");
     if (check) {
-      if (ReadFile(path) != png) {
+      bool same = false;
+      try {
+        same = rk::Image::LoadPng(path).pixels() == image.pixels();
+      } catch (const rk::DataError&) {
+      }
+      if (!same) {
         std::fprintf(stderr, "flaggen: %s differs from its design; run `ninja flags`\n", path.string().c_str());
         ++problems;
       }
       continue;
     }
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-    if (!out) {
-      std::fprintf(stderr, "flaggen: cannot write %s\n", path.string().c_str());
-      ++problems;
-    }
+    if (!image.SavePng(path)) ++problems;
   }
   if (!check) std::printf("flaggen: wrote %zu flags to %s\n", flags.size(), dir.string().c_str());
   return problems == 0 ? 0 : 1;

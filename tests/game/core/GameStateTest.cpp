@@ -11,15 +11,7 @@
 namespace game::test {
 namespace {
 
-std::string Name(EGameState s) {
-  switch (s) {
-    case EGameState::PreGame: return "PreGame";
-    case EGameState::InGame: return "InGame";
-    case EGameState::EndGame: return "EndGame";
-    case EGameState::PostGame: return "PostGame";
-  }
-  return "?";
-}
+std::string Name(EGameState s) { return ToString(s); }
 
 // Records every notification with the state current when it ran.
 struct StateLog {
