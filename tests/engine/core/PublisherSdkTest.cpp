@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/sdk/PublisherSdk.h"
+
+namespace rk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SdkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("ramkart-sdk-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  LocalPublisherSdk Make(std::optional<std::string> cohort, AdsMode ads = AdsMode::Always, bool keepFiles = true) {
+    return LocalPublisherSdk(engine, {std::move(cohort), ads, keepFiles ? dir : fs::path{}});
+  }
+  void Frames(LocalPublisherSdk& sdk, int n) {
+    for (int i = 0; i < n; ++i) {
+      engine.Frame(1.0f / 60.0f);
+      sdk.Tick();
+    }
+  }
+  /// Lets real seconds pass, in quarter-second frames.
+  void Wait(LocalPublisherSdk& sdk, int seconds) {
+    for (int i = 0; i < seconds * 4; ++i) {
+      engine.Frame(0.25f);
+      sdk.Tick();
+    }
+  }
+
+  Engine engine;
+  fs::path dir;
+};
+
+TEST_F(SdkTest, StartsOnALaterFrameAndLateSubscribersStillHearOfIt) {
+  LocalPublisherSdk sdk = Make(std::nullopt);
+  int early = 0, late = 0;
+  sdk.WhenStarted([&] { ++early; });
+  sdk.Tick();  // still the frame it was made in
+  EXPECT_FALSE(sdk.started());
+  Frames(sdk, 1);
+  EXPECT_TRUE(sdk.started());
+  EXPECT_EQ(early, 1);
+  sdk.WhenStarted([&] { ++late; });
+  EXPECT_EQ(late, 0);  // never during the call
+  Frames(sdk, 3);
+  EXPECT_EQ(late, 1);
+  EXPECT_EQ(early, 1);
+}
+
+TEST_F(SdkTest, TheCohortGivenOnFirstStartIsKeptForLaterRuns) {
+  EXPECT_EQ(Make("NewEnemyCount").cohort(), "NewEnemyCount");
+  EXPECT_EQ(Make(std::nullopt).cohort(), "NewEnemyCount");
+  EXPECT_EQ(Make("AlteredMapOrder").cohort(), "AlteredMapOrder");
+  EXPECT_EQ(Make(std::nullopt).cohort(), "AlteredMapOrder");
+  EXPECT_EQ(Make(std::nullopt, AdsMode::Always, false).cohort(), "");  // no data folder, no cohort
+}
+
+TEST_F(SdkTest, InterstitialConditionsDecideButTheCallbackAlwaysRunsOnce) {
+  LocalPublisherSdk sdk = Make(std::nullopt);
+  sdk.SetInterstitialConditions({30.0f, 60.0f, 3, 30.0f});
+  int calls = 0;
+  auto show = [&] { sdk.ShowInterstitial([&] { ++calls; }, false, ""); };
+  show();  // before the first 30 s
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(sdk.interstitialsShown(), 0);
+  Wait(sdk, 31);
+  show();
+  EXPECT_EQ(sdk.interstitialsShown(), 1);
+  Wait(sdk, 10);
+  show();  // 10 s after the last one
+  EXPECT_EQ(sdk.interstitialsShown(), 1);
+  for (int race = 0; race < 3; ++race) sdk.SendGameStarted("0");
+  show();  // three races since: due even though 60 s have not passed
+  EXPECT_EQ(sdk.interstitialsShown(), 2);
+  Wait(sdk, 61);
+  sdk.ShowRewardedVideo([](bool) {});
+  show();  // right after a rewarded video
+  EXPECT_EQ(sdk.interstitialsShown(), 2);
+  EXPECT_EQ(calls, 5);
+}
+
+TEST_F(SdkTest, RewardedVideosFollowTheAdsSetting) {
+  struct Row {
+    AdsMode mode;
+    bool available;
+    bool watched;
+  };
+  for (const Row& r : {Row{AdsMode::Always, true, true}, Row{AdsMode::Never, false, false}, Row{AdsMode::Decline, true, false}}) {
+    LocalPublisherSdk sdk = Make(std::nullopt, r.mode, false);
+    EXPECT_EQ(sdk.IsRewardedVideoAvailable(), r.available);
+    int calls = 0;
+    bool result = !r.watched;
+    sdk.ShowRewardedVideo([&](bool watched) {
+      ++calls;
+      result = watched;
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(result, r.watched);
+  }
+}
+
+// Stands in for the on-screen overlay: holds the callbacks and finishes them when told.
+class HeldPresenter : public AdPresenter {
+ public:
+  std::function<void()> interstitial;
+  std::function<void(bool)> rewarded;
+  void ShowInterstitial(std::function<void()> closed) override { interstitial = std::move(closed); }
+  void ShowRewardedVideo(std::function<void(bool)> finished) override { rewarded = std::move(finished); }
+  void SetBannerVisible(bool) override {}
+};
+
+TEST_F(SdkTest, WithAnOverlayTheCallbacksWaitForItAndRunOnce) {
+  for (AdsMode mode : {AdsMode::Always, AdsMode::Decline}) {
+    LocalPublisherSdk sdk = Make(std::nullopt, mode, false);
+    HeldPresenter overlay;
+    sdk.SetPresenter(&overlay);
+    int closed = 0, finished = 0;
+    bool watched = false;
+    sdk.ShowInterstitial([&] { ++closed; }, false, "");
+    sdk.ShowRewardedVideo([&](bool w) {
+      ++finished;
+      watched = w;
+    });
+    EXPECT_EQ(closed + finished, 0);
+    overlay.interstitial();
+    overlay.interstitial();  // a second close changes nothing
+    overlay.rewarded(true);
+    overlay.rewarded(true);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(watched, mode == AdsMode::Always);  // declined videos are closed before their end
+  }
+}
+
+TEST_F(SdkTest, GameEventsAreAppendedAsJsonLines) {
+  {
+    LocalPublisherSdk sdk = Make(std::nullopt);
+    sdk.SendGameStarted("0");
+    sdk.SendGameFinished(true, 2.0f, "1", {});
+  }
+  LocalPublisherSdk again = Make(std::nullopt);
+  again.SendGameStarted("1");
+  std::ifstream in(dir / "analytics.jsonl");
+  std::string line;
+  std::vector<std::string> lines;
+  while (std::getline(in, line)) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("\"event\":\"game_started\""), std::string::npos);
+  EXPECT_NE(lines[1].find("\"complete\":true"), std::string::npos);
+  EXPECT_NE(lines[1].find("\"score\":2.0"), std::string::npos);
+  EXPECT_NE(lines[2].find("\"level\":\"1\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace rk::test
