@@ -5,6 +5,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
+#include "game/content/LevelData.h"
 #include "game/core/Haptic.h"
 
 namespace game::test {
@@ -66,6 +67,33 @@ TEST_F(CartTest, AKartWithASetVelocityRidesTheRoadWithoutBouncing) {
     EXPECT_LT(worstSink, 0.02f) << t.name << ": the kart sank into the road";
     EXPECT_LT(worstLateral, 4.5f) << t.name;
     EXPECT_GT(path.Project(cart.rigidbody->position()).percent, 0.5) << t.name << ": the kart did not get far";
+    engine.Destroy(cart.gameObject());
+    engine.Destroy(path.gameObject());
+    Frames(1);
+  }
+}
+
+TEST_F(CartTest, KartsRideEveryAuthoredTrackAtRacingSpeed) {
+  const LevelCatalogue catalogue = LevelCatalogue::Load(RAMKART_ASSET_DIR);
+  ASSERT_GE(catalogue.levels.size(), 3u);
+  for (const LevelData& level : catalogue.levels) {
+    rk::SplinePath& path = BuildTrack(level.track.points);
+    Cart& cart = SpawnKart<LaneDriver>(path.EvaluatePosition(0.005) + rk::Vec3(0.0f, 0.02f, 0.0f));
+    auto* driver = static_cast<LaneDriver*>(cart.cartController());
+    driver->speed = 24.0f;
+    driver->lane = -2.5f;
+    cart.SetActive(true, false, true);
+    Frames(20);
+    float worstGap = 0.0f;
+    for (int step = 0; step < 1000; ++step) {
+      engine.Frame(kFrame);
+      const rk::Vec3 centre = cart.rigidbody->position() + rk::Vec3(0.0f, 0.5f, 0.0f);
+      rk::RaycastHit hit;
+      ASSERT_TRUE(rk::Physics::Raycast(centre, rk::Vec::Down, 5.0f, hit, engine.layers().GetMask({"Track"})))
+          << level.name << ": off the road at step " << step;
+      worstGap = std::max(worstGap, glm::dot(centre - hit.point, hit.normal) - 0.5f);
+    }
+    EXPECT_LT(worstGap, 0.01f) << level.name;
     engine.Destroy(cart.gameObject());
     engine.Destroy(path.gameObject());
     Frames(1);
