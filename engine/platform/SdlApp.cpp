@@ -120,6 +120,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
   Image screenshot;
   const Clock::time_point runStart = Clock::now();
   Clock::time_point last = runStart;
+  Clock::time_point nextFrame = runStart;  ///< when the next frame is due; steps by exact periods
   double workSeconds = 0.0;
   bool running = true;
   while (running) {
@@ -159,8 +160,17 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     workSeconds += std::chrono::duration<double>(Clock::now() - frameStart).count();
     if (lastFrame) break;
 
+    // Deadlines advance by whole periods, so a sleep that wakes a little late is made up on the
+    // next frame instead of slowing the game; a frame that fell far behind resets the clock.
     const int fps = engine.time().targetFrameRate;
-    if (fps > 0) SleepUntil(frameStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps)));
+    if (fps > 0) {
+      const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+      nextFrame += period;
+      if (Clock::now() > nextFrame + period) nextFrame = Clock::now();
+      SleepUntil(nextFrame);
+    } else {
+      nextFrame = Clock::now();
+    }
   }
 
   if (!options.screenshotPath.empty()) {
