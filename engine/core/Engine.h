@@ -113,8 +113,6 @@ class Engine {
   [[nodiscard]] bool HasScene(const std::string& name) const { return scenes_.contains(name); }
   /// Replaces the current scene at the end of this frame.
   void LoadScene(const std::string& name);
-  /// Forgets a scene load requested this frame.
-  void CancelSceneLoad() { hasPendingScene_ = false; }
   /// Replaces the current scene now (start-up and tests).
   void LoadSceneNow(const std::string& name);
   [[nodiscard]] const std::string& activeScene() const { return activeScene_; }

@@ -1,5 +1,6 @@
 #include "engine/sdk/PublisherSdk.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -44,7 +45,7 @@ LocalPublisherSdk::LocalPublisherSdk(Engine& engine, Options options) : engine_(
     out.close();
     if (out) fs::rename(tmp, settings, ec);
   }
-  startFrame_ = engine_.time().frameCount + 1;
+  startFrame_ = engine_.time().frameCount + static_cast<std::uint64_t>(std::max(options_.startDelayFrames, 1));
 }
 
 double LocalPublisherSdk::Now() const { return engine_.time().unscaledTime; }

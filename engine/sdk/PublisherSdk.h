@@ -83,6 +83,7 @@ class LocalPublisherSdk final : public PublisherSdk {
     std::optional<std::string> cohort;   ///< from --cohort; saved for later runs
     AdsMode ads = AdsMode::Always;
     std::filesystem::path dataDir;       ///< empty: keep nothing on disk
+    int startDelayFrames = 1;            ///< frames until it reports its start (at least 1)
   };
 
   LocalPublisherSdk(Engine& engine, Options options);

@@ -16,6 +16,8 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/spline/SplinePath.h"
 #include "engine/spline/TrackMeshGenerator.h"
+#include "engine/sdk/PublisherSdk.h"
+#include "game/core/ABTestManager.h"
 #include "game/core/Cart.h"
 #include "game/core/CartController.h"
 #include "game/core/CartManager.h"
@@ -37,9 +39,14 @@ class KartFixture : public ::testing::Test {
     engine.SetPrefs(std::make_unique<rk::PreferenceStore>());
     engine.AddSystem<rk::PhysicsWorld>();
     rk::LoadPhysicsSettings(engine, std::filesystem::path(RAMKART_ASSET_DIR) / "physics.json");
+    // A cohort manager whose publisher SDK never reports its start: the race stays in this
+    // scene instead of moving through "Preload".
+    rk::LocalPublisherSdk::Options sdk;
+    sdk.startDelayFrames = 1 << 30;
+    engine.SetSdk(std::make_unique<rk::LocalPublisherSdk>(engine, sdk));
+    engine.CreateObject("ABTestManager").AddComponent<ABTestManager>();
     GameState::currentGameState = EGameState::PreGame;
     state = &engine.CreateObject("GameState").AddComponent<GameState>();
-    engine.CancelSceneLoad();  // no cohort manager here: stay in this scene
     roster = &engine.CreateObject("CartManager").AddComponent<CartManager>();
   }
 

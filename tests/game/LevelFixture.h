@@ -17,7 +17,7 @@
 
 namespace game::test {
 
-struct TestLevelSpec {
+struct TestLevelDesign {
   int levelCount = 3;
   int padLayouts = 3;
   std::vector<rk::SplinePoint> track;  ///< empty: a straight 400-unit track along +z
@@ -27,12 +27,12 @@ struct TestLevelSpec {
 };
 
 /// Builds the templates: levels "Level_0".., lanes "Lane_0".., layouts "Pads_0"..
-inline std::shared_ptr<LevelManager> MakeTestLevels(rk::Engine& engine, const TestLevelSpec& spec) {
+inline std::shared_ptr<LevelManager> MakeTestLevels(rk::Engine& engine, const TestLevelDesign& design) {
   auto manager = std::make_shared<LevelManager>();
-  std::vector<rk::SplinePoint> points = spec.track;
+  std::vector<rk::SplinePoint> points = design.track;
   if (points.empty())
     for (float z : {0.0f, 100.0f, 200.0f, 300.0f, 400.0f}) points.emplace_back(rk::Vec3(0.0f, 0.0f, z));
-  for (int i = 0; i < spec.levelCount; ++i) {
+  for (int i = 0; i < design.levelCount; ++i) {
     const std::string n = std::to_string(i);
     rk::GameObject& level = engine.CreateTemplate("Level_" + n);
     rk::GameObject& track = engine.CreateTemplate("Track", &level.transform());
@@ -49,9 +49,9 @@ inline std::shared_ptr<LevelManager> MakeTestLevels(rk::Engine& engine, const Te
     pads.transform().SetLocalPosition(rk::Vec3(0.0f, -4.0f, 20.0f));
     laneInfo.landingPadParent = pads;
     rk::GameObject& mark = engine.CreateTemplate("Mark", &lane.transform());
-    mark.transform().SetLocalPosition(spec.landingMark);
+    mark.transform().SetLocalPosition(design.landingMark);
     laneInfo.landingTarget = mark;
-    laneInfo.landingCircleRadius = spec.laneCircleRadius;
+    laneInfo.landingCircleRadius = design.laneCircleRadius;
 
     PlayableLevel p;
     p.name = "level" + n;
@@ -61,9 +61,9 @@ inline std::shared_ptr<LevelManager> MakeTestLevels(rk::Engine& engine, const Te
     manager->DefaultLevelSet.levels.push_back(p);
   }
   manager->ABAlteredMapOrderSet.levels = manager->DefaultLevelSet.levels;
-  if (spec.alteredReversed)
+  if (design.alteredReversed)
     std::reverse(manager->ABAlteredMapOrderSet.levels.begin(), manager->ABAlteredMapOrderSet.levels.end());
-  for (int k = 0; k < spec.padLayouts; ++k) {
+  for (int k = 0; k < design.padLayouts; ++k) {
     rk::GameObject& layout = engine.CreateTemplate("Pads_" + std::to_string(k));
     layout.transform().SetLocalPosition(rk::Vec3(static_cast<float>(k), 0.0f, 3.0f));
     rk::GameObject& pad = engine.CreateTemplate("Pad", &layout.transform());
@@ -75,10 +75,10 @@ inline std::shared_ptr<LevelManager> MakeTestLevels(rk::Engine& engine, const Te
 
 /// Registers "LevelTest": the level set-up objects over freshly made test levels. The last
 /// manager built is kept in `*lastManager` when given.
-inline void RegisterLevelTestScene(rk::Engine& engine, TestLevelSpec spec, int stagesPerLevel,
+inline void RegisterLevelTestScene(rk::Engine& engine, TestLevelDesign design, int stagesPerLevel,
                                    std::shared_ptr<LevelManager>* lastManager = nullptr) {
-  engine.RegisterScene("LevelTest", [spec, stagesPerLevel, lastManager](rk::Engine& e) {
-    std::shared_ptr<LevelManager> manager = MakeTestLevels(e, spec);
+  engine.RegisterScene("LevelTest", [design, stagesPerLevel, lastManager](rk::Engine& e) {
+    std::shared_ptr<LevelManager> manager = MakeTestLevels(e, design);
     if (lastManager) *lastManager = manager;
     (void)CreateLevelSetup(e, manager, stagesPerLevel);
   });

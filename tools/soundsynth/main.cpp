@@ -353,13 +353,13 @@ Buffer ThrusterLoop(Synth& syn) {
 
 // ---- writing ----------------------------------------------------------------------------------
 
-struct ClipSpec {
+struct ClipRecipe {
   const char* name;
   Buffer (*make)(Synth&);
   bool loop;
 };
 
-const ClipSpec kClips[] = {
+const ClipRecipe kClips[] = {
     {"Air_Woosh", AirWoosh, false},   {"Boost", Boost, false},
     {"Coin", Coin, false},            {"Crash", Crash, false},
     {"Drift", Drift, false},          {"Explosion", Explosion, false},
@@ -391,9 +391,9 @@ std::vector<std::int16_t> Finish(Buffer b, bool loop) {
   return pcm;
 }
 
-std::vector<std::int16_t> Make(const ClipSpec& spec, std::size_t index) {
+std::vector<std::int16_t> Make(const ClipRecipe& recipe, std::size_t index) {
   Synth synth(0x50D5EED0ULL + index);  // each clip its own seed: editing one leaves the others alone
-  return Finish(spec.make(synth), spec.loop);
+  return Finish(recipe.make(synth), recipe.loop);
 }
 
 void PutU16(std::ofstream& out, std::uint32_t v) {

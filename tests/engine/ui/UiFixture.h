@@ -16,7 +16,7 @@ namespace rk::test {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-struct RectSpec {
+struct RectShape {
   Vec2 anchorMin{0.5f};
   Vec2 anchorMax{0.5f};
   Vec2 pivot{0.5f};
@@ -36,22 +36,22 @@ struct UiFixture : ::testing::Test {
     engine.screen().height = 1280;
   }
 
-  GameObject& MakeRect(const char* name, GameObject* parent, const RectSpec& spec = {}) {
+  GameObject& MakeRect(const char* name, GameObject* parent, const RectShape& shape = {}) {
     GameObject& go = engine.CreateObject(name, &(parent ? *parent : canvasObject).transform());
     RectTransform& rt = RectTransform::Ensure(go);
-    rt.SetAnchors(spec.anchorMin, spec.anchorMax);
-    rt.SetPivot(spec.pivot);
-    rt.SetSizeDelta(spec.size);
-    rt.SetAnchoredPosition(spec.position);
+    rt.SetAnchors(shape.anchorMin, shape.anchorMax);
+    rt.SetPivot(shape.pivot);
+    rt.SetSizeDelta(shape.size);
+    rt.SetAnchoredPosition(shape.position);
     return go;
   }
 
-  UiImage& MakeImage(const char* name, GameObject* parent, const RectSpec& spec = {}) {
-    return MakeRect(name, parent, spec).AddComponent<UiImage>();
+  UiImage& MakeImage(const char* name, GameObject* parent, const RectShape& shape = {}) {
+    return MakeRect(name, parent, shape).AddComponent<UiImage>();
   }
 
-  Button& MakeButton(const char* name, GameObject* parent, const RectSpec& spec, int* clicks) {
-    UiImage& img = MakeImage(name, parent, spec);
+  Button& MakeButton(const char* name, GameObject* parent, const RectShape& shape, int* clicks) {
+    UiImage& img = MakeImage(name, parent, shape);
     Button& b = img.gameObject().AddComponent<Button>();
     if (clicks) b.onClick.Add([clicks] { ++*clicks; });
     return b;

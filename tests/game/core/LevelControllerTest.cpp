@@ -121,9 +121,9 @@ TEST(LevelController, TheSameLevelNumberCanGetDifferentPadLayouts) {
 TEST(LevelController, TheLanesLandingMarkBecomesTheLandingTarget) {
   GameFixture f;
   f.StartRace();
-  TestLevelSpec spec;
-  spec.laneCircleRadius = 17.0f;
-  RegisterLevelTestScene(f.engine, spec, 5);
+  TestLevelDesign design;
+  design.laneCircleRadius = 17.0f;
+  RegisterLevelTestScene(f.engine, design, 5);
   f.engine.LoadSceneNow("LevelTest");
   LevelController& level = *LevelController::Instance();
   ASSERT_TRUE(level.landingTarget);

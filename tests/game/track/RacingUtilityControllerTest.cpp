@@ -26,10 +26,10 @@ TEST(RacingUtilityController, CourseRunsOnFromTheTrackEndToTheLandingTarget) {
 TEST(RacingUtilityController, FinishSitsOnTheTrackEndWithOnlyItsHeading) {
   GameFixture f;
   f.StartRace();
-  TestLevelSpec spec;
-  spec.track = {rk::SplinePoint(rk::Vec3(0, 0, 0)), rk::SplinePoint(rk::Vec3(60, 0, 60)),
+  TestLevelDesign design;
+  design.track = {rk::SplinePoint(rk::Vec3(0, 0, 0)), rk::SplinePoint(rk::Vec3(60, 0, 60)),
                 rk::SplinePoint(rk::Vec3(120, 6, 120), 10.0f), rk::SplinePoint(rk::Vec3(180, 14, 180), 12.0f)};
-  RegisterLevelTestScene(f.engine, spec, 5);
+  RegisterLevelTestScene(f.engine, design, 5);
   f.engine.LoadSceneNow("LevelTest");
   RacingUtilityController& u = *RacingUtilityController::Instance();
   const LevelController& level = *LevelController::Instance();
