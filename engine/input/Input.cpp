@@ -9,6 +9,7 @@ void Input::BeginFrame(std::uint64_t frame) {
   releasedThisFrame_ = false;
   keysDown_.clear();
   keysUp_.clear();
+  keysRepeated_.clear();
   text_.clear();
   for (const auto& s : scripted_)
     if (s.frame == frame) pending_.push_back(s.event);
@@ -37,6 +38,9 @@ void Input::Apply(const InputEvent& e) {
     case InputEvent::Kind::KeyDown:
       if (!keysHeld_.contains(e.key)) keysDown_.insert(e.key);
       keysHeld_.insert(e.key);
+      break;
+    case InputEvent::Kind::KeyRepeat:
+      if (keysHeld_.contains(e.key)) keysRepeated_.insert(e.key);
       break;
     case InputEvent::Kind::KeyUp:
       if (keysHeld_.erase(e.key)) keysUp_.insert(e.key);

@@ -23,7 +23,7 @@ enum class Key {
 
 /// One raw input event.
 struct InputEvent {
-  enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, Text };
+  enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, KeyRepeat, Text };
   Kind kind = Kind::PointerMove;
   Vec2 position{0.0f};  ///< screen pixels, origin at the bottom-left corner
   Key key = Key::Unknown;
@@ -51,6 +51,8 @@ class Input {
   [[nodiscard]] bool GetKeyDown(Key k) const { return keysDown_.contains(k); }
   [[nodiscard]] bool GetKeyUp(Key k) const { return keysUp_.contains(k); }
   [[nodiscard]] bool GetKey(Key k) const { return keysHeld_.contains(k); }
+  /// Went down this frame, or the platform's key repeat fired for it while held (text editing).
+  [[nodiscard]] bool GetKeyDownOrRepeat(Key k) const { return keysDown_.contains(k) || keysRepeated_.contains(k); }
   /// Text typed this frame (UTF-8).
   [[nodiscard]] const std::string& inputString() const { return text_; }
 
@@ -67,7 +69,7 @@ class Input {
   bool held_ = false;
   bool pressedThisFrame_ = false;
   bool releasedThisFrame_ = false;
-  std::unordered_set<Key> keysHeld_, keysDown_, keysUp_;
+  std::unordered_set<Key> keysHeld_, keysDown_, keysUp_, keysRepeated_;
   std::string text_;
 };
 

@@ -60,10 +60,11 @@ void SdlInputMapper::Translate(const SDL_Event& e, std::vector<InputEvent>& out)
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
-      if (e.type == SDL_KEYDOWN && e.key.repeat) return;
       ev.key = MapKey(e.key.keysym.sym);
       if (ev.key == Key::Unknown) return;
-      ev.kind = e.type == SDL_KEYDOWN ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+      ev.kind = e.type == SDL_KEYUP ? InputEvent::Kind::KeyUp
+                : e.key.repeat     ? InputEvent::Kind::KeyRepeat
+                                   : InputEvent::Kind::KeyDown;
       out.push_back(ev);
       return;
     }

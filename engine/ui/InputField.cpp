@@ -97,7 +97,7 @@ void InputField::Update() {
   std::string next = text_;
   const std::string& typed = in.inputString();
   if (!typed.empty()) next = Clean(text_ + typed, characterLimit);
-  if (in.GetKeyDown(Key::Backspace) && !next.empty()) next.erase(utf8::LastStart(next));
+  if (in.GetKeyDownOrRepeat(Key::Backspace) && !next.empty()) next.erase(utf8::LastStart(next));
   if (next != text_) {
     text_ = std::move(next);
     blinkStart_ = Engine::Get().time().unscaledTime;  // the caret shows while typing

@@ -99,7 +99,9 @@ TEST_F(SdlInputMapperTest, KeysAndText) {
   ASSERT_EQ(down.size(), 1u);
   EXPECT_EQ(down[0].kind, InputEvent::Kind::KeyDown);
   EXPECT_EQ(down[0].key, Key::B);
-  EXPECT_TRUE(Map(KeyEvent(SDL_KEYDOWN, SDLK_b, 1)).empty()) << "auto-repeat is not a new press";
+  const auto repeat = Map(KeyEvent(SDL_KEYDOWN, SDLK_b, 1));
+  ASSERT_EQ(repeat.size(), 1u);
+  EXPECT_EQ(repeat[0].kind, InputEvent::Kind::KeyRepeat) << "auto-repeat is not a new press";
   EXPECT_EQ(Map(KeyEvent(SDL_KEYUP, SDLK_b)).at(0).kind, InputEvent::Kind::KeyUp);
 
   SDL_Event text{};

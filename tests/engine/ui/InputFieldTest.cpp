@@ -72,6 +72,19 @@ TEST_F(InputFieldTest, TypingNeedsFocusAndKeepsOnlyPrintableCharactersUpToTheLim
   EXPECT_EQ(field->text(), "Jos");
 }
 
+TEST_F(InputFieldTest, HoldingBackspaceKeepsDeletingWithTheKeyRepeat) {
+  Tap({360.0f, 640.0f});
+  Type("Maria");
+  const std::uint64_t f = engine.time().frameCount;
+  engine.input().Script(f + 1, InputEvent{InputEvent::Kind::KeyDown, {}, Key::Backspace, {}});
+  engine.input().Script(f + 2, InputEvent{InputEvent::Kind::KeyRepeat, {}, Key::Backspace, {}});
+  engine.input().Script(f + 3, InputEvent{InputEvent::Kind::KeyRepeat, {}, Key::Backspace, {}});
+  engine.input().Script(f + 4, InputEvent{InputEvent::Kind::KeyUp, {}, Key::Backspace, {}});
+  engine.input().Script(f + 5, InputEvent{InputEvent::Kind::KeyRepeat, {}, Key::Backspace, {}});  // not held: ignored
+  for (int i = 0; i < 6; ++i) engine.Frame(1.0f / 60.0f);
+  EXPECT_EQ(field->text(), "Ma");
+}
+
 TEST_F(InputFieldTest, EscapeUndoesTheEditAndTappingElsewhereEndsIt) {
   Tap({360.0f, 640.0f});
   Type("Ann");
