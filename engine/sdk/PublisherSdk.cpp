@@ -61,6 +61,7 @@ void LocalPublisherSdk::Tick() {
     auto handlers = std::move(startedHandlers_);
     startedHandlers_.clear();
     for (auto& h : handlers) h();
+    OnRewardedVideoLoaded.Raise(IsRewardedVideoAvailable());
     return;  // handlers subscribed during the start run on the next tick
   }
   if (started_ && !lateHandlers_.empty()) {

@@ -46,13 +46,15 @@ class SdkTest : public ::testing::Test {
 
 TEST_F(SdkTest, StartsOnALaterFrameAndLateSubscribersStillHearOfIt) {
   LocalPublisherSdk sdk = Make(std::nullopt);
-  int early = 0, late = 0;
+  int early = 0, late = 0, loaded = 0;
   sdk.WhenStarted([&] { ++early; });
+  sdk.OnRewardedVideoLoaded.Add([&](bool available) { loaded += available ? 1 : 100; });
   sdk.Tick();  // still the frame it was made in
   EXPECT_FALSE(sdk.started());
   Frames(sdk, 1);
   EXPECT_TRUE(sdk.started());
   EXPECT_EQ(early, 1);
+  EXPECT_EQ(loaded, 1);  // a video is ready once the SDK has started
   sdk.WhenStarted([&] { ++late; });
   EXPECT_EQ(late, 0);  // never during the call
   Frames(sdk, 3);

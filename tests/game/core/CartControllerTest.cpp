@@ -179,6 +179,17 @@ TEST_F(CartControllerTest, AnActiveOpponentTouchingOutOfBoundsDiesAndTheRaceGoes
   EXPECT_EQ(GameState::currentGameState, EGameState::InGame);
 }
 
+TEST_F(CartControllerTest, ARealTouchdownReachesTheLandingHandlerThroughTheKartsRelay) {
+  Course();
+  Ground({0, 0, 500}, "Landing", "Default", 30.0f);
+  Cart& player = SpawnKart<PlayerCartController>({0, 1.5f, 500});
+  player.SetActive(true, false, true);
+  player.cartController()->SetControllerActive(true);
+  for (int i = 0; i < 60 && !player.cartController()->landed(); ++i) Frames(1);
+  EXPECT_TRUE(player.cartController()->landed());
+  EXPECT_EQ(roster->finishedActors, 1);
+}
+
 TEST_F(CartControllerTest, ContactsWhileInactiveAreIgnored) {
   Course();
   rk::GameObject& lane = Ground({0, 0, 500}, "Landing");
