@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "../GameFixture.h"
@@ -27,6 +28,35 @@ TEST(Determinism, ASeededRunReplaysEveryRandomChoice) {
   const std::vector<int> first = LayoutsFromSeed(42);
   EXPECT_EQ(LayoutsFromSeed(42), first);
   EXPECT_NE(LayoutsFromSeed(43), first);
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+TEST(RaceReload, EveryReloadLeavesTheSameWorldBehind) {
+  GameFixture f;
+  f.StartRace();
+  // Races differ only by their random landing-pad layout: the same layout must give the same
+  // number of objects (and live references) every time, or something outlives its race.
+  std::map<int, std::pair<std::size_t, std::size_t>> seen;
+  int repeats = 0;
+  for (int race = 0; race < 12; ++race) {
+    GameState::Instance()->LoadLevel();  // through the interstitial, as the results screen does
+    f.Frames(3);
+    const int layout = LevelController::Instance()->landingPadLayoutIndex;
+    const std::pair<std::size_t, std::size_t> counts{f.engine.objectCount(), rk::ObjectRegistry::LiveCount()};
+    auto [it, first] = seen.emplace(layout, counts);
+    if (!first) {
+      ++repeats;
+      EXPECT_EQ(counts, it->second) << "race " << race << ", layout " << layout;
+    }
+  }
+  EXPECT_GT(repeats, 0);
+  EXPECT_EQ(f.engine.activeScene(), "Main_Small");
+  EXPECT_EQ(GameState::currentGameState, EGameState::PreGame);
 }
 
 }  // namespace
