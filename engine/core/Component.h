@@ -2,6 +2,8 @@
 /// Behaviour attached to a game object, called by the engine at each phase of the frame.
 #include <cstddef>
 #include <memory>
+#include <type_traits>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -54,6 +56,8 @@ class Component : public Object {
   /// Points references into the cloned tree at the clones. Override when holding Refs.
   virtual void RemapReferences(const CloneMap&) {}
   [[nodiscard]] virtual const char* TypeName() const = 0;
+  /// Identifies the concrete class (one address per class); see ComponentCast.
+  [[nodiscard]] virtual const void* TypeKey() const = 0;
 
  protected:
   Component() = default;
@@ -72,6 +76,33 @@ class Component : public Object {
   std::size_t listIndex_ = static_cast<std::size_t>(-1);  ///< slot in the engine's creation-order list
 };
 
+/// One address per type, used as a cheap type identity.
+template <typename T>
+inline constexpr char kTypeTag = 0;
+
+/// `component` as a T, or null: dynamic_cast's answer, remembered per concrete class so that
+/// looking components up by type costs a pointer comparison instead of a walk of the class
+/// hierarchy with string compares on every call.
+template <typename T>
+[[nodiscard]] T* ComponentCast(Component* component) {
+  if (!component) return nullptr;
+  if constexpr (std::is_base_of_v<Component, T>) {
+    struct Entry {
+      const void* key;
+      bool isA;
+    };
+    static std::vector<Entry> known;  // main thread only, like the rest of the engine
+    const void* key = component->TypeKey();
+    for (const Entry& e : known)
+      if (e.key == key) return e.isA ? static_cast<T*>(component) : nullptr;
+    const bool isA = dynamic_cast<T*>(component) != nullptr;
+    known.push_back({key, isA});
+    return isA ? static_cast<T*>(component) : nullptr;
+  } else {
+    return dynamic_cast<T*>(component);  // an interface some components implement
+  }
+}
+
 }  // namespace rk
 
 /// Adds the clone and type-name overrides to a component class (copy-constructs the component).
@@ -80,4 +111,5 @@ class Component : public Object {
   [[nodiscard]] std::unique_ptr<::rk::Component> CloneComponent() const override { \
     return std::make_unique<Type>(*this);                                         \
   }                                                                               \
-  [[nodiscard]] const char* TypeName() const override { return #Type; }
+  [[nodiscard]] const char* TypeName() const override { return #Type; }           \
+  [[nodiscard]] const void* TypeKey() const override { return &::rk::kTypeTag<Type>; }

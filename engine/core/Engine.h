@@ -94,14 +94,14 @@ class Engine {
   template <typename T>
   [[nodiscard]] T* FindObjectOfType() const {
     for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && Findable(*c)) return t;
+      if (auto* t = ComponentCast<T>(c); t && Findable(*c)) return t;
     return nullptr;
   }
   template <typename T>
   [[nodiscard]] std::vector<T*> FindObjectsOfType() const {
     std::vector<T*> out;
     for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && Findable(*c)) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c); t && Findable(*c)) out.push_back(t);
     return out;
   }
   [[nodiscard]] GameObject* FindWithTag(std::string_view tag) const;

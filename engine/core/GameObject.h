@@ -48,14 +48,14 @@ class GameObject : public Object {
   template <typename T>
   [[nodiscard]] T* GetComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy_) return t;
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->pendingDestroy_) return t;
     return nullptr;
   }
 
   template <typename T>
   void GetComponents(std::vector<T*>& out) const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy_) out.push_back(t);
+      if (auto* t = ComponentCast<T>(c.get()); t && !c->pendingDestroy_) out.push_back(t);
   }
 
   /// This object first, then its descendants depth first; inactive ones only when asked.
