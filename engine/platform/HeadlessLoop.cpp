@@ -1,5 +1,7 @@
 #include "engine/platform/HeadlessLoop.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -17,16 +19,25 @@ int RunHeadless(Engine& engine, const AppOptions& options, float frameSeconds) {
   auto oldInt = std::signal(SIGINT, OnSignal);
   auto oldTerm = std::signal(SIGTERM, OnSignal);
   engine.SetRenderEnabled(false);
+  using Clock = std::chrono::steady_clock;
+  double totalMs = 0.0, worstMs = 0.0;
+  long long ran = 0;
   for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
     if (gStop || engine.quitRequested()) break;
+    const Clock::time_point start = Clock::now();
     engine.Frame(frameSeconds);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    totalMs += ms;
+    worstMs = std::max(worstMs, ms);
+    ++ran;
   }
   std::signal(SIGINT, oldInt);
   std::signal(SIGTERM, oldTerm);
   engine.prefs().Save();
   if (options.stats) {
-    std::printf("stats: %llu frames, %.2f s of game time, %zu objects\n",
-                static_cast<unsigned long long>(engine.time().frameCount), engine.time().time, engine.objectCount());
+    std::printf("stats: %llu frames, %.2f s of game time, %zu objects, frame work %.3f ms on average, %.3f ms at worst\n",
+                static_cast<unsigned long long>(engine.time().frameCount), engine.time().time, engine.objectCount(),
+                ran > 0 ? totalMs / static_cast<double>(ran) : 0.0, worstMs);
   }
   return 0;
 }
