@@ -166,6 +166,15 @@ bool PreferenceStore::Save() {
     fs::rename(tmp, file_, ec);
     ok = !ec;
   }
+  if (ok) {
+    // Make the rename itself durable, so a power cut right after a save cannot bring back the old file.
+    const fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+      ::fsync(dirFd);
+      ::close(dirFd);
+    }
+  }
   if (!ok) {
     std::fprintf(stderr, "ramkart: cannot save %s: %s\n", file_.c_str(), ec ? ec.message().c_str() : std::strerror(errno));
     fs::remove(tmp, ec);
