@@ -25,6 +25,38 @@ TEST(Frame, PhasesRunInTheDocumentedOrder) {
                                              "a.LateUpdate"}));
 }
 
+TEST(Frame, EveryPhaseInOrderWithRoutinesAndTheEndOfFrameDestroys) {
+  struct Stepper : Recorder {
+    RK_COMPONENT(Stepper)
+    using Recorder::Recorder;
+    Routine Steps() {
+      co_await NextPhysicsStep{};
+      Log().push_back("routine after the step");
+      co_await NextFrame{};
+      Log().push_back("routine next frame");
+      gameObject().engine().Destroy(gameObject());
+    }
+  };
+  Engine engine;
+  Log().clear();
+  engine.AddSystem<StepProbe>();
+  engine.phaseObserver = [](const char* phase) { Log().push_back(std::string("[") + phase + "]"); };
+  Stepper& s = engine.CreateObject("s").AddComponent<Stepper>("s");
+  s.StartRoutine(s.Steps());
+  engine.Frame(1.0f / 60.0f);
+  engine.Frame(1.0f / 60.0f);
+  const std::vector<std::string> expected{
+      "s.Awake", "s.OnEnable",
+      // first frame
+      "[input]", "s.Start", "[start]", "s.FixedUpdate", "world.Step", "routine after the step", "[physics]",
+      "s.Update", "[update]", "[routines]", "tweens", "[tweens]", "s.LateUpdate", "[after-frame]", "[end]",
+      // second frame: the routine resumes in the routine phase and destroys its object at the end
+      "[input]", "[start]", "s.FixedUpdate", "world.Step", "[physics]", "s.Update", "[update]",
+      "routine next frame", "[routines]", "tweens", "[tweens]", "s.LateUpdate", "[after-frame]", "s.OnDisable",
+      "s.OnDestroy", "[end]"};
+  EXPECT_EQ(Log(), expected);
+}
+
 TEST(Frame, ComponentsCreatedByAStartStepStartInTheSamePhase) {
   struct Spawner : Component {
     RK_COMPONENT(Spawner)
