@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/render/GpuContext.h"
+#include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
@@ -13,9 +14,7 @@
 namespace rk {
 namespace {
 
-// GLSL ES 3.00 subset; only the version line differs on a phone.
-constexpr const char* kVersion = "#version 330 core\n";
-
+// GLSL ES 3.00 subset; the shared program builder adds the version line.
 constexpr const char* kVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
@@ -50,35 +49,18 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* body, std::string& error) {
-  const GLuint s = glCreateShader(kind);
-  const char* sources[2] = {kVersion, body};
-  glShaderSource(s, 2, sources, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string("UI shader: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 }  // namespace
 
 struct UiRenderer::Gpu {
   std::uint64_t generation = 0;
-  GLuint program = 0, vao = 0, vbo = 0, ebo = 0;
+  ShaderProgram program;
+  GLuint vao = 0, vbo = 0, ebo = 0;
   GLint screen = -1, texture = -1, sdf = -1;
   std::size_t indexQuads = 0;  ///< quads the index buffer covers
   std::size_t vertexCapacity = 0;
 
   ~Gpu() {
     if (!GpuContext::Owns(generation)) return;  // the context took them along
-    glDeleteProgram(program);
     glDeleteBuffers(1, &vbo);
     glDeleteBuffers(1, &ebo);
     glDeleteVertexArrays(1, &vao);
@@ -99,30 +81,15 @@ bool UiRenderer::EnsureGpu() {
   if (!error_.empty()) return false;
   auto g = std::make_unique<Gpu>();
   g->generation = GpuContext::generation();
-  const GLuint vs = Compile(GL_VERTEX_SHADER, kVertex, error_);
-  const GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragment, error_) : 0;
-  if (!vs || !fs) {
-    if (vs) glDeleteShader(vs);
+  if (!g->program.Build("", kVertex, kFragment)) {
+    error_ = "UI shader: " + g->program.error();
     g->generation = 0;
     return false;
   }
-  g->program = glCreateProgram();
-  glAttachShader(g->program, vs);
-  glAttachShader(g->program, fs);
-  glLinkProgram(g->program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(g->program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(g->program, sizeof log, nullptr, log);
-    error_ = std::string("UI shader link: ") + log;
-    return false;  // g's destructor frees the program
-  }
-  g->screen = glGetUniformLocation(g->program, "uScreen");
-  g->texture = glGetUniformLocation(g->program, "uTexture");
-  g->sdf = glGetUniformLocation(g->program, "uSdf");
+  const GLuint program = g->program.handle();
+  g->screen = glGetUniformLocation(program, "uScreen");
+  g->texture = glGetUniformLocation(program, "uTexture");
+  g->sdf = glGetUniformLocation(program, "uSdf");
 
   glGenVertexArrays(1, &g->vao);
   glGenBuffers(1, &g->vbo);
@@ -181,7 +148,7 @@ void UiRenderer::Render() {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(g.program);
+  glUseProgram(g.program.handle());
   glUniform2f(g.screen, static_cast<float>(screen.width), static_cast<float>(screen.height));
   glUniform1i(g.texture, 0);
   glActiveTexture(GL_TEXTURE0);
