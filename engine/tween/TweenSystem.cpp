@@ -1,5 +1,7 @@
 #include "engine/tween/TweenSystem.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 
@@ -108,39 +110,34 @@ void TweenSystem::CompleteState(detail::TweenState& s, bool withCallbacks) {
   Finish(s, withCallbacks);
 }
 
-int TweenSystem::Kill(const TweenTarget& target, bool complete) {
+int TweenSystem::ForEachOf(const TweenTarget& target, bool includeEndless,
+                           const std::function<void(detail::TweenState&)>& action) {
   if (target.empty()) return 0;
-  ++depth_;
+  ++depth_;  // callbacks may start or kill tweens while we walk
   int n = 0;
   const std::size_t count = tweens_.size();
   for (std::size_t i = 0; i < count; ++i) {
     std::shared_ptr<detail::TweenState> s = tweens_[i];
-    if (s->dead || !(s->target == target)) continue;
+    if (s->dead || (s->endless && !includeEndless) || !(s->target == target)) continue;
     ++n;
-    if (complete && !s->endless)
-      CompleteState(*s, true);
-    else
-      s->dead = true;
+    action(*s);
   }
   --depth_;
   Sweep();
   return n;
 }
 
+int TweenSystem::Kill(const TweenTarget& target, bool complete) {
+  return ForEachOf(target, true, [&](detail::TweenState& s) {
+    if (complete && !s.endless)
+      CompleteState(s, true);
+    else
+      s.dead = true;
+  });
+}
+
 int TweenSystem::Complete(const TweenTarget& target, bool withCallbacks) {
-  if (target.empty()) return 0;
-  ++depth_;
-  int n = 0;
-  const std::size_t count = tweens_.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    std::shared_ptr<detail::TweenState> s = tweens_[i];
-    if (s->dead || s->endless || !(s->target == target)) continue;
-    ++n;
-    CompleteState(*s, withCallbacks);
-  }
-  --depth_;
-  Sweep();
-  return n;
+  return ForEachOf(target, false, [&](detail::TweenState& s) { CompleteState(s, withCallbacks); });
 }
 
 int TweenSystem::CountOf(const TweenTarget& target) const {

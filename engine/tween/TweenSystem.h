@@ -1,6 +1,7 @@
 #pragma once
 /// Runs every tween of an engine in the tween phase of the frame.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,8 @@ class TweenSystem : public EngineSystem {
  private:
   void Step(detail::TweenState& s, float dt);
   void Sweep();
+  /// Runs `action` on every live tween of the target (endless ones too when asked); returns how many.
+  int ForEachOf(const TweenTarget& target, bool includeEndless, const std::function<void(detail::TweenState&)>& action);
 
   std::vector<std::shared_ptr<detail::TweenState>> tweens_;
   int depth_ = 0;  ///< advancing: removal waits until the pass is over
