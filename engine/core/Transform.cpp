@@ -6,22 +6,69 @@
 
 namespace rk {
 
-Vec3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+namespace {
+/// One counter for every transform, so a version is never handed out twice.
+std::uint64_t NextVersion() {
+  static std::uint64_t next = 0;
+  return ++next;
+}
+}  // namespace
+
+Transform::Transform(GameObject& owner) : owner_(&owner), version_(NextVersion()), hierarchyVersion_(version_) {}
+
+void Transform::Changed() {
+  version_ = NextVersion();
+  // Already dirty: every descendant is dirty too and nobody has read their pose since.
+  if (dirty_) return;
+  dirty_ = true;
+  for (Transform* c : children_) c->Changed();
 }
 
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+void Transform::HierarchyChanged() {
+  hierarchyVersion_ = NextVersion();
+  for (Transform* c : children_) c->HierarchyChanged();
+}
+
+void Transform::Refresh() const {
+  if (!dirty_) return;
+  if (parent_) {
+    parent_->Refresh();
+    worldMatrix_ = parent_->worldMatrix_ * TRS(localPosition_, localRotation_, localScale_);
+    worldPosition_ = Vec3(worldMatrix_[3]);
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+    worldScale_ = parent_->worldScale_ * localScale_;
+  } else {
+    worldMatrix_ = TRS(localPosition_, localRotation_, localScale_);
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  }
+  dirty_ = false;
+}
+
+Vec3 Transform::position() const {
+  Refresh();
+  return worldPosition_;
+}
+
+Quat Transform::rotation() const {
+  Refresh();
+  return worldRotation_;
+}
 
 Vec3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+  Refresh();
+  return worldScale_;
 }
 
 void Transform::SetPosition(const Vec3& p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  Changed();
 }
 
 void Transform::SetRotation(const Quat& r) {
   localRotation_ = glm::normalize(parent_ ? Inverse(parent_->rotation()) * r : r);
+  Changed();
 }
 
 void Transform::SetPositionAndRotation(const Vec3& p, const Quat& r) {
@@ -30,15 +77,15 @@ void Transform::SetPositionAndRotation(const Vec3& p, const Quat& r) {
 }
 
 Mat4 Transform::localToWorldMatrix() const {
-  const Mat4 local = TRS(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  Refresh();
+  return worldMatrix_;
 }
 
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
 Vec3 Transform::TransformPoint(const Vec3& p) const {
-  Vec3 v = localRotation_ * (localScale_ * p) + localPosition_;
-  return parent_ ? parent_->TransformPoint(v) : v;
+  Refresh();
+  return Vec3(worldMatrix_ * Vec4(p, 1.0f));
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
@@ -50,8 +97,8 @@ Vec3 Transform::InverseTransformPoint(const Vec3& p) const {
 }
 
 Vec3 Transform::TransformVector(const Vec3& v) const {
-  const Vec3 w = localRotation_ * (localScale_ * v);
-  return parent_ ? parent_->TransformVector(w) : w;
+  Refresh();
+  return Vec3(worldMatrix_ * Vec4(v, 0.0f));
 }
 
 Vec3 Transform::InverseTransformVector(const Vec3& v) const {
@@ -113,12 +160,15 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
   DetachFromParent();
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
+  Changed();
+  HierarchyChanged();
   if (worldPositionStays) {
     SetPosition(worldPos);
     SetRotation(worldRot);
     const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1.0f);
     auto safeDiv = [](float a, float s) { return s == 0.0f ? 0.0f : a / s; };
     localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+    Changed();
   }
   owner_->OnHierarchyActivationMayHaveChanged(wasActive);
 }

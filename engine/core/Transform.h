@@ -1,5 +1,10 @@
 #pragma once
 /// Position, rotation and scale of a game object within the object hierarchy.
+///
+/// The world pose is cached: it is worked out again only after this transform or one of its
+/// ancestors changed. `version()` changes whenever the world pose may have changed, so systems
+/// that mirror transforms (physics, rendering) can skip the ones that did not move.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -13,7 +18,7 @@ enum class Space { Self, World };
 
 class Transform {
  public:
-  explicit Transform(GameObject& owner) : owner_(&owner) {}
+  explicit Transform(GameObject& owner);
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
@@ -23,9 +28,18 @@ class Transform {
   [[nodiscard]] const Vec3& localPosition() const { return localPosition_; }
   [[nodiscard]] const Quat& localRotation() const { return localRotation_; }
   [[nodiscard]] const Vec3& localScale() const { return localScale_; }
-  void SetLocalPosition(const Vec3& p) { localPosition_ = p; }
-  void SetLocalRotation(const Quat& r) { localRotation_ = glm::normalize(r); }
-  void SetLocalScale(const Vec3& s) { localScale_ = s; }
+  void SetLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    Changed();
+  }
+  void SetLocalRotation(const Quat& r) {
+    localRotation_ = glm::normalize(r);
+    Changed();
+  }
+  void SetLocalScale(const Vec3& s) {
+    localScale_ = s;
+    Changed();
+  }
   [[nodiscard]] Vec3 localEulerAngles() const { return EulerAngles(localRotation_); }
   void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(Euler(e)); }
 
@@ -65,6 +79,12 @@ class Transform {
   void LookAt(const Vec3& worldTarget, const Vec3& worldUp = Vec::Up);
   void LookAt(const Transform& target, const Vec3& worldUp = Vec::Up) { LookAt(target.position(), worldUp); }
 
+  /// Changes (never to an earlier value) whenever the world pose may have changed: this
+  /// transform's local pose, an ancestor's, or its parent. Unique across all transforms.
+  [[nodiscard]] std::uint64_t version() const { return version_; }
+  /// Changes when this transform or one of its ancestors is re-parented.
+  [[nodiscard]] std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+
   // Hierarchy.
   [[nodiscard]] Transform* parent() const { return parent_; }
   /// Re-parents; with worldPositionStays the world pose is kept, otherwise the local pose is.
@@ -85,6 +105,11 @@ class Transform {
   friend class GameObject;
   friend class Engine;
   void DetachFromParent();
+  /// The world pose may have changed: new version, cache dropped here and below.
+  void Changed();
+  void HierarchyChanged();
+  /// Brings the cached world pose up to date.
+  void Refresh() const;
 
   GameObject* owner_;
   Vec3 localPosition_{0.0f};
@@ -92,6 +117,14 @@ class Transform {
   Vec3 localScale_{1.0f};
   Transform* parent_ = nullptr;       ///< not owning: objects live in the engine's object store
   std::vector<Transform*> children_;  ///< sibling order
+  std::uint64_t version_;
+  std::uint64_t hierarchyVersion_;
+  // The world pose, valid while !dirty_. A dirty transform's descendants are dirty too.
+  mutable bool dirty_ = true;
+  mutable Vec3 worldPosition_{0.0f};
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable Vec3 worldScale_{1.0f};
+  mutable Mat4 worldMatrix_{1.0f};
 };
 
 }  // namespace rk

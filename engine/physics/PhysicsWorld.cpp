@@ -40,15 +40,17 @@ ColliderState* StateOfShape(const btCollisionShape* shape) {
   return shape ? static_cast<ColliderState*>(shape->getUserPointer()) : nullptr;
 }
 
-// The collider behind one side of a narrow-phase contact: the leaf shape for compound children,
-// the object's own shape for meshes (whose leaf is a temporary triangle).
-ColliderState* StateOfWrap(const btCollisionObjectWrapper* wrap) {
-  if (ColliderState* s = StateOfShape(wrap->getCollisionShape())) return s;
-  return StateOfShape(wrap->getCollisionObject()->getCollisionShape());
-}
-
 const ObjectTag* TagOf(const btCollisionObject* object) {
   return object ? static_cast<const ObjectTag*>(object->getUserPointer()) : nullptr;
+}
+
+// The collider behind one side of a narrow-phase contact: the leaf shape for compound children,
+// else the collider owning the object (a mesh's leaf is a temporary triangle, and its shape is
+// shared through the shape cache).
+ColliderState* StateOfWrap(const btCollisionObjectWrapper* wrap) {
+  if (ColliderState* s = StateOfShape(wrap->getCollisionShape())) return s;
+  const ObjectTag* tag = TagOf(wrap->getCollisionObject());
+  return tag ? tag->collider : nullptr;
 }
 
 BodyState* BodyOf(const ObjectTag& tag) { return tag.body ? tag.body : (tag.collider ? tag.collider->body : nullptr); }
@@ -407,6 +409,15 @@ struct PhysicsWorld::Impl {
     return ToBt(bodyTransform.lossyScale() * p, glm::normalize(q));
   }
 
+  /// The version that tells whether a compound child may have moved on its body: none for a
+  /// collider on the body's own object (its place on the body is its centre alone).
+  [[nodiscard]] static std::uint64_t ChildVersion(const ColliderState& cs, const BodyState& bs) {
+    const Transform& t = cs.collider->transform();
+    if (&t == &bs.rigidbody->transform()) return 0;
+    (void)t.position();  // brings the cached pose up to date, so the next change gets a new version
+    return t.version();
+  }
+
   void RebuildCompound(BodyState& bs) {
     RemoveBodyFromWorld(bs);
     std::sort(bs.children.begin(), bs.children.end(),
@@ -416,7 +427,8 @@ struct PhysicsWorld::Impl {
       ColliderState& cs = *bs.children[i];
       cs.childIndex = static_cast<int>(i);
       cs.localToBody = ChainToBody(cs, bs);
-      compound->addChildShape(cs.localToBody, cs.shape.get());
+      cs.seenVersion = ChildVersion(cs, bs);
+      compound->addChildShape(cs.localToBody, cs.shape);
     }
     bs.body->setCollisionShape(compound.get());
     bs.compound = std::move(compound);
@@ -439,23 +451,16 @@ struct PhysicsWorld::Impl {
     t.SetPositionAndRotation(ToVec(w.getOrigin()), ToQuat(w.getRotation()));
     bs.lastPosition = t.position();
     bs.lastRotation = t.rotation();
+    bs.seenVersion = t.version();
   }
 
   // ---- colliders ----------------------------------------------------------------------------
 
-  /// Changes when the collider's object or any ancestor is re-parented.
-  [[nodiscard]] static std::uint64_t ChainKey(const Collider& c) {
-    std::uint64_t key = 1469598103934665603ull;
-    for (const Transform* t = &c.transform(); t; t = t->parent())
-      key = (key ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(t))) * 1099511628211ull;
-    return key;
-  }
-
   /// The body a collider belongs to, re-found only when bodies or the collider's parents changed.
   [[nodiscard]] BodyState* WantedBody(ColliderState& cs) const {
-    const std::uint64_t key = ChainKey(*cs.collider);
-    if (!bodiesChanged && cs.built && key == cs.chainKey) return cs.body;
-    cs.chainKey = key;
+    const std::uint64_t key = cs.collider->transform().hierarchyVersion();
+    if (!bodiesChanged && cs.built && key == cs.seenHierarchy) return cs.body;
+    cs.seenHierarchy = key;
     return FindBody(*cs.collider);
   }
 
@@ -478,22 +483,21 @@ struct PhysicsWorld::Impl {
     const Collider& c = *cs.collider;
     const Collider::Shape s = c.Describe();
     const Vec3 scale = AbsScale(c.transform());
-    cs.shape.reset();
-    cs.edgeInfo.reset();
-    cs.meshArray.reset();
-    cs.meshVertices.clear();
-    cs.meshIndices.clear();
+    cs.scaleVersion = c.transform().version();
+    cs.ownShape.reset();
+    cs.meshShape.reset();
+    cs.shape = nullptr;
     switch (s.kind) {
       case Collider::Shape::Kind::Box: {
         const Vec3 half = glm::max(glm::abs(s.size) * scale * 0.5f, Vec3(kMinExtent));
         auto box = std::make_unique<btBoxShape>(ToBt(half));
         box->setMargin(std::min(btScalar(0.04), btScalar(0.2) * std::min({half.x, half.y, half.z})));
-        cs.shape = std::move(box);
+        cs.ownShape = std::move(box);
         break;
       }
       case Collider::Shape::Kind::Sphere: {
         const float r = std::max(std::abs(s.size.x) * std::max({scale.x, scale.y, scale.z}), kMinExtent);
-        cs.shape = std::make_unique<btSphereShape>(r);
+        cs.ownShape = std::make_unique<btSphereShape>(r);
         break;
       }
       case Collider::Shape::Kind::Capsule: {
@@ -501,50 +505,27 @@ struct PhysicsWorld::Impl {
         const float across = std::max(scale[(axis + 1) % 3], scale[(axis + 2) % 3]);
         const float r = std::max(std::abs(s.size.x) * across, kMinExtent);
         const float straight = std::max(std::abs(s.size.y) * scale[axis] - 2.0f * r, 0.0f);
-        if (axis == 0) cs.shape = std::make_unique<btCapsuleShapeX>(r, straight);
-        else if (axis == 1) cs.shape = std::make_unique<btCapsuleShape>(r, straight);
-        else cs.shape = std::make_unique<btCapsuleShapeZ>(r, straight);
+        if (axis == 0) cs.ownShape = std::make_unique<btCapsuleShapeX>(r, straight);
+        else if (axis == 1) cs.ownShape = std::make_unique<btCapsuleShape>(r, straight);
+        else cs.ownShape = std::make_unique<btCapsuleShapeZ>(r, straight);
         break;
       }
-      case Collider::Shape::Kind::Mesh: BuildMesh(cs, s, scale); break;
+      case Collider::Shape::Kind::Mesh:
+        if (s.mesh) cs.meshShape = detail::CachedMeshShape(*s.mesh, scale);
+        break;
     }
-    if (cs.shape) cs.shape->setUserPointer(&cs);
+    // A cached mesh shape is shared: contacts find its collider through the object instead.
+    if (cs.ownShape) {
+      cs.ownShape->setUserPointer(&cs);
+      cs.shape = cs.ownShape.get();
+    } else if (cs.meshShape) {
+      cs.shape = cs.meshShape->shape.get();
+    }
     cs.builtShape = s;
     cs.builtScale = scale;
     cs.builtTrigger = c.isTrigger;
     cs.built = true;
     cs.rebuild = false;
-  }
-
-  static void BuildMesh(ColliderState& cs, const Collider::Shape& s, const Vec3& scale) {
-    if (!s.mesh) return;
-    const MeshData& mesh = *s.mesh;
-    cs.meshVertices.reserve(mesh.positions.size() * 3);
-    for (const Vec3& p : mesh.positions) {
-      const Vec3 v = p * scale;
-      cs.meshVertices.insert(cs.meshVertices.end(), {v.x, v.y, v.z});
-    }
-    const std::size_t n = mesh.positions.size();
-    cs.meshIndices.reserve(mesh.indices.size());
-    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-      const std::uint32_t a = mesh.indices[i];
-      const std::uint32_t b = mesh.indices[i + 1];
-      const std::uint32_t c = mesh.indices[i + 2];
-      if (a >= n || b >= n || c >= n) continue;  // a broken index is skipped, not read out of bounds
-      const Vec3 e = glm::cross(mesh.positions[b] * scale - mesh.positions[a] * scale,
-                                mesh.positions[c] * scale - mesh.positions[a] * scale);
-      if (glm::dot(e, e) < 1e-16f) continue;  // degenerate triangles have no normal to slide on
-      cs.meshIndices.insert(cs.meshIndices.end(), {static_cast<int>(a), static_cast<int>(b), static_cast<int>(c)});
-    }
-    if (cs.meshIndices.empty()) return;
-    cs.meshArray = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(cs.meshIndices.size() / 3), cs.meshIndices.data(), static_cast<int>(3 * sizeof(int)),
-        static_cast<int>(n), cs.meshVertices.data(), static_cast<int>(3 * sizeof(btScalar)));
-    auto bvh = std::make_unique<btBvhTriangleMeshShape>(cs.meshArray.get(), true);
-    bvh->setMargin(0);
-    cs.edgeInfo = std::make_unique<btTriangleInfoMap>();
-    btGenerateInternalEdgeInfo(bvh.get(), cs.edgeInfo.get());
-    cs.shape = std::move(bvh);
   }
 
   [[nodiscard]] static btTransform WorldPose(const ColliderState& cs) {
@@ -556,7 +537,7 @@ struct PhysicsWorld::Impl {
     cs.standalone = true;
     if (!cs.object) cs.object = std::make_unique<btCollisionObject>();
     btCollisionObject& o = *cs.object;
-    o.setCollisionShape(cs.shape.get());
+    o.setCollisionShape(cs.shape);
     o.setUserPointer(&cs.tag);
     int flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (cs.builtTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -564,6 +545,7 @@ struct PhysicsWorld::Impl {
     // Colliders riding on a body stay awake so they meet static colliders too; the rest sleep.
     o.forceActivationState(cs.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     const btTransform pose = WorldPose(cs);
+    cs.seenVersion = cs.collider->transform().version();
     o.setWorldTransform(pose);
     o.setInterpolationWorldTransform(pose);
     cs.lastPosition = ToVec(pose.getOrigin());
@@ -619,15 +601,21 @@ struct PhysicsWorld::Impl {
     for (auto& bs : bodies) {
       if (!bs->inWorld) continue;
       const Transform& t = bs->rigidbody->transform();
-      const Vec3 p = t.position();
-      const Quat r = t.rotation();
-      if (p != bs->lastPosition || r != bs->lastRotation) {
-        SetBodyPose(*bs, ToBt(p, r));
-        bs->lastPosition = p;
-        bs->lastRotation = r;
+      if (t.version() != bs->seenVersion) {
+        const Vec3 p = t.position();
+        const Quat r = t.rotation();
+        bs->seenVersion = t.version();
+        if (p != bs->lastPosition || r != bs->lastRotation) {
+          SetBodyPose(*bs, ToBt(p, r));
+          bs->lastPosition = p;
+          bs->lastRotation = r;
+        }
       }
       bool moved = false;
       for (ColliderState* cs : bs->children) {
+        const std::uint64_t v = ChildVersion(*cs, *bs);
+        if (v == cs->seenVersion) continue;
+        cs->seenVersion = v;
         const btTransform local = ChainToBody(*cs, *bs);
         if (SameTransform(local, cs->localToBody)) continue;
         cs->localToBody = local;
@@ -644,7 +632,10 @@ struct PhysicsWorld::Impl {
 
   void SyncStandalone(ColliderState& cs) {
     if (!cs.objectInWorld) return;
+    const Transform& t = cs.collider->transform();
+    if (t.version() == cs.seenVersion) return;  // not moved: nothing to read
     const btTransform pose = WorldPose(cs);
+    cs.seenVersion = t.version();
     const Vec3 p = ToVec(pose.getOrigin());
     const Quat r = ToQuat(pose.getRotation());
     if (p == cs.lastPosition && r == cs.lastRotation) return;
@@ -657,10 +648,33 @@ struct PhysicsWorld::Impl {
 
   /// Everything queries and the step need: structure always, transforms once per frame and step
   /// (or every time when full).
+  /// Looks for fields, parents, scales and layers changed by code since the last look; only what
+  /// changed is rebuilt by the structure pass.
+  void CheckColliders() {
+    if (bodiesChanged) structureDirty = true;
+    for (auto& p : colliders) {
+      ColliderState& cs = *p;
+      const Collider& c = *cs.collider;
+      const Transform& t = c.transform();
+      bool changed = !cs.built || cs.rebuild || t.hierarchyVersion() != cs.seenHierarchy || c.isTrigger != cs.builtTrigger;
+      if (!changed && t.version() != cs.scaleVersion) {
+        cs.scaleVersion = t.version();
+        changed = AbsScale(t) != cs.builtScale;
+      }
+      if (!changed) changed = c.Describe() != cs.builtShape;
+      if (changed) {
+        structureDirty = true;
+      } else if (LayerOf(cs) != cs.builtLayer) {
+        filtersDirty = true;
+        structureDirty = true;
+      }
+    }
+  }
+
   void Sync(bool full) {
     const Time& time = engine->time();
     const bool stale = time.frameCount != syncedFrame || time.physicsStepCount != syncedStep;
-    if (full || stale) structureDirty = true;  // look for fields, parents and layers changed by code
+    if (full || stale) CheckColliders();
     ApplyStructure();
     if (full || stale) {
       SyncPoses();
@@ -1003,8 +1017,8 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
     if (bs->rigidbody->isKinematic()) bs->velocityBeforeStep = ToVec(bs->body->getLinearVelocity());
     w.WriteBodyTransform(*bs);
   }
-  for (auto& cs : w.colliders)
-    if (cs->body) w.SyncStandalone(*cs);
+  for (auto& bs : w.bodies)
+    for (ColliderState* cs : bs->followers) w.SyncStandalone(*cs);
   w.world.updateAabbs();  // queries after the step see the bodies where they now are
   w.syncedFrame = w.engine->time().frameCount;
   w.syncedStep = w.engine->time().physicsStepCount;

@@ -24,6 +24,7 @@ struct BodyState {
   bool compoundDirty = false;
   int group = 0;
   int mask = 0;
+  std::uint64_t seenVersion = 0;  ///< the transform's version when its pose was last read or written
   Vec3 lastPosition{0.0f};  ///< pose last written to (or read from) the transform
   Quat lastRotation{1, 0, 0, 0};
   Vec3 velocityBeforeStep{0.0f};  ///< what contacts report as the impact velocity

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/physics/Collider.h"
+#include "engine/physics/detail/MeshShapeCache.h"
 #include "engine/physics/detail/ObjectTag.h"
 
 namespace rk::detail {
@@ -21,18 +22,19 @@ struct ColliderState {
   bool rebuild = false;          ///< asked to rebuild at the next structure pass
   bool standalone = false;       ///< has its own collision object (else a child of the body's compound)
   int childIndex = -1;
-  std::uint64_t chainKey = 0;    ///< identity of the parent chain when the body was last looked for
+  std::uint64_t seenHierarchy = 0;  ///< the transform's hierarchy version when the body was last looked for
+  std::uint64_t seenVersion = 0;    ///< the transform's version when its pose was last read
+  std::uint64_t scaleVersion = 0;   ///< the transform's version when its scale was last compared
 
   Collider::Shape builtShape;
   Vec3 builtScale{1.0f};
   bool builtTrigger = false;
   int builtLayer = 0;
 
-  std::vector<btScalar> meshVertices;  ///< owned copy of a mesh collider's geometry, scale baked in
-  std::vector<int> meshIndices;
-  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
-  std::unique_ptr<btTriangleInfoMap> edgeInfo;  ///< internal-edge data for smooth sliding
-  std::unique_ptr<btCollisionShape> shape;      ///< null when there is nothing to collide with
+  /// A mesh collider's surface, shared through the process-wide shape cache.
+  std::shared_ptr<const MeshShape> meshShape;
+  std::unique_ptr<btCollisionShape> ownShape;  ///< box, sphere and capsule shapes
+  btCollisionShape* shape = nullptr;           ///< ownShape or the mesh's; null when there is nothing to collide with
   std::unique_ptr<btCollisionObject> object;    ///< standalone only
   bool objectInWorld = false;
   int group = 0;

@@ -1,0 +1,36 @@
+#pragma once
+// Triangle-mesh collision shapes (the BVH and the internal-edge data) kept for the life of the
+// process, keyed by the mesh's content and the scale baked into it. Building them is the
+// expensive part of loading a track; a reload, or a second collider on the same surface, reuses
+// the first one's. Cached shapes are never changed, so any number of worlds may use one.
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "engine/core/MeshData.h"
+#include "engine/math/Math.h"
+
+namespace rk::detail {
+
+struct MeshShape {
+  std::vector<btScalar> vertices;  ///< scale baked in
+  std::vector<int> indices;        ///< degenerate and out-of-range triangles left out
+  std::unique_ptr<btTriangleIndexVertexArray> array;
+  std::unique_ptr<btBvhTriangleMeshShape> shape;
+  std::unique_ptr<btTriangleInfoMap> edgeInfo;  ///< internal-edge data for smooth sliding
+};
+
+/// The shape of the mesh at the scale, built on first use; null when no triangle is left.
+[[nodiscard]] std::shared_ptr<const MeshShape> CachedMeshShape(const MeshData& mesh, const Vec3& scale);
+
+/// How many distinct shapes the cache holds and how many were built (for tests and benches).
+struct MeshShapeCacheStats {
+  std::size_t entries = 0;
+  std::size_t builds = 0;
+};
+[[nodiscard]] MeshShapeCacheStats MeshShapeCacheInfo();
+
+}  // namespace rk::detail
