@@ -1,6 +1,8 @@
 // Cost of one race frame's physics work: twenty karts each projecting onto a 2 km track and
 // setting their velocity every physics step, the Bullet step with the road's mesh collider, and
-// the contact dispatch.
+// the contact dispatch. The populated case adds what a laid-out track carries: 600 static box
+// colliders (half of them triggers on the road, half solid beside it) and 2,000 objects without
+// colliders; none of them moves, so they should cost next to nothing.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -8,6 +10,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
@@ -43,7 +46,26 @@ struct RaceWorld {
     for (std::size_t i = 0; i < karts.size(); ++i) karts[i]->SetPosition(grid[i]);
   }
 
-  explicit RaceWorld(int kartCount) {
+  /// Static boxes along the track, triggers on the road and solid ones beside it, and idle objects.
+  void Populate(const rk::SplinePath& path, int colliders, int idle) {
+    rk::GameObject& props = engine.CreateObject("Props");
+    for (int i = 0; i < colliders; ++i) {
+      const bool trigger = i % 2 == 0;
+      const rk::SplineSample s = path.Evaluate(0.02 + 0.9 * static_cast<double>(i) / colliders);
+      const float side = (i / 2) % 2 == 0 ? 1.0f : -1.0f;
+      const rk::Vec3 at = s.position + s.right * (trigger ? side * 2.0f : side * 8.0f) + rk::Vec3(0.0f, 0.6f, 0.0f);
+      rk::GameObject& o = engine.CreateObject(trigger ? "Pickup" : "Barrier", &props.transform());
+      o.transform().SetPosition(at);
+      o.AddComponent<rk::BoxCollider>(rk::Vec3(1.0f)).isTrigger = trigger;
+    }
+    rk::GameObject& scenery = engine.CreateObject("Scenery");
+    for (int i = 0; i < idle; ++i) {
+      rk::GameObject& o = engine.CreateObject("Prop", &scenery.transform());
+      o.transform().SetLocalPosition(rk::Vec3(static_cast<float>(i % 50) * 4.0f, 0.0f, static_cast<float>(i / 50) * 4.0f));
+    }
+  }
+
+  RaceWorld(int kartCount, bool populated) {
     engine.SetPrefs(std::make_unique<rk::PreferenceStore>());
     engine.AddSystem<rk::PhysicsWorld>();
     rk::LoadPhysicsSettings(engine, std::filesystem::path(RAMKART_ASSET_DIR) / "physics.json");
@@ -53,6 +75,7 @@ struct RaceWorld {
     rk::TrackMeshGenerator& mesh = track.AddComponent<rk::TrackMeshGenerator>();
     mesh.buildOnStart = false;
     mesh.Build();
+    if (populated) Populate(path, 600, 2000);
 
     rk::GameObject& tmpl = engine.CreateTemplate("Kart");
     tmpl.layer = engine.layers().NameToLayer("Cart");
@@ -87,7 +110,8 @@ struct RaceWorld {
 };
 
 void BM_RaceFrame(benchmark::State& state) {
-  RaceWorld world(static_cast<int>(state.range(0)));
+  const bool populated = state.range(1) != 0;
+  RaceWorld world(static_cast<int>(state.range(0)), populated);
   int frames = 0;
   for (auto _ : state) {
     if (++frames % 1800 == 0) {  // 30 s of racing, about 600 m
@@ -98,8 +122,9 @@ void BM_RaceFrame(benchmark::State& state) {
     world.engine.Frame(1.0f / 60.0f);
   }
   benchmark::DoNotOptimize(world.karts.front()->rigidbody->position());
-  state.SetLabel(std::to_string(state.range(0)) + " karts, one physics step a frame");
+  state.SetLabel(std::to_string(state.range(0)) + " karts, one physics step a frame" +
+                 (populated ? ", 600 static colliders and 2000 idle objects" : ""));
 }
-BENCHMARK(BM_RaceFrame)->Arg(8)->Arg(20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaceFrame)->Args({8, 0})->Args({20, 0})->Args({20, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game/core/Cart.h"
 
 #include "engine/core/Engine.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
@@ -105,17 +106,32 @@ void Cart::Update() {
   if (DevKeys::enabled && gameObject().engine().input().GetKeyDown(rk::Key::G)) OnRocketHit();
 }
 
+rk::LayerMask Cart::GroundMask() const {
+  // The kart's own collider is not ground: leave the kart layer out.
+  rk::Engine& engine = gameObject().engine();
+  rk::LayerMask mask = engine.layers().DefaultRaycastMask();
+  if (const int cartLayer = engine.layers().NameToLayer("Cart"); cartLayer >= 0) mask &= ~(1u << cartLayer);
+  return mask;
+}
+
+void Cart::NoteGround(const rk::Collision& collision) {
+  // Surfaces steeper than this are walls, not ground to stand the chassis on.
+  constexpr float kMinGroundUp = 0.5f;
+  if (!collision.gameObject || ((GroundMask() >> static_cast<unsigned>(collision.gameObject->layer)) & 1u) == 0) return;
+  for (const rk::ContactPoint& c : collision.contacts)
+    if (c.normal.y > kMinGroundUp && c.normal.y > groundNormal_.y) groundNormal_ = c.normal;
+}
+
 void Cart::FixedUpdate() {
   if (!rigidbody) return;
-  rk::Engine& engine = gameObject().engine();
+  // Ground met by the body in the last step; the ray down is only for a kart off the ground.
+  rk::Vec3 target = groundNormal_;
+  groundNormal_ = rk::Vec3(0.0f);
   if (isActive && cartBase && cartVisuals) {
     rk::Transform& base = cartBase->transform();
     rk::RaycastHit hit;
-    // The kart's own collider is not ground: leave the kart layer out of the probe.
-    rk::LayerMask mask = engine.layers().DefaultRaycastMask();
-    if (const int cartLayer = engine.layers().NameToLayer("Cart"); cartLayer >= 0) mask &= ~(1u << cartLayer);
-    const rk::Vec3 target =
-        rk::Physics::Raycast(rigidbody->position(), rk::Vec::Down, 2.0f, hit, mask) ? hit.normal : rk::Vec3(0.0f);
+    if (target == rk::Vec3(0.0f) && rk::Physics::Raycast(rigidbody->position(), rk::Vec::Down, 2.0f, hit, GroundMask()))
+      target = hit.normal;
     const rk::Vec3 up = rk::Normalized(rk::Lerp(base.up(), target, 8.0f * FrameTime()));
     if (rk::SqrMagnitude(up) > 0.0f) base.SetUp(up);
     base.Rotate(rk::Vec3(0.0f, cartVisuals->transform().eulerAngles().y, 0.0f), rk::Space::Self);

@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Curve.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 
@@ -85,18 +86,26 @@ class Cart : public rk::Component {
   void Start() override;
   void Update() override;
   void FixedUpdate() override;
+  /// Ground contacts of the body tell the chassis tilt which way is up, so a kart on the road
+  /// needs no ray to find it.
+  void OnCollisionEnter(const rk::Collision& collision) override { NoteGround(collision); }
+  void OnCollisionStay(const rk::Collision& collision) override { NoteGround(collision); }
   void RemapReferences(const rk::CloneMap& map) override;
 
  protected:
   bool isStunned = false;
 
  private:
+  void NoteGround(const rk::Collision& collision);
+  [[nodiscard]] rk::LayerMask GroundMask() const;
   [[nodiscard]] PlayerCartController* Player();
   [[nodiscard]] float FrameTime() const;
   rk::Routine BoostRoutine(float strengthMultiplier, float duration, bool vfxBurst);
   rk::Routine FeverBoostRoutine(float strengthMultiplier, float duration);
   rk::Routine RocketHitRoutine();
   rk::Routine GliderRoutine(bool active);
+
+  rk::Vec3 groundNormal_{0.0f};  ///< the most upward ground contact of the last physics step, or zero
 
   rk::Ref<CartController> cartController_;
   rk::RoutineHandle activeBoost;
