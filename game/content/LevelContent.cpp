@@ -492,9 +492,34 @@ PlayableLevel MakePlayable(const LevelData& data, GameObject& level, GameObject&
   return p;
 }
 
+/// Holds the level templates built from one catalogue on an object kept across scene loads, so
+/// every later race reuses them instead of building them again.
+class LevelTemplateStore : public rk::Component {
+  RK_COMPONENT(LevelTemplateStore)
+ public:
+  const LevelCatalogue* catalogue = nullptr;  ///< not owning: the catalogue outlives the engine's scenes
+  std::shared_ptr<const LevelManager> manager;
+};
+
+std::shared_ptr<LevelManager> BuildTemplatesNow(rk::Engine& engine, const LevelCatalogue& catalogue);
+
 }  // namespace
 
 std::shared_ptr<LevelManager> BuildLevelTemplates(rk::Engine& engine, const LevelCatalogue& catalogue) {
+  for (LevelTemplateStore* store : engine.FindObjectsOfType<LevelTemplateStore>())
+    if (store->catalogue == &catalogue && store->manager) return std::make_shared<LevelManager>(*store->manager);
+  std::shared_ptr<LevelManager> manager = BuildTemplatesNow(engine, catalogue);
+  GameObject& holder = engine.CreateObject("LevelTemplates");
+  engine.KeepAcrossLoads(holder);
+  LevelTemplateStore& store = holder.AddComponent<LevelTemplateStore>();
+  store.catalogue = &catalogue;
+  store.manager = std::make_shared<LevelManager>(*manager);
+  return manager;
+}
+
+namespace {
+
+std::shared_ptr<LevelManager> BuildTemplatesNow(rk::Engine& engine, const LevelCatalogue& catalogue) {
   auto manager = std::make_shared<LevelManager>();
   Palette palette;
   std::map<std::string, PlayableLevel> built;
@@ -510,8 +535,19 @@ std::shared_ptr<LevelManager> BuildLevelTemplates(rk::Engine& engine, const Leve
   manager->activeLevelSet = manager->DefaultLevelSet;
   for (const LandingPadLayoutData& layout : catalogue.landingPads)
     manager->landingPads.emplace_back(BuildLandingPads(engine, palette, layout));
+  // Templates are roots of their own; each is kept for later races with the store.
+  for (const PlayableLevel& level : manager->DefaultLevelSet.levels)
+    for (const rk::Ref<GameObject>& t : {level.level, level.finish, level.finishLane})
+      if (t) engine.KeepAcrossLoads(*t);
+  for (const PlayableLevel& level : manager->ABAlteredMapOrderSet.levels)
+    for (const rk::Ref<GameObject>& t : {level.level, level.finish, level.finishLane})
+      if (t) engine.KeepAcrossLoads(*t);
+  for (const rk::Ref<GameObject>& t : manager->landingPads)
+    if (t) engine.KeepAcrossLoads(*t);
   return manager;
 }
+
+}  // namespace
 
 LevelSetupObjects CreateLevelSetup(rk::Engine& engine, std::shared_ptr<LevelManager> levelManager,
                                    int stagesPerLevel) {

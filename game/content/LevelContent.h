@@ -21,8 +21,9 @@ struct LevelLayers {
   static constexpr int kLandingPad = 13;  ///< the pads' colliders
 };
 
-/// Builds every template the catalogue describes (templates are cleared with each scene load,
-/// so the race scene builds them each race) and the level manager naming them.
+/// The level manager naming every template the catalogue describes. The templates are built on
+/// the first call for a catalogue and kept across scene loads; later races get a fresh manager
+/// naming the same templates.
 [[nodiscard]] std::shared_ptr<LevelManager> BuildLevelTemplates(rk::Engine& engine, const LevelCatalogue& catalogue);
 
 struct LevelSetupObjects {
