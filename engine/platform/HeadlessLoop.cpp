@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "engine/platform/SteadyFrameWork.h"
 #include "engine/prefs/PreferenceStore.h"
 
 namespace rk {
@@ -22,11 +23,14 @@ int RunHeadless(Engine& engine, const AppOptions& options, float frameSeconds) {
   using Clock = std::chrono::steady_clock;
   double totalMs = 0.0, worstMs = 0.0;
   long long ran = 0;
+  SteadyFrameWork steady;
   for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
     if (gStop || engine.quitRequested()) break;
+    steady.Begin(engine);
     const Clock::time_point start = Clock::now();
     engine.Frame(frameSeconds);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    steady.End(engine, ms);
     totalMs += ms;
     worstMs = std::max(worstMs, ms);
     ++ran;
@@ -38,6 +42,8 @@ int RunHeadless(Engine& engine, const AppOptions& options, float frameSeconds) {
     std::printf("stats: %llu frames, %.2f s of game time, %zu objects, frame work %.3f ms on average, %.3f ms at worst\n",
                 static_cast<unsigned long long>(engine.time().frameCount), engine.time().time, engine.objectCount(),
                 ran > 0 ? totalMs / static_cast<double>(ran) : 0.0, worstMs);
+    std::printf("stats: steady frame work %.1f us on average, leaving out %lld load frames\n", steady.averageMs() * 1000.0,
+                steady.loadFrames());
   }
   return 0;
 }

@@ -1,4 +1,5 @@
 #include "engine/platform/SdlApp.h"
+#include "engine/platform/SteadyFrameWork.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -122,6 +123,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
   Clock::time_point last = runStart;
   Clock::time_point nextFrame = runStart;  ///< when the next frame is due; steps by exact periods
   double workSeconds = 0.0;
+  SteadyFrameWork steady;
   bool running = true;
   while (running) {
     const Clock::time_point frameStart = Clock::now();
@@ -150,6 +152,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
 
     const float dt = stats_.frames == 0 ? 1.0f / 60.0f : std::chrono::duration<float>(frameStart - last).count();
     last = frameStart;
+    steady.Begin(engine);
     engine.Frame(dt);
     ++stats_.frames;
 
@@ -157,7 +160,9 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     if (lastFrame && !options.screenshotPath.empty())
       screenshot = Image::FromFramebuffer(renderer.viewportWidth(), renderer.viewportHeight());
     SDL_GL_SwapWindow(window.window());
-    workSeconds += std::chrono::duration<double>(Clock::now() - frameStart).count();
+    const double frameWork = std::chrono::duration<double>(Clock::now() - frameStart).count();
+    workSeconds += frameWork;
+    steady.End(engine, frameWork * 1000.0);
     if (lastFrame) break;
 
     // Deadlines advance by whole periods, so a sleep that wakes a little late is made up on the
@@ -188,6 +193,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
   if (stats_.frames > 0) {
     stats_.averageFrameMs = total * 1000.0 / static_cast<double>(stats_.frames);
     stats_.averageWorkMs = workSeconds * 1000.0 / static_cast<double>(stats_.frames);
+    stats_.steadyWorkMs = steady.averageMs();
   }
   if (options.stats) {
     const Renderer::Stats& rs = renderer.stats();
@@ -196,6 +202,8 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
                 stats_.frames, engine.screen().width, engine.screen().height, stats_.averageFrameMs,
                 stats_.averageFrameMs > 0.0 ? 1000.0 / stats_.averageFrameMs : 0.0, stats_.averageWorkMs, rs.drawCalls,
                 rs.instances, rs.triangles, rs.particles);
+    std::printf("stats: steady work %.3f ms on average, leaving out %lld load frames\n", stats_.steadyWorkMs,
+                steady.loadFrames());
   }
   renderer.ReleaseGpuResources();
   engine.SetRenderEnabled(false);

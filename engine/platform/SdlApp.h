@@ -20,6 +20,7 @@ class SdlApp {
     long long frames = 0;
     double averageFrameMs = 0.0;  ///< wall time between frames, pacing included
     double averageWorkMs = 0.0;   ///< input, update, render and present, without pacing
+    double steadyWorkMs = 0.0;    ///< the same, leaving out the frames that load a scene
   };
   [[nodiscard]] const RunStats& runStats() const { return stats_; }
   /// Why the last run failed, if it did.

@@ -1,0 +1,48 @@
+// Cost of reloading the race scene "Main_Small" through its first two frames: tearing down the
+// last race, building the scene (level templates, the level's clone and its road), waking it and
+// the first physics steps with every collision shape the level needs.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/ResourceFolders.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Renderer.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UiRenderer.h"
+#include "game/content/GameAssets.h"
+#include "game/content/Scenes.h"
+
+namespace {
+
+void BM_ReloadMainSmall(benchmark::State& state) {
+  rk::AssetDir() = RAMKART_ASSET_DIR;
+  game::GameAssets::Load(rk::AssetDir());
+  // The services of a headless game run.
+  rk::Engine engine;
+  engine.SetPrefs(std::make_unique<rk::PreferenceStore>());
+  engine.AddSystem<rk::PhysicsWorld>();
+  rk::LoadPhysicsSettings(engine, rk::AssetDir() / "physics.json");
+  (void)rk::Renderer::Of(engine);
+  engine.AddSystem<rk::TweenSystem>();
+  engine.AddSystem<rk::EventSystem>();
+  engine.AddSystem<rk::UiRenderer>();
+  engine.AddSystem<rk::AudioSystem>(false);
+  game::RegisterScenes(engine);
+  engine.LoadSceneNow("Main_Small");
+  for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60.0f);  // the first load pays for what is cached
+  for (auto _ : state) {
+    engine.LoadSceneNow("Main_Small");
+    engine.Frame(1.0f / 60.0f);
+    engine.Frame(1.0f / 60.0f);
+  }
+  state.SetLabel("load and two frames, physics steps included");
+}
+BENCHMARK(BM_ReloadMainSmall)->Unit(benchmark::kMillisecond);
+
+}  // namespace
