@@ -9,6 +9,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/detail/MeshShapeCache.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/spline/Spline.h"
 #include "engine/spline/SplinePath.h"
@@ -170,4 +171,35 @@ TEST(LevelContent, EveryAuthoredLevelBuildsAndItsFinishLaneAnswersTheLandingRays
 }
 
 }  // namespace
+}  // namespace game::test
+
+namespace game::test {
+
+// A second race in the same process builds no template and no collision shape again: the level
+// templates are kept across the load and the road's shapes come from the shape cache.
+TEST(LevelContent, ASecondLoadReusesTheTemplatesAndTheRoadShapes) {
+  const LevelCatalogue& c = Catalogue();
+  GameFixture f;
+  f.StartRace();
+  rk::LoadPhysicsSettings(f.engine, std::string(RAMKART_ASSET_DIR) + "/physics.json");
+  f.engine.RegisterScene("LevelBuild", [&c](rk::Engine& e) {
+    (void)CreateLevelSetup(e, BuildLevelTemplates(e, c), c.stagesPerLevel);
+  });
+  f.engine.LoadSceneNow("LevelBuild");
+  f.Frames(2);
+  const rk::GameObject* firstTemplate = LevelController::Instance()->activeLevel().level.Get();
+  const rk::MeshCollider* firstRoad = LevelController::Instance()->levelInstance->GetComponentInChildren<rk::MeshCollider>();
+  ASSERT_NE(firstRoad, nullptr);
+  const std::size_t builds = rk::detail::MeshShapeCacheInfo().builds;
+
+  f.engine.LoadSceneNow("LevelBuild");
+  f.Frames(2);
+  const LevelController& level = *LevelController::Instance();
+  EXPECT_EQ(level.activeLevel().level.Get(), firstTemplate);  // the same template, not a rebuilt one
+  EXPECT_EQ(rk::detail::MeshShapeCacheInfo().builds, builds);  // every shape shared with the first load
+  const rk::MeshCollider* road = level.levelInstance->GetComponentInChildren<rk::MeshCollider>();
+  ASSERT_NE(road, nullptr);
+  EXPECT_TRUE(road->inWorld());
+}
+
 }  // namespace game::test
