@@ -23,11 +23,6 @@ namespace game {
 
 namespace {
 template <typename T>
-void RemapAll(std::vector<rk::Ref<T>>& refs, const rk::CloneMap& map) {
-  for (auto& r : refs) r.Remap(map);
-}
-
-template <typename T>
 void PlayAll(const std::vector<rk::Ref<T>>& effects) {
   for (const auto& e : effects)
     if (e) e->Play();
@@ -55,29 +50,12 @@ void PlaySound(const char* name) {
 }
 }  // namespace
 
-void Cart::RemapReferences(const rk::CloneMap& map) {
-  rigidbody.Remap(map);
-  cartMeshRenderer.Remap(map);
-  cartVisuals.Remap(map);
-  cartBase.Remap(map);
-  glider.Remap(map);
-  actorTag.Remap(map);
-  RemapAll(skidMarks, map);
-  speedTrailsVFX.Remap(map);
-  RemapAll(waterSplashVFX, map);
-  crateDestructionVFX.Remap(map);
-  barrierDestructionVFX.Remap(map);
-  barrelDestructionVFX.Remap(map);
-  coneDestructionVFX.Remap(map);
-  speedUpVFX.Remap(map);
-  RemapAll(speedBoostVFX, map);
-  RemapAll(smokeVFX, map);
-  RemapAll(feverVFX, map);
-  upgradeVFX.Remap(map);
-  RemapAll(gliderTrails, map);
-  cartController_ = nullptr;
+void Cart::Visit(rk::FieldVisitor& v) {
+  v(rigidbody, cartMeshRenderer, cartVisuals, cartBase, glider, actorTag, skidMarks, speedTrailsVFX, waterSplashVFX,
+    crateDestructionVFX, barrierDestructionVFX, barrelDestructionVFX, coneDestructionVFX, speedUpVFX, speedBoostVFX,
+    smokeVFX, feverVFX, upgradeVFX, gliderTrails, cartController_, activeBoost, activeFeverBoost, activeRocketHit,
+    activeGliderToggle);
 }
-
 CartController* Cart::cartController() {
   if (!cartController_) cartController_ = gameObject().GetComponent<CartController>();
   return cartController_.Get();

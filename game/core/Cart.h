@@ -85,7 +85,7 @@ class Cart : public rk::Component {
   void Start() override;
   void Update() override;
   void FixedUpdate() override;
-  void RemapReferences(const rk::CloneMap& map) override;
+  void Visit(rk::FieldVisitor& v) override;
 
  protected:
   bool isStunned = false;

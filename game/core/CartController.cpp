@@ -31,7 +31,7 @@ rk::SplinePath* CartController::spline() const { return trackSpline.Get(); }
 
 void CartController::SetTrackSpline(rk::SplinePath* s) { trackSpline = s; }
 
-void CartController::RemapReferences(const rk::CloneMap& map) { cart.Remap(map); }
+void CartController::Visit(rk::FieldVisitor& v) { v(cart, trackSpline, OnFinishGlideStart, landingCoroutine); }
 
 bool CartController::IsPlayer() const { return dynamic_cast<const PlayerCartController*>(this) != nullptr; }
 

@@ -45,7 +45,7 @@ class CartController : public rk::Component {
 
   void Awake() override;
   void FixedUpdate() override;
-  void RemapReferences(const rk::CloneMap& map) override;
+  void Visit(rk::FieldVisitor& v) override;
 
  protected:
   rk::Ref<rk::SplinePath> trackSpline;

@@ -49,7 +49,7 @@ class LevelController : public rk::Component {
   [[nodiscard]] const PlayableLevel& activeLevel() const;
 
   void Awake() override;
-  void RemapReferences(const rk::CloneMap& map) override;
+  void Visit(rk::FieldVisitor& v) override;
 
  private:
   void AdoptLaneLandingTarget(rk::GameObject& lane);

@@ -24,8 +24,8 @@ void AudioManager::Awake() {
     if (!s.allowStacking) AddAudioSource(s, true);
 }
 
-void AudioManager::RemapReferences(const rk::CloneMap& map) {
-  for (Sound& s : sounds) s.source.Remap(map);
+void AudioManager::Visit(rk::FieldVisitor& v) {
+  for (Sound& s : sounds) v(s.source);
 }
 
 rk::AudioSource& AudioManager::AddAudioSource(Sound& s, bool assignSource) {

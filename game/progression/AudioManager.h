@@ -47,7 +47,7 @@ class AudioManager : public rk::Component {
   [[nodiscard]] static const std::vector<std::string>& PlayedNames();
 
   void Awake() override;
-  void RemapReferences(const rk::CloneMap& map) override;
+  void Visit(rk::FieldVisitor& v) override;
 
  private:
   int coinStackCount = 0;            ///< coins in the current streak

@@ -24,10 +24,9 @@ class PlayerCartController : public CartController {
       if (fx) fx->Play();
   }
 
-  void RemapReferences(const rk::CloneMap& map) override {
-    CartController::RemapReferences(map);
-    thrusterSound.Remap(map);
-    for (auto& fx : finishConfetti) fx.Remap(map);
+  void Visit(rk::FieldVisitor& v) override {
+    CartController::Visit(v);
+    v(thrusterSound, finishConfetti);
   }
 };
 

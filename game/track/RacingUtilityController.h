@@ -34,7 +34,7 @@ class RacingUtilityController : public rk::Component {
   float totalTrackLengthPercent = 1.0f;  ///< totalTrackLength / trackLength: the course in track lengths
 
   void Awake() override;
-  void RemapReferences(const rk::CloneMap& map) override;
+  void Visit(rk::FieldVisitor& v) override;
 
  private:
   void AnchorFinish();

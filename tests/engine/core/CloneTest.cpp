@@ -11,10 +11,7 @@ struct Linker : Component {
   Ref<Linker> peer;
   int awakeCount = 0;
   void Awake() override { ++awakeCount; }
-  void RemapReferences(const CloneMap& map) override {
-    target.Remap(map);
-    peer.Remap(map);
-  }
+  void Visit(FieldVisitor& v) override { v(target, peer); }
 };
 
 TEST(Clone, ReferencesInsideTheTemplateAreRemappedAndOutsideOnesKept) {
