@@ -70,8 +70,9 @@ class CallbackList {
   }
 
   /// Calls subscriber.method on every raise; ends with the subscriber and is cloned with the list.
-  template <typename T>
-  CallbackId Bind(T& subscriber, void (T::*method)(Args...)) {
+  template <typename T, typename Class>
+    requires std::is_base_of_v<Class, T>
+  CallbackId Bind(T& subscriber, void (Class::*method)(Args...)) {
     static_assert(std::is_base_of_v<Component, T>, "only components bind to callback lists");
     auto call = std::make_shared<const Method>([method](Object& o, Args... args) { (static_cast<T&>(o).*method)(args...); });
     const CallbackId id = Push(Entry{0, nullptr, static_cast<const Object&>(subscriber).id(), std::move(call)});

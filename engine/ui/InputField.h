@@ -43,7 +43,7 @@ class InputField : public Component, public IPointerClickHandler, public ISelect
   void Awake() override;
   void Update() override;
   void OnDisable() override;
-  void Visit(FieldVisitor& v) override { v(textComponent, placeholder); }
+  void Visit(FieldVisitor& v) override { v(textComponent, placeholder, onValueChanged, onEndEdit); }
 
   void OnPointerClick(const PointerEventData& e) override;
   void OnSelect() override;

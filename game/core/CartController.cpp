@@ -10,7 +10,6 @@
 #include "engine/spline/SplinePath.h"
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
-#include "game/core/CollisionEvent.h"
 #include "game/core/GameState.h"
 #include "game/core/LevelController.h"
 #include "game/presentation/CameraController.h"
@@ -38,13 +37,6 @@ bool CartController::IsPlayer() const { return dynamic_cast<const PlayerCartCont
 void CartController::Awake() {
   cart = gameObject().GetComponent<Cart>();
   if (LevelController* level = LevelController::Instance()) trackSpline = level->trackSpline;
-  // The kart's contact relay feeds the landing handler.
-  if (auto* relay = gameObject().GetComponentInChildren<CollisionEvent>(true)) {
-    rk::Ref<CartController> self(this);
-    relay->onCollisionEnter.Add([self](const rk::Collision& c) {
-      if (CartController* me = self.Get()) me->OnLandingCollisionEnter(c);
-    });
-  }
 }
 
 void CartController::SetControllerActive(bool active) {

@@ -34,7 +34,7 @@ class CartController : public rk::Component {
   virtual void SetControllerActive(bool active);
   /// The kart has passed the finish jump; each controller starts its own glide.
   virtual void FinishJump() {}
-  /// The landing handler, fed by the kart's contact relay.
+  /// The landing handler, bound on the kart template to the kart's contact relay.
   void OnLandingCollisionEnter(const rk::Collision& collision);
   /// Ends the kart's race as dead: it coasts, and for the player the race is lost.
   void SetControllerDead();

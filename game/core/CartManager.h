@@ -23,6 +23,7 @@ class CartManager : public rk::Component {
   std::vector<rk::Ref<Cart>> activeCarts;  ///< every kart still in the race, leader first
   std::vector<rk::Ref<OpponentCartController>> opponentCarts;
   rk::Ref<PlayerCartController> playerCart;
+  void Visit(rk::FieldVisitor& v) override { v(activeCarts, opponentCarts, playerCart); }
   int finishedActors = 0;       ///< karts that have landed
   int playerFinishPlacing = 1;  ///< the player's place when the race ended; 1 until then
   int playerKills = 0;

@@ -47,6 +47,7 @@ class GameState : public rk::Component {
   bool postGameSuccess = false;  ///< the player's kart has landed; never reset within a race
   int preGameDelay = 2;          ///< seconds from the start control to the karts' release
   rk::CallbackList<> OnCartUpgradePurchased;
+  void Visit(rk::FieldVisitor& v) override { v(OnCartUpgradePurchased); }
   bool hapticsEnabled = true;
   bool soundEnabled = true;
   int rewardedVideoCoinMultiplier = 3;

@@ -75,7 +75,7 @@ class KartFixture : public ::testing::Test {
     rk::Rigidbody& body = root.AddComponent<rk::Rigidbody>();
     body.SetFreezeRotation(true);
     root.AddComponent<rk::SphereCollider>(0.5f, rk::Vec3(0.0f, 0.5f, 0.0f));
-    root.AddComponent<CollisionEvent>();
+    CollisionEvent& relay = root.AddComponent<CollisionEvent>();
     rk::GameObject& visuals = engine.CreateObject("Visuals", &root.transform());
     rk::GameObject& base = engine.CreateObject("Base", &visuals.transform());
     rk::GameObject& glider = engine.CreateObject("Glider", &visuals.transform());
@@ -98,6 +98,7 @@ class KartFixture : public ::testing::Test {
     cart.gliderToggleDuration = 0.3f;
     Controller& controller = root.AddComponent<Controller>();
     controller.landingDuration = 0.5f;
+    relay.onCollisionEnter.Bind(controller, &CartController::OnLandingCollisionEnter);
     return root;
   }
 
