@@ -5,6 +5,7 @@
 
 #include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
+#include "game/core/SceneSingleton.h"
 #include "engine/core/Object.h"
 
 namespace game {
@@ -14,10 +15,9 @@ class CartController;
 class OpponentCartController;
 class PlayerCartController;
 
-class CartManager : public rk::Component {
+class CartManager : public rk::Component, public SceneSingleton<CartManager> {
   RK_COMPONENT(CartManager)
  public:
-  [[nodiscard]] static CartManager* Instance() { return instance_.Get(); }
   static inline rk::CallbackList<> OnOpponentKill;
 
   std::vector<rk::Ref<Cart>> activeCarts;  ///< every kart still in the race, leader first
@@ -33,12 +33,11 @@ class CartManager : public rk::Component {
   void RegisterCartController(CartController* controller);
 
   void Awake() override {
-    if (!instance_) instance_ = this;
+    ClaimInstance();
     OnOpponentKill.Clear();
   }
 
  private:
-  static inline rk::Ref<CartManager> instance_;
 };
 
 }  // namespace game

@@ -14,7 +14,7 @@ namespace game {
 
 void GameState::Awake() {
   (void)ABTestManager::Instance();  // sends the app to "Preload" when the cohort is not known yet
-  if (!instance_) instance_ = this;
+  ClaimInstance();
   OnGameStateChanged.Clear();
   OnPreGame.Clear();
   OnInGame.Clear();

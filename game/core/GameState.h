@@ -6,6 +6,7 @@
 
 #include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
+#include "game/core/SceneSingleton.h"
 #include "engine/core/Object.h"
 
 namespace game {
@@ -25,11 +26,10 @@ enum class EGameState { PreGame = 0, InGame = 1, EndGame = 2, PostGame = 3 };
   return "?";
 }
 
-class GameState : public rk::Component {
+class GameState : public rk::Component, public SceneSingleton<GameState> {
   RK_COMPONENT(GameState)
  public:
   /// The scene's game state, or null when there is none.
-  [[nodiscard]] static GameState* Instance() { return instance_.Get(); }
 
   // Static state: survives the reload of the race scene.
   static inline EGameState currentGameState = EGameState::PreGame;
@@ -75,7 +75,6 @@ class GameState : public rk::Component {
   void OnRaceStart();
 
   std::string mainSceneName = "Main_Small";
-  static inline rk::Ref<GameState> instance_;
 };
 
 }  // namespace game

@@ -25,7 +25,7 @@ const PlayableLevel& LevelController::activeLevel() const {
 }
 
 void LevelController::Awake() {
-  if (!instance_) instance_ = this;
+  ClaimInstance();
   rk::Engine& engine = gameObject().engine();
   LevelManager& manager = *levelManager;
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "game/core/SceneSingleton.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "game/core/LevelManager.h"
@@ -16,11 +17,10 @@ namespace game {
 
 class RacingUtilityController;
 
-class LevelController : public rk::Component {
+class LevelController : public rk::Component, public SceneSingleton<LevelController> {
   RK_COMPONENT(LevelController)
  public:
   /// The scene's level controller, or null when there is none.
-  [[nodiscard]] static LevelController* Instance() { return instance_.Get(); }
   /// Index, in the active level set, of the level being played.
   static inline int activeLevelIndex = 0;
 
@@ -53,7 +53,6 @@ class LevelController : public rk::Component {
 
  private:
   void AdoptLaneLandingTarget(rk::GameObject& lane);
-  static inline rk::Ref<LevelController> instance_;
 };
 
 }  // namespace game

@@ -7,7 +7,7 @@
 namespace game {
 
 void CameraController::Awake() {
-  if (!instance_) instance_ = this;
+  ClaimInstance();
   if (rk::Camera* cam = gameObject().GetComponent<rk::Camera>()) {
     camera = cam;
     inputCamera = cam;

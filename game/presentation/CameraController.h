@@ -3,15 +3,15 @@
 // drive its field-of-view targets, its glide smoothing and its dead-player freeze, and input
 // reads the camera that converts pointer positions.
 #include "engine/core/Component.h"
+#include "game/core/SceneSingleton.h"
 #include "engine/core/Object.h"
 #include "engine/render/Camera.h"
 
 namespace game {
 
-class CameraController : public rk::Component {
+class CameraController : public rk::Component, public SceneSingleton<CameraController> {
   RK_COMPONENT(CameraController)
  public:
-  [[nodiscard]] static CameraController* Instance() { return instance_.Get(); }
   /// The main camera: every world-to-screen projection of the game uses it.
   static inline rk::Ref<rk::Camera> camera;
   /// The camera that turns pointer positions into world offsets.
@@ -31,7 +31,6 @@ class CameraController : public rk::Component {
   void Start() override;
 
  private:
-  static inline rk::Ref<CameraController> instance_;
 };
 
 }  // namespace game

@@ -19,7 +19,7 @@ const std::vector<std::string>& AudioManager::PlayedNames() {
 }
 
 void AudioManager::Awake() {
-  if (!instance_) instance_ = this;
+  ClaimInstance();
   for (Sound& s : sounds)
     if (!s.allowStacking) AddAudioSource(s, true);
 }

@@ -8,7 +8,7 @@
 namespace game {
 
 void RacingUtilityController::Awake() {
-  if (!instance_) instance_ = this;
+  ClaimInstance();
   AnchorFinish();
 }
 

@@ -3,6 +3,7 @@
 // is measured on from there through the air to the landing target. The population of the track
 // with its objects comes with the track objects.
 #include "engine/core/Component.h"
+#include "game/core/SceneSingleton.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
@@ -13,11 +14,10 @@ class SplinePositioner;
 
 namespace game {
 
-class RacingUtilityController : public rk::Component {
+class RacingUtilityController : public rk::Component, public SceneSingleton<RacingUtilityController> {
   RK_COMPONENT(RacingUtilityController)
  public:
   /// The scene's controller, or null when there is none.
-  [[nodiscard]] static RacingUtilityController* Instance() { return instance_.Get(); }
 
   // Authored on the scene object.
   rk::Ref<rk::SplinePositioner> finish;        ///< carries the finish pieces to the track's end
@@ -38,7 +38,6 @@ class RacingUtilityController : public rk::Component {
 
  private:
   void AnchorFinish();
-  static inline rk::Ref<RacingUtilityController> instance_;
 };
 
 }  // namespace game

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "engine/core/Component.h"
+#include "game/core/SceneSingleton.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/DevKeys.h"
@@ -12,10 +13,9 @@
 
 namespace game {
 
-class UserInterfaceController : public rk::Component {
+class UserInterfaceController : public rk::Component, public SceneSingleton<UserInterfaceController> {
   RK_COMPONENT(UserInterfaceController)
  public:
-  [[nodiscard]] static UserInterfaceController* Instance() { return instance_.Get(); }
 
   /// The landing reward the results screen shows: where, how many coins fly, and the multiplier.
   struct LandingRewardShown {
@@ -33,7 +33,7 @@ class UserInterfaceController : public rk::Component {
   bool rewardedVideoCoinMultiplierWatched = false;
 
   void Awake() override {
-    if (!instance_) instance_ = this;
+    ClaimInstance();
   }
 
   void Update() override {
@@ -43,7 +43,6 @@ class UserInterfaceController : public rk::Component {
   }
 
  private:
-  static inline rk::Ref<UserInterfaceController> instance_;
 };
 
 }  // namespace game
