@@ -1,6 +1,7 @@
 #include "game/core/Cart.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/TimedLoop.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
@@ -171,10 +172,8 @@ rk::Routine Cart::BoostRoutine(float strengthMultiplier, float duration, bool vf
     }
   }
   activeBoostDuration = duration == -1.0f ? boostDuration : duration;
-  float t = -FrameTime();
-  while (t < activeBoostDuration) {
-    t += FrameTime();
-    accelerationAdditions = boost.Evaluate(t / activeBoostDuration) * boostStrength * strengthMultiplier;
+  for (rk::TimedLoop loop(activeBoostDuration, gameObject().engine().time()); loop.Step();) {
+    accelerationAdditions = boost.Evaluate(loop.fraction()) * boostStrength * strengthMultiplier;
     co_await rk::NextFrame{};
   }
   accelerationAdditions = 0.0f;
@@ -198,10 +197,8 @@ rk::Routine Cart::FeverBoostRoutine(float strengthMultiplier, float duration) {
     SetCameraFov(true);
   }
   if (duration == -1.0f) duration = boostDuration;
-  float t = -FrameTime();
-  while (t < duration) {
-    t += FrameTime();
-    accelerationAdditions = feverBoost.Evaluate(t / duration) * boostStrength * strengthMultiplier;
+  for (rk::TimedLoop loop(duration, gameObject().engine().time()); loop.Step();) {
+    accelerationAdditions = feverBoost.Evaluate(loop.fraction()) * boostStrength * strengthMultiplier;
     co_await rk::NextFrame{};
   }
   accelerationAdditions = 0.0f;
@@ -219,9 +216,8 @@ rk::Routine Cart::RocketHitRoutine() {
   const rk::Vec3 savedOffset = visualsOffset;
   const float savedAcceleration = acceleration;
   isStunned = true;
-  float t = -FrameTime();
-  while (t < tumble) {
-    t += FrameTime();
+  for (rk::TimedLoop loop(tumble, gameObject().engine().time()); loop.Step();) {
+    const float t = loop.t();
     acceleration = savedAcceleration * stunVelocity.Evaluate(t);
     visualsOffset = savedOffset + rk::Vec3(0.0f, cartFlip.Evaluate(t / tumble), 0.0f);
     if (cartVisuals) {
@@ -261,11 +257,9 @@ rk::Routine Cart::GliderRoutine(bool active) {
           if (trail) trail->SetEnabled(active);
       },
       gliderToggleDuration / 3.0f);
-  const float d = gliderToggleDuration;
-  float t = -FrameTime();
-  while (t < d) {
-    t += FrameTime();
-    if (glider) glider->transform().SetLocalScale(gliderInitialScale * gliderToggleScale.Evaluate(active ? t / d : 1.0f - t / d));
+  for (rk::TimedLoop loop(gliderToggleDuration, gameObject().engine().time()); loop.Step();) {
+    const float f = loop.fraction();
+    if (glider) glider->transform().SetLocalScale(gliderInitialScale * gliderToggleScale.Evaluate(active ? f : 1.0f - f));
     co_await rk::NextFrame{};
   }
   if (glider) {

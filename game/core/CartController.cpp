@@ -1,6 +1,7 @@
 #include "game/core/CartController.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/TimedLoop.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
@@ -21,10 +22,6 @@
 #include "game/ui/UserInterfaceController.h"
 
 namespace game {
-
-namespace {
-float FrameTime() { return rk::Engine::Get().time().deltaTime; }
-}  // namespace
 
 rk::SplinePath* CartController::spline() const { return trackSpline.Get(); }
 
@@ -91,10 +88,8 @@ void CartController::SetControllerDead() {
 
 rk::Routine CartController::SlowDownRoutine() {
   constexpr float kDuration = 2.0f;
-  float t = -FrameTime();
-  while (t < kDuration) {
-    t += FrameTime();
-    if (cart && cart->rigidbody) cart->SetVelocity(rk::Lerp(cart->rigidbody->velocity(), rk::Vec3(0.0f), t / kDuration), true);
+  for (rk::TimedLoop loop(kDuration, gameObject().engine().time()); loop.Step();) {
+    if (cart && cart->rigidbody) cart->SetVelocity(rk::Lerp(cart->rigidbody->velocity(), rk::Vec3(0.0f), loop.fraction()), true);
     co_await rk::NextFrame{};
   }
   if (cart && cart->rigidbody) cart->rigidbody->SetKinematic(true);
@@ -113,8 +108,6 @@ rk::Routine CartController::LandingRoutine() {
     if (AudioManager* audio = AudioManager::Instance()) audio->Play("Drift", -1.0f, -1.0f);
   }
   if (cart) cart->ToggleGlider(false);
-  const float duration = landingDuration;
-  float t = -FrameTime();
   rk::Vec3 v = cart && cart->rigidbody ? cart->rigidbody->velocity() : rk::Vec3(0.0f);
   v.y = 0.0f;
   if (cart)
@@ -122,9 +115,8 @@ rk::Routine CartController::LandingRoutine() {
       if (fx) fx->Play();
   SetControllerActive(false);
 
-  while (t < duration) {
-    t += FrameTime();
-    if (cart) cart->SetVelocity(rk::Lerp(v, rk::Vec3(0.0f), t / duration), true);
+  for (rk::TimedLoop loop(landingDuration, gameObject().engine().time()); loop.Step();) {
+    if (cart) cart->SetVelocity(rk::Lerp(v, rk::Vec3(0.0f), loop.fraction()), true);
     co_await rk::NextFrame{};
   }
 
