@@ -18,7 +18,6 @@
 #include "game/presentation/CameraController.h"
 #include "game/progression/AudioManager.h"
 #include "game/progression/UserProgression.h"
-#include "game/racers/PlayerCartController.h"
 
 namespace game {
 
@@ -62,7 +61,10 @@ CartController* Cart::cartController() {
   return cartController_.Get();
 }
 
-PlayerCartController* Cart::Player() { return dynamic_cast<PlayerCartController*>(cartController()); }
+CartController* Cart::Presented() {
+  CartController* c = cartController();
+  return c && c->presentsRace() ? c : nullptr;
+}
 
 float Cart::FrameTime() const { return gameObject().engine().time().deltaTime; }
 
@@ -156,7 +158,7 @@ void Cart::OnRocketHit() {
 }
 
 rk::Routine Cart::BoostRoutine(float strengthMultiplier, float duration, bool vfxBurst) {
-  PlayerCartController* player = Player();
+  CartController* player = Presented();
   if (player) {
     PlayHaptic(rk::HapticKind::LightImpact);
     if (strengthMultiplier > 0.0f) {
@@ -167,7 +169,7 @@ rk::Routine Cart::BoostRoutine(float strengthMultiplier, float duration, bool vf
       PlayIf(speedTrailsVFX);
       SetCameraFov(true);
       PlaySound("Boost");
-    } else if (player->feverModeActive) {
+    } else if (player->inFeverMode()) {
       co_return;  // fever mode shrugs off slow-downs
     }
   }
@@ -177,19 +179,17 @@ rk::Routine Cart::BoostRoutine(float strengthMultiplier, float duration, bool vf
     co_await rk::NextFrame{};
   }
   accelerationAdditions = 0.0f;
-  player = Player();
-  if (player && !player->feverModeActive) {
+  player = Presented();
+  if (player && !player->inFeverMode()) {
     StopIf(speedTrailsVFX);
     if (strengthMultiplier > 0.0f) SetCameraFov(false);
   }
 }
 
 rk::Routine Cart::FeverBoostRoutine(float strengthMultiplier, float duration) {
-  PlayerCartController* player = Player();
+  CartController* player = Presented();
   if (player && strengthMultiplier > 0.0f) {
-    player->feverModeActive = true;
-    player->engineThrustersActive = true;
-    if (player->thrusterSound) player->thrusterSound->Play();
+    player->StartFeverMode();
     PlayIf(speedUpVFX);
     PlayIf(speedTrailsVFX);
     PlayAll(speedBoostVFX);
@@ -202,11 +202,11 @@ rk::Routine Cart::FeverBoostRoutine(float strengthMultiplier, float duration) {
     co_await rk::NextFrame{};
   }
   accelerationAdditions = 0.0f;
-  if ((player = Player())) {
+  if ((player = Presented())) {
     StopIf(speedTrailsVFX);
     StopAll(feverVFX);
     if (strengthMultiplier > 0.0f) SetCameraFov(false);
-    player->feverModeActive = false;
+    player->EndFeverMode();
   }
 }
 
@@ -236,7 +236,7 @@ rk::Routine Cart::RocketHitRoutine() {
 }
 
 void Cart::ToggleGlider(bool active) {
-  if (Player()) {
+  if (Presented()) {
     if (CameraController* cam = CameraController::Instance()) cam->currentGlidingPositionSmoothing = cam->positionSmoothing;
     for (const auto& mark : skidMarks)
       if (mark) mark->SetEnabled(!active);

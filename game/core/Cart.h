@@ -20,7 +20,6 @@ class TrailRenderer;
 namespace game {
 
 class CartController;
-class PlayerCartController;
 
 class Cart : public rk::Component {
   RK_COMPONENT(Cart)
@@ -91,7 +90,8 @@ class Cart : public rk::Component {
   bool isStunned = false;
 
  private:
-  [[nodiscard]] PlayerCartController* Player();
+  /// The controller when the race is presented around this kart, else null.
+  [[nodiscard]] CartController* Presented();
   [[nodiscard]] float FrameTime() const;
   rk::Routine BoostRoutine(float strengthMultiplier, float duration, bool vfxBurst);
   rk::Routine FeverBoostRoutine(float strengthMultiplier, float duration);
