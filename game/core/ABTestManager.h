@@ -3,8 +3,8 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "game/core/SceneSingleton.h"
 #include "engine/core/Object.h"
+#include "game/core/SceneSingleton.h"
 
 namespace game {
 

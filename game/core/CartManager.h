@@ -1,12 +1,12 @@
 #pragma once
-// The race roster: every kart registers here. Spawning and the standings come with the racers;
-// the kart bodies and the track following already keep the lists and counts below.
+// The race roster: every kart registers here, and the kart bodies and the track following keep
+// the lists and counts below.
 #include <vector>
 
 #include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
-#include "game/core/SceneSingleton.h"
 #include "engine/core/Object.h"
+#include "game/core/SceneSingleton.h"
 
 namespace game {
 
@@ -23,7 +23,6 @@ class CartManager : public rk::Component, public SceneSingleton<CartManager> {
   std::vector<rk::Ref<Cart>> activeCarts;  ///< every kart still in the race, leader first
   std::vector<rk::Ref<OpponentCartController>> opponentCarts;
   rk::Ref<PlayerCartController> playerCart;
-  void Visit(rk::FieldVisitor& v) override { v(activeCarts, opponentCarts, playerCart); }
   int finishedActors = 0;       ///< karts that have landed
   int playerFinishPlacing = 1;  ///< the player's place when the race ended; 1 until then
   int playerKills = 0;
@@ -36,6 +35,7 @@ class CartManager : public rk::Component, public SceneSingleton<CartManager> {
     ClaimInstance();
     OnOpponentKill.Clear();
   }
+  void Visit(rk::FieldVisitor& v) override { v(activeCarts, opponentCarts, playerCart); }
 
  private:
 };

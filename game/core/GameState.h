@@ -6,8 +6,8 @@
 
 #include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
-#include "game/core/SceneSingleton.h"
 #include "engine/core/Object.h"
+#include "game/core/SceneSingleton.h"
 
 namespace game {
 

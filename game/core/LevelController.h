@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "engine/core/Component.h"
-#include "game/core/SceneSingleton.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "game/core/LevelManager.h"
+#include "game/core/SceneSingleton.h"
 
 namespace rk {
 class SplinePath;

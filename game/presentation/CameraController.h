@@ -1,11 +1,10 @@
 #pragma once
-// The chase camera. Its following behaviour comes with the race presentation; the karts already
-// drive its field-of-view targets, its glide smoothing and its dead-player freeze, and input
-// reads the camera that converts pointer positions.
+// The chase camera: the karts drive its field-of-view targets, its glide smoothing and its
+// dead-player freeze, and input reads the camera that converts pointer positions.
 #include "engine/core/Component.h"
-#include "game/core/SceneSingleton.h"
 #include "engine/core/Object.h"
 #include "engine/render/Camera.h"
+#include "game/core/SceneSingleton.h"
 
 namespace game {
 

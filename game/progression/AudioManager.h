@@ -10,8 +10,8 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
-#include "game/core/SceneSingleton.h"
 #include "engine/core/Object.h"
+#include "game/core/SceneSingleton.h"
 #include "game/progression/Sound.h"
 
 namespace game {

@@ -1,12 +1,11 @@
 #pragma once
 // Anchors the end of the track for the race: the finish sits on the track's end, and the course
-// is measured on from there through the air to the landing target. The population of the track
-// with its objects comes with the track objects.
+// is measured on from there through the air to the landing target.
 #include "engine/core/Component.h"
-#include "game/core/SceneSingleton.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
+#include "game/core/SceneSingleton.h"
 
 namespace rk {
 class SplinePositioner;

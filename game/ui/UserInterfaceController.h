@@ -1,14 +1,14 @@
 #pragma once
-// The race's screens. The screens themselves come with the interface; the game state already
-// reads which upgrade the shop has selected and whether the coin-multiplier video was watched.
+// The race's screens: the game state reads which upgrade the shop has selected and whether the
+// coin-multiplier video was watched.
 #include <optional>
 
 #include "engine/core/Component.h"
-#include "game/core/SceneSingleton.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/DevKeys.h"
 #include "engine/core/Object.h"
+#include "game/core/SceneSingleton.h"
 #include "game/progression/UserProgression.h"
 
 namespace game {
