@@ -96,8 +96,8 @@ void Cart::FixedUpdate() {
     rk::LayerMask mask = engine.layers().DefaultRaycastMask();
     if (const int cartLayer = engine.layers().NameToLayer("Cart"); cartLayer >= 0) mask &= ~(1u << cartLayer);
     const rk::Vec3 target =
-        rk::Physics::Raycast(rigidbody->position(), rk::Vec::Down, 2.0f, hit, mask) ? hit.normal : rk::Vec3(0.0f);
-    const rk::Vec3 up = rk::Normalized(rk::Lerp(base.up(), target, 8.0f * FrameTime()));
+        rk::Physics::Raycast(rigidbody->position(), rk::Vec::Down, bodyTuning.groundProbeLength, hit, mask) ? hit.normal : rk::Vec3(0.0f);
+    const rk::Vec3 up = rk::Normalized(rk::Lerp(base.up(), target, bodyTuning.chassisTiltRate * FrameTime()));
     if (rk::SqrMagnitude(up) > 0.0f) base.SetUp(up);
     base.Rotate(rk::Vec3(0.0f, cartVisuals->transform().eulerAngles().y, 0.0f), rk::Space::Self);
   }
@@ -272,7 +272,7 @@ void Cart::ToggleVisibility(bool visible) {
   if (cartVisuals) cartVisuals->SetActive(visible);
   if (actorTag) {
     actorTag->SetActive(visible);
-    actorTag->transform().SetPosition({0.0f, 0.0f, -50.0f});
+    actorTag->transform().SetPosition(bodyTuning.hiddenTagPosition);
   }
 }
 

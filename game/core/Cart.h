@@ -21,6 +21,13 @@ namespace game {
 
 class CartController;
 
+/// How the kart body reads the ground and hides its tag, from assets/kart.json.
+struct KartBodyTuning {
+  float groundProbeLength = 0.0f;  ///< how far below the body the chassis looks for the ground
+  float chassisTiltRate = 0.0f;    ///< how fast the chassis turns toward the ground's normal, per second
+  rk::Vec3 hiddenTagPosition{0.0f};  ///< where the name tag waits while the kart is hidden
+};
+
 class Cart : public rk::Component {
   RK_COMPONENT(Cart)
  public:
@@ -47,6 +54,7 @@ class Cart : public rk::Component {
   float gliderToggleDuration = 0.4f;
   float gliderOpenDelay = 0.2f;
   rk::Ref<rk::GameObject> actorTag;  ///< the racer's name tag
+  KartBodyTuning bodyTuning;
   std::vector<rk::Ref<rk::TrailRenderer>> skidMarks;
   rk::Ref<rk::ParticleSystem> speedTrailsVFX;
   std::vector<rk::Ref<rk::ParticleSystem>> waterSplashVFX;

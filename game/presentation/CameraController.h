@@ -16,6 +16,15 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   /// The camera that turns pointer positions into world offsets.
   static inline rk::Ref<rk::Camera> inputCamera;
 
+  /// Where the camera waits until it follows the player: `gridDistance` down the track from its
+  /// start, `behind` and `height` back from and above that point, looking `lookAhead` further on.
+  struct StartView {
+    float gridDistance = 0.0f;
+    float behind = 0.0f;
+    float height = 0.0f;
+    float lookAhead = 0.0f;
+  };
+  StartView startView;  ///< from assets/camera.json
   float defaultFOV = 60.0f;
   float speedFOV = 72.0f;
   float targetFOV = 60.0f;

@@ -17,6 +17,7 @@
 #include "engine/spline/SplinePath.h"
 #include "engine/spline/TrackMeshGenerator.h"
 #include "engine/sdk/PublisherSdk.h"
+#include "game/content/GameAssets.h"
 #include "game/core/ABTestManager.h"
 #include "game/core/Cart.h"
 #include "game/core/CartController.h"
@@ -96,6 +97,8 @@ class KartFixture : public ::testing::Test {
     cart.rocketImpactDuration = 1.0f;
     cart.gliderOpenDelay = 0.25f;
     cart.gliderToggleDuration = 0.3f;
+    if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);
+    cart.bodyTuning = GameAssets::Get().kartBody;
     Controller& controller = root.AddComponent<Controller>();
     controller.landingDuration = 0.5f;
     relay.onCollisionEnter.Bind(controller, &CartController::OnLandingCollisionEnter);
