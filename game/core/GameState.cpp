@@ -41,7 +41,7 @@ void GameState::Start() {
   soundEnabled = prefs.GetInt("sound", 1) == 1;
   if (userProgression) userProgression->LoadStages(prefs);
 
-  OnGameStart.Add([this] { OnRaceStart(); });
+  OnGameStart.Add(*this, [this] { OnRaceStart(); });
   SetGameState(EGameState::PreGame);
 }
 
