@@ -37,7 +37,6 @@ class CartManager : public rk::Component, public SceneSingleton<CartManager> {
   }
   void Visit(rk::FieldVisitor& v) override { v(activeCarts, opponentCarts, playerCart); }
 
- private:
 };
 
 }  // namespace game

@@ -38,7 +38,6 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   /// Until the chase camera follows the player, it frames the start of the track.
   void Start() override;
 
- private:
 };
 
 }  // namespace game

@@ -16,7 +16,6 @@ namespace game {
 class UserInterfaceController : public rk::Component, public SceneSingleton<UserInterfaceController> {
   RK_COMPONENT(UserInterfaceController)
  public:
-
   /// The landing reward the results screen shows: where, how many coins fly, and the multiplier.
   struct LandingRewardShown {
     rk::Vec3 screenPosition{0.0f};
@@ -42,7 +41,6 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
     if (DevKeys::enabled && engine.input().GetKeyDown(rk::Key::B)) engine.prefs().DeleteAll();
   }
 
- private:
 };
 
 }  // namespace game
