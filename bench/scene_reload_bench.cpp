@@ -28,7 +28,7 @@ void BM_ReloadMainSmall(benchmark::State& state) {
   engine.SetPrefs(std::make_unique<rk::PreferenceStore>());
   engine.AddSystem<rk::PhysicsWorld>();
   rk::LoadPhysicsSettings(engine, rk::AssetDir() / "physics.json");
-  (void)rk::Renderer::Of(engine);
+  (void)engine.System<rk::Renderer>();
   engine.AddSystem<rk::TweenSystem>();
   engine.AddSystem<rk::EventSystem>();
   engine.AddSystem<rk::UiRenderer>();

@@ -26,8 +26,25 @@ RoutineHandle Component::StartRoutine(Routine routine) {
   return owner_->engine().StartRoutine(*this, std::move(routine));
 }
 
-void Component::StopRoutine(RoutineHandle handle) { owner_->engine().StopRoutine(handle); }
+void Component::StopRoutine(RoutineHandle handle) { owner_->engine().StopRoutine(*this, handle); }
 
 void Component::StopAllRoutines() { owner_->engine().StopRoutinesOf(*this); }
+
+bool Component::RoutineRunning(RoutineHandle handle) const { return owner_ && owner_->engine().RoutineRunning(*this, handle); }
+
+Component::~Component() { EndSubscriptions(); }
+
+void Component::EndSubscriptions() {
+  auto subs = std::move(subscriptions_);
+  subscriptions_.clear();
+  for (const Subscription& s : subs)
+    if (auto list = s.list.lock()) list->Remove(s.id);
+}
+
+namespace detail {
+void EndWithSubscriber(Component& subscriber, std::weak_ptr<CallbackListCore> list, CallbackId id) {
+  subscriber.subscriptions_.push_back({std::move(list), id});
+}
+}  // namespace detail
 
 }  // namespace rk

@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/FieldVisitor.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 
@@ -16,9 +17,21 @@ class Engine;
 class Collider;   // engine/physics
 struct Collision; // engine/physics
 
+/// The frame hooks a component class overrides; the engine only visits a component in the phases
+/// its class takes part in. Computed per class by RK_COMPONENT.
+enum class Hook : unsigned {
+  None = 0,
+  FixedUpdate = 1u << 0,
+  Update = 1u << 1,
+  LateUpdate = 1u << 2,
+  Contacts = 1u << 3,  ///< any of the collision or trigger hooks
+};
+[[nodiscard]] constexpr Hook operator|(Hook a, Hook b) { return Hook(unsigned(a) | unsigned(b)); }
+[[nodiscard]] constexpr bool Has(Hook set, Hook h) { return (unsigned(set) & unsigned(h)) != 0; }
+
 class Component : public Object {
  public:
-  ~Component() override = default;
+  ~Component() override;  ///< ends the component's subscriptions
 
   [[nodiscard]] GameObject& gameObject() const { return *owner_; }
   [[nodiscard]] Transform& transform() const;
@@ -48,16 +61,23 @@ class Component : public Object {
 
   /// Starts a routine owned by this component; its first step runs before this returns.
   RoutineHandle StartRoutine(Routine routine);
+  /// Stops one of this component's own routines; a handle of another component's does nothing.
   void StopRoutine(RoutineHandle handle);
   void StopAllRoutines();
+  /// Whether the handle names a routine of this component that has not finished.
+  [[nodiscard]] bool RoutineRunning(RoutineHandle handle) const;
+
+  /// Lists the component's reference fields, routine handles and callback lists, once; cloning
+  /// remaps through it. Override when holding any (call the base class's first).
+  virtual void Visit(FieldVisitor&) {}
 
   /// Copy of this component for a cloned object; see RK_COMPONENT.
   [[nodiscard]] virtual std::unique_ptr<Component> CloneComponent() const = 0;
-  /// Points references into the cloned tree at the clones. Override when holding Refs.
-  virtual void RemapReferences(const CloneMap&) {}
   [[nodiscard]] virtual const char* TypeName() const = 0;
   /// Identifies the concrete class (one address per class); see ComponentCast.
   [[nodiscard]] virtual const void* TypeKey() const = 0;
+  /// The frame hooks the concrete class overrides; see RK_COMPONENT.
+  [[nodiscard]] virtual Hook Hooks() const = 0;
 
  protected:
   Component() = default;
@@ -67,6 +87,15 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Engine;
+  friend void detail::EndWithSubscriber(Component&, std::weak_ptr<CallbackListCore>, CallbackId);
+  /// Subscriptions that end with this component: removed from their lists when it goes.
+  struct Subscription {
+    std::weak_ptr<CallbackListCore> list;
+    CallbackId id;
+  };
+  std::vector<Subscription> subscriptions_;
+  /// Removes this component's subscriptions from the lists that still exist.
+  void EndSubscriptions();
   GameObject* owner_ = nullptr;  ///< not owning: the object owns its components
   bool enabled_ = true;
   bool awoken_ = false;
@@ -74,7 +103,24 @@ class Component : public Object {
   bool enabledCalled_ = false;    ///< OnEnable ran without a matching OnDisable yet
   bool pendingDestroy_ = false;
   std::size_t listIndex_ = static_cast<std::size_t>(-1);  ///< slot in the engine's creation-order list
+  std::size_t phaseIndex_[3] = {static_cast<std::size_t>(-1), static_cast<std::size_t>(-1),
+                                static_cast<std::size_t>(-1)};  ///< slots in the per-phase lists
 };
+
+namespace detail {
+/// The hooks a class overrides: a hook it does not override keeps the base class's member type.
+template <typename Fixed, typename Upd, typename Late, typename... Contact>
+[[nodiscard]] constexpr Hook HookSet() {
+  Hook h = Hook::None;
+  if (!std::is_same_v<Fixed, void (Component::*)()>) h = h | Hook::FixedUpdate;
+  if (!std::is_same_v<Upd, void (Component::*)()>) h = h | Hook::Update;
+  if (!std::is_same_v<Late, void (Component::*)()>) h = h | Hook::LateUpdate;
+  constexpr bool anyContact = (... || !(std::is_same_v<Contact, void (Component::*)(const Collision&)> ||
+                                        std::is_same_v<Contact, void (Component::*)(Collider&)>));
+  if (anyContact) h = h | Hook::Contacts;
+  return h;
+}
+}  // namespace detail
 
 /// One address per type, used as a cheap type identity.
 template <typename T>
@@ -105,11 +151,19 @@ template <typename T>
 
 }  // namespace rk
 
-/// Adds the clone and type-name overrides to a component class (copy-constructs the component).
-#define RK_COMPONENT(Type)                                                        \
- public:                                                                          \
-  [[nodiscard]] std::unique_ptr<::rk::Component> CloneComponent() const override { \
-    return std::make_unique<Type>(*this);                                         \
-  }                                                                               \
-  [[nodiscard]] const char* TypeName() const override { return #Type; }           \
-  [[nodiscard]] const void* TypeKey() const override { return &::rk::kTypeTag<Type>; }
+/// Adds the clone, type-name and hook-set overrides to a component class (copy-constructs the
+/// component).
+#define RK_COMPONENT(Type)                                                                             \
+ public:                                                                                               \
+  [[nodiscard]] std::unique_ptr<::rk::Component> CloneComponent() const override {                      \
+    return std::make_unique<Type>(*this);                                                              \
+  }                                                                                                    \
+  [[nodiscard]] const char* TypeName() const override { return #Type; }                                \
+  [[nodiscard]] const void* TypeKey() const override { return &::rk::kTypeTag<Type>; }                 \
+  [[nodiscard]] ::rk::Hook Hooks() const override {                                                    \
+    return ::rk::detail::HookSet<decltype(&Type::FixedUpdate), decltype(&Type::Update),                \
+                                 decltype(&Type::LateUpdate), decltype(&Type::OnCollisionEnter),       \
+                                 decltype(&Type::OnCollisionStay), decltype(&Type::OnCollisionExit),   \
+                                 decltype(&Type::OnTriggerEnter), decltype(&Type::OnTriggerStay),      \
+                                 decltype(&Type::OnTriggerExit)>();                                    \
+  }

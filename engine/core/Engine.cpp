@@ -15,6 +15,32 @@ Engine*& CurrentEngine() {
   static Engine* current = nullptr;
   return current;
 }
+
+constexpr Hook kPhaseHooks[3] = {Hook::FixedUpdate, Hook::Update, Hook::LateUpdate};
+constexpr std::size_t kFixedPhase = 0, kUpdatePhase = 1, kLatePhase = 2;
+constexpr std::size_t kUnlisted = static_cast<std::size_t>(-1);
+
+/// Points a clone's references into the cloned tree, starts it with no routines and binds its
+/// lists' bindings to the cloned subscribers.
+class CloneRemapper final : public FieldVisitor {
+ public:
+  explicit CloneRemapper(const CloneMap& map) : map_(map) {}
+
+ protected:
+  void OnReference(ObjectId& target) override {
+    if (Object* o = ObjectRegistry::Lookup(target))
+      if (Object* clone = map_.Find(o)) target = clone->id();
+  }
+  void OnRoutine(RoutineHandle& handle) override { handle = {}; }
+  void OnBinding(ObjectId& subscriber, const std::weak_ptr<CallbackListCore>& list, CallbackId id) override {
+    OnReference(subscriber);
+    // Bind only takes components, so a binding's subscriber is one.
+    if (Object* o = ObjectRegistry::Lookup(subscriber)) detail::EndWithSubscriber(*static_cast<Component*>(o), list, id);
+  }
+
+ private:
+  const CloneMap& map_;
+};
 }  // namespace
 
 Engine::Engine() : haptics_(std::make_unique<Haptics>()) {
@@ -28,7 +54,10 @@ Engine::~Engine() {
   for (auto& o : objects_) o->keepAcrossLoads_ = false;
   UnloadScene();
   routines_.clear();
-  systems_.clear();
+  while (!systems_.empty()) {  // newest first; the key goes with its system
+    systems_.pop_back();
+    systemKeys_.pop_back();
+  }
   CurrentEngine() = previous_;
 }
 
@@ -127,9 +156,13 @@ GameObject& Engine::InstantiateImpl(const GameObject& original, Transform* paren
       made[i]->components_.push_back(std::move(clone));
     }
   }
+  CloneRemapper remap(map);
   for (GameObject* g : made)
-    for (auto& c : g->components_) c->RemapReferences(map);
-  for (std::size_t i = 0; i < made.size(); ++i) made[i]->activeSelf_ = sources[i]->activeSelf_;
+    for (auto& c : g->components_) c->Visit(remap);
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    made[i]->activeSelf_ = sources[i]->activeSelf_;
+    made[i]->InvalidateActiveCache();
+  }
   if (intoTemplate) return root;
   for (GameObject* g : made)
     for (auto& c : g->components_) RegisterComponent(*c);
@@ -179,17 +212,46 @@ bool Engine::Findable(const Component& c) const {
 void Engine::RegisterComponent(Component& c) {
   c.listIndex_ = components_.size();
   components_.push_back(&c);
+  const Hook hooks = c.Hooks();
+  for (std::size_t p = 0; p < 3; ++p) {
+    if (!Has(hooks, kPhaseHooks[p])) continue;
+    c.phaseIndex_[p] = phaseLists_[p].size();
+    phaseLists_[p].push_back(&c);
+  }
   pendingStart_.emplace_back(c);
 }
 
 void Engine::Unlist(Component& c) {
   if (c.listIndex_ < components_.size() && components_[c.listIndex_] == &c) components_[c.listIndex_] = nullptr;
-  c.listIndex_ = static_cast<std::size_t>(-1);
+  c.listIndex_ = kUnlisted;
+  for (std::size_t p = 0; p < 3; ++p) {
+    auto& list = phaseLists_[p];
+    if (c.phaseIndex_[p] < list.size() && list[c.phaseIndex_[p]] == &c) list[c.phaseIndex_[p]] = nullptr;
+    c.phaseIndex_[p] = kUnlisted;
+  }
+  listsHaveHoles_ = true;
 }
 
 void Engine::CompactComponents() {
+  if (!listsHaveHoles_) return;
+  listsHaveHoles_ = false;
   std::erase(components_, nullptr);
   for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->listIndex_ = i;
+  for (std::size_t p = 0; p < 3; ++p) {
+    auto& list = phaseLists_[p];
+    std::erase(list, nullptr);
+    for (std::size_t i = 0; i < list.size(); ++i) list[i]->phaseIndex_[p] = i;
+  }
+}
+
+template <typename Fn>
+void Engine::RunPhase(std::vector<Component*>& list, Fn&& hook) {
+  // An index loop: a hook may add components (appended, they start next frame) or destroy some
+  // (nulled in place until the end of the frame).
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (c && c->started_ && !c->pendingDestroy_ && c->isActiveAndEnabled()) hook(*c);
+  }
 }
 
 void Engine::WakeComponent(Component& c) {
@@ -281,6 +343,7 @@ void Engine::DestroyNow(GameObject& object) {
     }
   }
   object.transform_.DetachFromParent();
+  object.InvalidateActiveCache();
   for (GameObject* g : doomed) {
     for (auto& c : g->components_) {
       StopRoutinesOf(*c);
@@ -358,10 +421,7 @@ void Engine::Frame(float realSeconds) {
   RunPhysicsPhase();
   Observe("physics");
 
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && !c->pendingDestroy_ && c->isActiveAndEnabled()) c->Update();
-  }
+  RunPhase(phaseLists_[kUpdatePhase], [](Component& c) { c.Update(); });
   for (auto& s : systems_) s->FrameUpdate();
   if (sdk_) sdk_->Tick();
   Observe("update");
@@ -377,10 +437,7 @@ void Engine::Frame(float realSeconds) {
   for (auto& s : systems_) s->Tweens();
   Observe("tweens");
 
-  for (std::size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && !c->pendingDestroy_ && c->isActiveAndEnabled()) c->LateUpdate();
-  }
+  RunPhase(phaseLists_[kLatePhase], [](Component& c) { c.LateUpdate(); });
   Observe("after-frame");
 
   if (renderEnabled_) {
@@ -436,10 +493,7 @@ void Engine::RunPhysicsPhase() {
     ++steps;
     time_.inPhysicsStep = true;
     time_.deltaTime = step;
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-      Component* c = components_[i];
-      if (c && c->started_ && !c->pendingDestroy_ && c->isActiveAndEnabled()) c->FixedUpdate();
-    }
+    RunPhase(phaseLists_[kFixedPhase], [](Component& c) { c.FixedUpdate(); });
     for (auto& s : systems_) s->PhysicsStep(step);
     ++time_.physicsStepCount;
     SyncWaitClock();
@@ -480,10 +534,10 @@ void Engine::ResumeEntry(RoutineEntry& e) {
   }
 }
 
-void Engine::StopRoutine(RoutineHandle handle) {
+void Engine::StopRoutine(const Component& owner, RoutineHandle handle) {
   if (!handle) return;
   for (auto& e : routines_) {
-    if (e->id == handle.id && !e->dead) {
+    if (e->id == handle.id && !e->dead && e->owner.Get() == &owner) {
       e->dead = true;
       if (!e->running) e->routine.Reset();
     }
@@ -504,6 +558,12 @@ void Engine::StopRoutinesOf(const Component& owner) {
 bool Engine::RoutineRunning(RoutineHandle handle) const {
   for (const auto& e : routines_)
     if (e->id == handle.id) return !e->dead;
+  return false;
+}
+
+bool Engine::RoutineRunning(const Component& owner, RoutineHandle handle) const {
+  for (const auto& e : routines_)
+    if (e->id == handle.id) return !e->dead && e->owner.Get() == &owner;
   return false;
 }
 

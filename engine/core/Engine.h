@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -62,18 +63,28 @@ class Engine {
   void SetSdk(std::unique_ptr<PublisherSdk> sdk);
   [[nodiscard]] Haptics& haptics();
 
+  /// Adds a service; one of each type per engine (GetSystem finds it by its exact type).
   template <typename T, typename... Args>
   T& AddSystem(Args&&... args) {
     auto s = std::make_unique<T>(std::forward<Args>(args)...);
     T& ref = *s;
+    systemKeys_.push_back({&kTypeTag<T>, s.get()});
     systems_.push_back(std::move(s));
     return ref;
   }
+  /// This engine's service of type T, or null.
   template <typename T>
   [[nodiscard]] T* GetSystem() const {
-    for (const auto& s : systems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    for (const SystemKey& k : systemKeys_)
+      if (k.type == &kTypeTag<T>) return static_cast<T*>(k.system);
     return nullptr;
+  }
+  /// This engine's service of type T, made (from the engine, or by default) on first use.
+  template <typename T>
+  [[nodiscard]] T& System() {
+    if (T* s = GetSystem<T>()) return *s;
+    if constexpr (std::is_constructible_v<T, Engine&>) return AddSystem<T>(*this);
+    else return AddSystem<T>();
   }
 
   // Objects.
@@ -107,6 +118,8 @@ class Engine {
   [[nodiscard]] GameObject* FindWithTag(std::string_view tag) const;
   [[nodiscard]] GameObject* Find(std::string_view name) const;
   [[nodiscard]] std::size_t objectCount() const { return objects_.size(); }
+  /// Every object, templates included, in creation order.
+  [[nodiscard]] const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
   // Scenes.
   void RegisterScene(std::string name, SceneBuilder builder);
@@ -125,11 +138,11 @@ class Engine {
   /// Called by the app loop after the update phases; the headless loop never calls it.
   void SetRenderEnabled(bool on) { renderEnabled_ = on; }
 
-  // Routines (use Component::StartRoutine).
+  // Routines (use Component::StartRoutine). A handle only names a routine to its owner.
   RoutineHandle StartRoutine(Component& owner, Routine routine);
-  void StopRoutine(RoutineHandle handle);
+  void StopRoutine(const Component& owner, RoutineHandle handle);
   void StopRoutinesOf(const Component& owner);
-  [[nodiscard]] bool RoutineRunning(RoutineHandle handle) const;
+  [[nodiscard]] bool RoutineRunning(const Component& owner, RoutineHandle handle) const;
   [[nodiscard]] std::size_t routineCount() const;
 
   /// Asks the app loop to stop after this frame.
@@ -155,6 +168,10 @@ class Engine {
                               const Quat* rotation);
   void RegisterComponent(Component& c);
   void Unlist(Component& c);
+  /// Runs a per-frame hook on the started, active and enabled components of one phase list.
+  template <typename Fn>
+  void RunPhase(std::vector<Component*>& list, Fn&& hook);
+  [[nodiscard]] bool RoutineRunning(RoutineHandle handle) const;
   void CompactComponents();
   void WakeComponent(Component& c);  ///< Awake (once) and OnEnable for an active component
   [[nodiscard]] bool Findable(const Component& c) const;
@@ -182,9 +199,17 @@ class Engine {
   std::unique_ptr<PublisherSdk> sdk_;
   std::unique_ptr<Haptics> haptics_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  struct SystemKey {
+    const void* type;
+    EngineSystem* system;
+  };
+  std::vector<SystemKey> systemKeys_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;  ///< every object, in creation order
   std::vector<Component*> components_;                ///< live components in creation order; null once freed
+  /// The components whose class overrides FixedUpdate, Update, LateUpdate: creation order, null once freed.
+  std::vector<Component*> phaseLists_[3];
+  bool listsHaveHoles_ = false;
   std::vector<Ref<Component>> pendingStart_;
   std::vector<Ref<GameObject>> pendingDestroy_;
   std::vector<Ref<Component>> pendingComponentDestroy_;

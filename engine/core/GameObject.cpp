@@ -11,9 +11,18 @@ GameObject::GameObject(Engine& engine, std::string n) : name(std::move(n)), engi
 GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->parent())
-    if (!t->gameObject().activeSelf_) return false;
-  return true;
+  if (!activeCached_) {
+    const Transform* parent = transform_.parent();
+    activeInHierarchy_ = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy());
+    activeCached_ = true;
+  }
+  return activeInHierarchy_;
+}
+
+void GameObject::InvalidateActiveCache() {
+  if (!activeCached_) return;  // its descendants are not cached either
+  activeCached_ = false;
+  for (Transform* child : transform_.children()) child->gameObject().InvalidateActiveCache();
 }
 
 void GameObject::SetActive(bool active) {
@@ -24,6 +33,7 @@ void GameObject::SetActive(bool active) {
 }
 
 void GameObject::OnHierarchyActivationMayHaveChanged(bool wasActiveInHierarchy) {
+  InvalidateActiveCache();  // the object's own flag or its parent changed
   if (isTemplate_) return;
   const bool now = activeInHierarchy();
   if (now != wasActiveInHierarchy) PropagateActivation(now);

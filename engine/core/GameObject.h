@@ -94,12 +94,17 @@ class GameObject : public Object {
   /// Runs OnEnable/OnDisable and Awake for the subtree after an activation change.
   void OnHierarchyActivationMayHaveChanged(bool wasActiveInHierarchy);
   void PropagateActivation(bool nowActive);
+  /// Forgets the cached active state of this object and its descendants (SetActive, reparenting,
+  /// destroy). A cached object's ancestors are always cached, so the walk stops at uncached ones.
+  void InvalidateActiveCache();
   [[nodiscard]] int RootSiblingIndex() const;
 
   Engine* engine_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;
+  mutable bool activeCached_ = false;  ///< activeInHierarchy_ is current
+  mutable bool activeInHierarchy_ = false;
   bool isTemplate_ = false;
   bool destroying_ = false;
   bool keepAcrossLoads_ = false;

@@ -17,6 +17,7 @@ struct ObjectId {
 };
 
 class Object;
+class FieldVisitor;
 
 /// Slot table behind every weak reference. One per process; everything runs on the main thread.
 class ObjectRegistry {
@@ -90,6 +91,7 @@ class Ref {
   [[nodiscard]] ObjectId id() const { return id_; }
 
  private:
+  friend class FieldVisitor;
   ObjectId id_;
 };
 

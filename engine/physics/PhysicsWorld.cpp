@@ -765,7 +765,7 @@ struct PhysicsWorld::Impl {
       GameObject* g = ref.Get();
       if (!g || g->isDestroying() || i >= g->components().size()) return;
       Component& c = *g->components()[i];
-      if (c.isActiveAndEnabled()) fn(c);
+      if (Has(c.Hooks(), Hook::Contacts) && c.isActiveAndEnabled()) fn(c);
     }
   }
 

@@ -102,7 +102,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     std::fprintf(stderr, "ramkart: %s\n", error_.c_str());
     return 1;
   }
-  Renderer& renderer = Renderer::Of(engine);
+  Renderer& renderer = engine.System<Renderer>();
   engine.SetRenderEnabled(true);
 
   SdlInputMapper mapper;

@@ -46,6 +46,9 @@ class Animator : public Component {
   /// Applies the bindings for `seconds` of smoothing; LateUpdate does this every frame.
   void Apply(float seconds);
   void LateUpdate() override;
+  void Visit(FieldVisitor& v) override {
+    for (Runtime& r : runtime_) v(r.target);
+  }
 
  private:
   struct Runtime {

@@ -28,7 +28,7 @@ BlobShadow::Placement BlobShadow::Place() const {
   return p;
 }
 
-void BlobShadow::OnEnable() { RenderRegistry::Of(gameObject().engine()).Add(this); }
-void BlobShadow::OnDisable() { RenderRegistry::Of(gameObject().engine()).Remove(this); }
+void BlobShadow::OnEnable() { gameObject().engine().System<RenderRegistry>().Add(this); }
+void BlobShadow::OnDisable() { gameObject().engine().System<RenderRegistry>().Remove(this); }
 
 }  // namespace rk

@@ -77,9 +77,9 @@ Camera* Camera::main() {
   return nullptr;
 }
 
-const std::vector<Camera*>& Camera::allCameras() { return RenderRegistry::Of(Engine::Get()).cameras; }
+const std::vector<Camera*>& Camera::allCameras() { return Engine::Get().System<RenderRegistry>().cameras; }
 
-void Camera::OnEnable() { RenderRegistry::Of(gameObject().engine()).Add(this); }
-void Camera::OnDisable() { RenderRegistry::Of(gameObject().engine()).Remove(this); }
+void Camera::OnEnable() { gameObject().engine().System<RenderRegistry>().Add(this); }
+void Camera::OnDisable() { gameObject().engine().System<RenderRegistry>().Remove(this); }
 
 }  // namespace rk

@@ -7,7 +7,7 @@ namespace rk {
 
 Vec3 Light::direction() const { return transform().forward(); }
 
-void Light::OnEnable() { RenderRegistry::Of(gameObject().engine()).Add(this); }
-void Light::OnDisable() { RenderRegistry::Of(gameObject().engine()).Remove(this); }
+void Light::OnEnable() { gameObject().engine().System<RenderRegistry>().Add(this); }
+void Light::OnDisable() { gameObject().engine().System<RenderRegistry>().Remove(this); }
 
 }  // namespace rk

@@ -19,7 +19,7 @@ Material& MeshRenderer::material() {
   return *sharedMaterial;
 }
 
-void MeshRenderer::OnEnable() { RenderRegistry::Of(gameObject().engine()).Add(this); }
-void MeshRenderer::OnDisable() { RenderRegistry::Of(gameObject().engine()).Remove(this); }
+void MeshRenderer::OnEnable() { gameObject().engine().System<RenderRegistry>().Add(this); }
+void MeshRenderer::OnDisable() { gameObject().engine().System<RenderRegistry>().Remove(this); }
 
 }  // namespace rk

@@ -206,12 +206,12 @@ void ParticleSystem::Update() {
 }
 
 void ParticleSystem::OnEnable() {
-  RenderRegistry::Of(gameObject().engine()).Add(this);
+  gameObject().engine().System<RenderRegistry>().Add(this);
   if (playOnAwake) Play(false);
 }
 
 void ParticleSystem::OnDisable() {
-  RenderRegistry::Of(gameObject().engine()).Remove(this);
+  gameObject().engine().System<RenderRegistry>().Remove(this);
   playing_ = false;
   emitting_ = false;
   wasAlive_ = false;

@@ -1,12 +1,14 @@
 #pragma once
 /// The enabled cameras, lights and renderers of one engine, kept by the components themselves
-/// (added on enable, removed on disable) so the renderer never searches the scene.
+/// (added on enable, removed on disable) so the renderer never searches the scene. Reached as
+/// `engine.System<RenderRegistry>()`.
 #include <algorithm>
 #include <vector>
 
+#include "engine/core/Engine.h"
+
 namespace rk {
 
-class Engine;
 class Camera;
 class Light;
 class MeshRenderer;
@@ -14,10 +16,8 @@ class ParticleSystem;
 class TrailRenderer;
 class BlobShadow;
 
-class RenderRegistry {
+class RenderRegistry : public EngineSystem {
  public:
-  [[nodiscard]] static RenderRegistry& Of(const Engine& engine);
-
   void Add(Camera* c) { Insert(cameras, c); }
   void Remove(Camera* c) { std::erase(cameras, c); }
   void Add(Light* l) { Insert(lights, l); }

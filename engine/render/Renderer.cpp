@@ -345,11 +345,6 @@ Renderer::Renderer(Engine& engine) : engine_(engine) {}
 
 Renderer::~Renderer() = default;
 
-Renderer& Renderer::Of(Engine& engine) {
-  if (Renderer* r = engine.GetSystem<Renderer>()) return *r;
-  return engine.AddSystem<Renderer>(engine);
-}
-
 void Renderer::ReleaseGpuResources() { gpu_.reset(); }
 
 bool Renderer::EnsureGpu() {
@@ -377,7 +372,7 @@ void Renderer::Render() {
 
   std::vector<Camera*>& cams = gpu_->cameras;
   cams.clear();
-  for (Camera* c : RenderRegistry::Of(engine_).cameras)
+  for (Camera* c : engine_.System<RenderRegistry>().cameras)
     if (c->isActiveAndEnabled()) cams.push_back(c);
   std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   if (cams.empty()) {
@@ -412,7 +407,7 @@ void Renderer::Render() {
 void Renderer::RenderCamera(Camera& cam) {
   if (!EnsureGpu()) return;
   Gpu& g = *gpu_;
-  RenderRegistry& reg = RenderRegistry::Of(engine_);
+  RenderRegistry& reg = engine_.System<RenderRegistry>();
   ++stats_.cameras;
   ++g.passStamp;
   if (viewportWidth_ == 0) {

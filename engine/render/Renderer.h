@@ -27,9 +27,6 @@ class Renderer : public EngineSystem {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  /// The renderer of `engine`, added on first use (headless code may ask too).
-  [[nodiscard]] static Renderer& Of(Engine& engine);
-
   [[nodiscard]] RenderSettings& settings() { return settings_; }
   [[nodiscard]] const RenderSettings& settings() const { return settings_; }
 

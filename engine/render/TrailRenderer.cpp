@@ -43,10 +43,10 @@ void TrailRenderer::Record(double now) {
 
 void TrailRenderer::LateUpdate() { Record(gameObject().engine().time().time); }
 
-void TrailRenderer::OnEnable() { RenderRegistry::Of(gameObject().engine()).Add(this); }
+void TrailRenderer::OnEnable() { gameObject().engine().System<RenderRegistry>().Add(this); }
 
 void TrailRenderer::OnDisable() {
-  RenderRegistry::Of(gameObject().engine()).Remove(this);
+  gameObject().engine().System<RenderRegistry>().Remove(this);
   Clear();
 }
 

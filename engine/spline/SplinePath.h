@@ -25,6 +25,7 @@ class SplinePath : public Component {
 
   /// Raised after every rebuild of the shape (not when the object merely moves).
   CallbackList<> OnRebuilt;
+  void Visit(FieldVisitor& v) override { v(OnRebuilt); }
 
   /// Applies `points`, `closed` and `type` now and raises OnRebuilt.
   void Rebuild();

@@ -29,7 +29,7 @@ class SplinePositioner : public Component {
   void LateUpdate() override {
     if (followEveryFrame) Rebuild();
   }
-  void RemapReferences(const CloneMap& map) override { spline.Remap(map); }
+  void Visit(FieldVisitor& v) override { v(spline); }
 };
 
 }  // namespace rk

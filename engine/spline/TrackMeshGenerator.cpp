@@ -331,10 +331,6 @@ void TrackMeshGenerator::Build() {
   onBuildFinished.Raise();
 }
 
-void TrackMeshGenerator::RemapReferences(const CloneMap& map) {
-  path.Remap(map);
-  roadObject_.Remap(map);
-  groundObject_.Remap(map);
-}
+void TrackMeshGenerator::Visit(FieldVisitor& v) { v(path, roadObject_, groundObject_); }
 
 }  // namespace rk

@@ -64,7 +64,7 @@ class TrackMeshGenerator : public Component {
   void Start() override {
     if (buildOnStart) Build();
   }
-  void RemapReferences(const CloneMap& map) override;
+  void Visit(FieldVisitor& v) override;
 
  private:
   [[nodiscard]] GameObject& Child(Ref<GameObject>& slot, const char* name, int layer);

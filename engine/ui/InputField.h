@@ -43,10 +43,7 @@ class InputField : public Component, public IPointerClickHandler, public ISelect
   void Awake() override;
   void Update() override;
   void OnDisable() override;
-  void RemapReferences(const CloneMap& map) override {
-    textComponent.Remap(map);
-    placeholder.Remap(map);
-  }
+  void Visit(FieldVisitor& v) override { v(textComponent, placeholder, onValueChanged, onEndEdit); }
 
   void OnPointerClick(const PointerEventData& e) override;
   void OnSelect() override;

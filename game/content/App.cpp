@@ -62,7 +62,7 @@ int RunGame(const CommandLine& cl) {
     std::fprintf(stderr, "ramkart: bad game data: %s\n", e.what());
     return 1;
   }
-  (void)rk::Renderer::Of(engine);
+  (void)engine.System<rk::Renderer>();
   engine.AddSystem<rk::TweenSystem>();
   engine.AddSystem<rk::EventSystem>();
   engine.AddSystem<rk::UiRenderer>();

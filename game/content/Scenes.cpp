@@ -35,8 +35,8 @@ void BuildRace(rk::Engine& engine) {
 
   rk::GameObject& cameraObject = engine.CreateObject("Main Camera");
   cameraObject.tag = "MainCamera";
-  cameraObject.AddComponent<rk::Camera>().farClipPlane = 1500.0f;
-  cameraObject.AddComponent<CameraController>();
+  rk::Camera& camera = cameraObject.AddComponent<rk::Camera>();
+  assets.camera.ApplyTo(cameraObject.AddComponent<CameraController>(), camera);
 
   engine.CreateObject("AudioManager").AddComponent<AudioManager>(rk::AssetDir() / "sounds.json");
 

@@ -6,18 +6,17 @@
 namespace game {
 
 ABTestManager* ABTestManager::Instance() {
-  if (ABTestManager* m = m_Instance.Get()) return m;
+  if (ABTestManager* m = Peek()) return m;
   rk::Engine::Get().LoadScene("Preload");
   return nullptr;
 }
 
 void ABTestManager::Awake() {
   rk::Engine& engine = gameObject().engine();
-  if (m_Instance && m_Instance.Get() != this) {
+  if (!ClaimInstance()) {
     engine.Destroy(gameObject());
     return;
   }
-  m_Instance = this;
   engine.KeepAcrossLoads(gameObject());
   rk::Ref<ABTestManager> self(this);
   engine.sdk().WhenStarted([self] {

@@ -4,16 +4,17 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/core/SceneSingleton.h"
 
 namespace game {
 
-class ABTestManager : public rk::Component {
+class ABTestManager : public rk::Component, public SceneSingleton<ABTestManager> {
   RK_COMPONENT(ABTestManager)
  public:
   /// The manager of this app run. When there is none, asks for the "Preload" scene and gives null.
   [[nodiscard]] static ABTestManager* Instance();
   /// The live manager without the side effect, for code that must not change scenes.
-  [[nodiscard]] static ABTestManager* Peek() { return m_Instance.Get(); }
+  [[nodiscard]] static ABTestManager* Peek() { return SceneSingleton::Instance(); }
 
   [[nodiscard]] bool NewRacingUtilityUnlocking() const { return newRacingUtilityUnlocking_; }
   [[nodiscard]] bool NewEnemyCount() const { return newEnemyCount_; }
@@ -35,7 +36,6 @@ class ABTestManager : public rk::Component {
   void SetAlteredMapOrder(bool v) { alteredMapOrder_ = v; }
 
   std::string mainSceneName = "Main_Small";
-  static inline rk::Ref<ABTestManager> m_Instance;
   bool newRacingUtilityUnlocking_ = false;
   bool newEnemyCount_ = false;
   bool newEnemyBehavior_ = false;

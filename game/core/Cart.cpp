@@ -1,6 +1,7 @@
 #include "game/core/Cart.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/TimedLoop.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
@@ -18,16 +19,10 @@
 #include "game/presentation/CameraController.h"
 #include "game/progression/AudioManager.h"
 #include "game/progression/UserProgression.h"
-#include "game/racers/PlayerCartController.h"
 
 namespace game {
 
 namespace {
-template <typename T>
-void RemapAll(std::vector<rk::Ref<T>>& refs, const rk::CloneMap& map) {
-  for (auto& r : refs) r.Remap(map);
-}
-
 template <typename T>
 void PlayAll(const std::vector<rk::Ref<T>>& effects) {
   for (const auto& e : effects)
@@ -56,35 +51,21 @@ void PlaySound(const char* name) {
 }
 }  // namespace
 
-void Cart::RemapReferences(const rk::CloneMap& map) {
-  rigidbody.Remap(map);
-  cartMeshRenderer.Remap(map);
-  cartVisuals.Remap(map);
-  cartBase.Remap(map);
-  glider.Remap(map);
-  actorTag.Remap(map);
-  RemapAll(skidMarks, map);
-  speedTrailsVFX.Remap(map);
-  RemapAll(waterSplashVFX, map);
-  crateDestructionVFX.Remap(map);
-  barrierDestructionVFX.Remap(map);
-  barrelDestructionVFX.Remap(map);
-  coneDestructionVFX.Remap(map);
-  speedUpVFX.Remap(map);
-  RemapAll(speedBoostVFX, map);
-  RemapAll(smokeVFX, map);
-  RemapAll(feverVFX, map);
-  upgradeVFX.Remap(map);
-  RemapAll(gliderTrails, map);
-  cartController_ = nullptr;
+void Cart::Visit(rk::FieldVisitor& v) {
+  v(rigidbody, cartMeshRenderer, cartVisuals, cartBase, glider, actorTag, skidMarks, speedTrailsVFX, waterSplashVFX,
+    crateDestructionVFX, barrierDestructionVFX, barrelDestructionVFX, coneDestructionVFX, speedUpVFX, speedBoostVFX,
+    smokeVFX, feverVFX, upgradeVFX, gliderTrails, cartController_, activeBoost, activeFeverBoost, activeRocketHit,
+    activeGliderToggle);
 }
-
 CartController* Cart::cartController() {
   if (!cartController_) cartController_ = gameObject().GetComponent<CartController>();
   return cartController_.Get();
 }
 
-PlayerCartController* Cart::Player() { return dynamic_cast<PlayerCartController*>(cartController()); }
+CartController* Cart::Presented() {
+  CartController* c = cartController();
+  return c && c->presentsRace() ? c : nullptr;
+}
 
 float Cart::FrameTime() const { return gameObject().engine().time().deltaTime; }
 
@@ -130,9 +111,9 @@ void Cart::FixedUpdate() {
   if (isActive && cartBase && cartVisuals) {
     rk::Transform& base = cartBase->transform();
     rk::RaycastHit hit;
-    if (target == rk::Vec3(0.0f) && rk::Physics::Raycast(rigidbody->position(), rk::Vec::Down, 2.0f, hit, GroundMask()))
+    if (target == rk::Vec3(0.0f) && rk::Physics::Raycast(rigidbody->position(), rk::Vec::Down, bodyTuning.groundProbeLength, hit, GroundMask()))
       target = hit.normal;
-    const rk::Vec3 up = rk::Normalized(rk::Lerp(base.up(), target, 8.0f * FrameTime()));
+    const rk::Vec3 up = rk::Normalized(rk::Lerp(base.up(), target, bodyTuning.chassisTiltRate * FrameTime()));
     if (rk::SqrMagnitude(up) > 0.0f) base.SetUp(up);
     base.Rotate(rk::Vec3(0.0f, cartVisuals->transform().eulerAngles().y, 0.0f), rk::Space::Self);
   }
@@ -193,7 +174,7 @@ void Cart::OnRocketHit() {
 }
 
 rk::Routine Cart::BoostRoutine(float strengthMultiplier, float duration, bool vfxBurst) {
-  PlayerCartController* player = Player();
+  CartController* player = Presented();
   if (player) {
     PlayHaptic(rk::HapticKind::LightImpact);
     if (strengthMultiplier > 0.0f) {
@@ -204,31 +185,27 @@ rk::Routine Cart::BoostRoutine(float strengthMultiplier, float duration, bool vf
       PlayIf(speedTrailsVFX);
       SetCameraFov(true);
       PlaySound("Boost");
-    } else if (player->feverModeActive) {
+    } else if (player->inFeverMode()) {
       co_return;  // fever mode shrugs off slow-downs
     }
   }
   activeBoostDuration = duration == -1.0f ? boostDuration : duration;
-  float t = -FrameTime();
-  while (t < activeBoostDuration) {
-    t += FrameTime();
-    accelerationAdditions = boost.Evaluate(t / activeBoostDuration) * boostStrength * strengthMultiplier;
+  for (rk::TimedLoop loop(activeBoostDuration, gameObject().engine().time()); loop.Step();) {
+    accelerationAdditions = boost.Evaluate(loop.fraction()) * boostStrength * strengthMultiplier;
     co_await rk::NextFrame{};
   }
   accelerationAdditions = 0.0f;
-  player = Player();
-  if (player && !player->feverModeActive) {
+  player = Presented();
+  if (player && !player->inFeverMode()) {
     StopIf(speedTrailsVFX);
     if (strengthMultiplier > 0.0f) SetCameraFov(false);
   }
 }
 
 rk::Routine Cart::FeverBoostRoutine(float strengthMultiplier, float duration) {
-  PlayerCartController* player = Player();
+  CartController* player = Presented();
   if (player && strengthMultiplier > 0.0f) {
-    player->feverModeActive = true;
-    player->engineThrustersActive = true;
-    if (player->thrusterSound) player->thrusterSound->Play();
+    player->StartFeverMode();
     PlayIf(speedUpVFX);
     PlayIf(speedTrailsVFX);
     PlayAll(speedBoostVFX);
@@ -236,18 +213,16 @@ rk::Routine Cart::FeverBoostRoutine(float strengthMultiplier, float duration) {
     SetCameraFov(true);
   }
   if (duration == -1.0f) duration = boostDuration;
-  float t = -FrameTime();
-  while (t < duration) {
-    t += FrameTime();
-    accelerationAdditions = feverBoost.Evaluate(t / duration) * boostStrength * strengthMultiplier;
+  for (rk::TimedLoop loop(duration, gameObject().engine().time()); loop.Step();) {
+    accelerationAdditions = feverBoost.Evaluate(loop.fraction()) * boostStrength * strengthMultiplier;
     co_await rk::NextFrame{};
   }
   accelerationAdditions = 0.0f;
-  if ((player = Player())) {
+  if ((player = Presented())) {
     StopIf(speedTrailsVFX);
     StopAll(feverVFX);
     if (strengthMultiplier > 0.0f) SetCameraFov(false);
-    player->feverModeActive = false;
+    player->EndFeverMode();
   }
 }
 
@@ -257,9 +232,8 @@ rk::Routine Cart::RocketHitRoutine() {
   const rk::Vec3 savedOffset = visualsOffset;
   const float savedAcceleration = acceleration;
   isStunned = true;
-  float t = -FrameTime();
-  while (t < tumble) {
-    t += FrameTime();
+  for (rk::TimedLoop loop(tumble, gameObject().engine().time()); loop.Step();) {
+    const float t = loop.t();
     acceleration = savedAcceleration * stunVelocity.Evaluate(t);
     visualsOffset = savedOffset + rk::Vec3(0.0f, cartFlip.Evaluate(t / tumble), 0.0f);
     if (cartVisuals) {
@@ -278,7 +252,7 @@ rk::Routine Cart::RocketHitRoutine() {
 }
 
 void Cart::ToggleGlider(bool active) {
-  if (Player()) {
+  if (Presented()) {
     if (CameraController* cam = CameraController::Instance()) cam->currentGlidingPositionSmoothing = cam->positionSmoothing;
     for (const auto& mark : skidMarks)
       if (mark) mark->SetEnabled(!active);
@@ -299,11 +273,9 @@ rk::Routine Cart::GliderRoutine(bool active) {
           if (trail) trail->SetEnabled(active);
       },
       gliderToggleDuration / 3.0f);
-  const float d = gliderToggleDuration;
-  float t = -FrameTime();
-  while (t < d) {
-    t += FrameTime();
-    if (glider) glider->transform().SetLocalScale(gliderInitialScale * gliderToggleScale.Evaluate(active ? t / d : 1.0f - t / d));
+  for (rk::TimedLoop loop(gliderToggleDuration, gameObject().engine().time()); loop.Step();) {
+    const float f = loop.fraction();
+    if (glider) glider->transform().SetLocalScale(gliderInitialScale * gliderToggleScale.Evaluate(active ? f : 1.0f - f));
     co_await rk::NextFrame{};
   }
   if (glider) {
@@ -316,7 +288,7 @@ void Cart::ToggleVisibility(bool visible) {
   if (cartVisuals) cartVisuals->SetActive(visible);
   if (actorTag) {
     actorTag->SetActive(visible);
-    actorTag->transform().SetPosition({0.0f, 0.0f, -50.0f});
+    actorTag->transform().SetPosition(bodyTuning.hiddenTagPosition);
   }
 }
 

@@ -21,7 +21,13 @@ class TrailRenderer;
 namespace game {
 
 class CartController;
-class PlayerCartController;
+
+/// How the kart body reads the ground and hides its tag, from assets/kart.json.
+struct KartBodyTuning {
+  float groundProbeLength = 0.0f;  ///< how far below the body the chassis looks for the ground
+  float chassisTiltRate = 0.0f;    ///< how fast the chassis turns toward the ground's normal, per second
+  rk::Vec3 hiddenTagPosition{0.0f};  ///< where the name tag waits while the kart is hidden
+};
 
 class Cart : public rk::Component {
   RK_COMPONENT(Cart)
@@ -49,6 +55,7 @@ class Cart : public rk::Component {
   float gliderToggleDuration = 0.4f;
   float gliderOpenDelay = 0.2f;
   rk::Ref<rk::GameObject> actorTag;  ///< the racer's name tag
+  KartBodyTuning bodyTuning;
   std::vector<rk::Ref<rk::TrailRenderer>> skidMarks;
   rk::Ref<rk::ParticleSystem> speedTrailsVFX;
   std::vector<rk::Ref<rk::ParticleSystem>> waterSplashVFX;
@@ -90,7 +97,7 @@ class Cart : public rk::Component {
   /// needs no ray to find it.
   void OnCollisionEnter(const rk::Collision& collision) override { NoteGround(collision); }
   void OnCollisionStay(const rk::Collision& collision) override { NoteGround(collision); }
-  void RemapReferences(const rk::CloneMap& map) override;
+  void Visit(rk::FieldVisitor& v) override;
 
  protected:
   bool isStunned = false;
@@ -98,7 +105,8 @@ class Cart : public rk::Component {
  private:
   void NoteGround(const rk::Collision& collision);
   [[nodiscard]] rk::LayerMask GroundMask() const;
-  [[nodiscard]] PlayerCartController* Player();
+  /// The controller when the race is presented around this kart, else null.
+  [[nodiscard]] CartController* Presented();
   [[nodiscard]] float FrameTime() const;
   rk::Routine BoostRoutine(float strengthMultiplier, float duration, bool vfxBurst);
   rk::Routine FeverBoostRoutine(float strengthMultiplier, float duration);

@@ -1,50 +1,29 @@
 #include "game/core/CartController.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/TimedLoop.h"
 #include "engine/physics/Collision.h"
-#include "engine/physics/Physics.h"
-#include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/spline/SplinePath.h"
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
-#include "game/core/CollisionEvent.h"
 #include "game/core/GameState.h"
 #include "game/core/LevelController.h"
-#include "game/presentation/CameraController.h"
 #include "game/progression/AudioManager.h"
-#include "game/racers/OpponentCartController.h"
-#include "game/racers/PlayerCartController.h"
-#include "game/track/LandingPad.h"
 #include "game/track/RacingUtilityController.h"
-#include "game/ui/UserInterfaceController.h"
 
 namespace game {
-
-namespace {
-float FrameTime() { return rk::Engine::Get().time().deltaTime; }
-}  // namespace
 
 rk::SplinePath* CartController::spline() const { return trackSpline.Get(); }
 
 void CartController::SetTrackSpline(rk::SplinePath* s) { trackSpline = s; }
 
-void CartController::RemapReferences(const rk::CloneMap& map) { cart.Remap(map); }
-
-bool CartController::IsPlayer() const { return dynamic_cast<const PlayerCartController*>(this) != nullptr; }
+void CartController::Visit(rk::FieldVisitor& v) { v(cart, trackSpline, OnFinishGlideStart, landingCoroutine); }
 
 void CartController::Awake() {
   cart = gameObject().GetComponent<Cart>();
   if (LevelController* level = LevelController::Instance()) trackSpline = level->trackSpline;
-  // The kart's contact relay feeds the landing handler.
-  if (auto* relay = gameObject().GetComponentInChildren<CollisionEvent>(true)) {
-    rk::Ref<CartController> self(this);
-    relay->onCollisionEnter.Add([self](const rk::Collision& c) {
-      if (CartController* me = self.Get()) me->OnLandingCollisionEnter(c);
-    });
-  }
 }
 
 void CartController::SetControllerActive(bool active) {
@@ -89,20 +68,13 @@ void CartController::SetControllerDead() {
     cart->SetActive(false, false, false);
     cart->ToggleGlider(false);
   }
-  if (auto* player = dynamic_cast<PlayerCartController*>(this)) {
-    player->isGliding = false;
-    if (CameraController* cam = CameraController::Instance()) cam->SetPlayerDead(true);
-    GameState::SetGameState(EGameState::EndGame);
-    StartRoutine(SlowDownRoutine());
-  }
+  OnDead();
 }
 
 rk::Routine CartController::SlowDownRoutine() {
   constexpr float kDuration = 2.0f;
-  float t = -FrameTime();
-  while (t < kDuration) {
-    t += FrameTime();
-    if (cart && cart->rigidbody) cart->SetVelocity(rk::Lerp(cart->rigidbody->velocity(), rk::Vec3(0.0f), t / kDuration), true);
+  for (rk::TimedLoop loop(kDuration, gameObject().engine().time()); loop.Step();) {
+    if (cart && cart->rigidbody) cart->SetVelocity(rk::Lerp(cart->rigidbody->velocity(), rk::Vec3(0.0f), loop.fraction()), true);
     co_await rk::NextFrame{};
   }
   if (cart && cart->rigidbody) cart->rigidbody->SetKinematic(true);
@@ -114,15 +86,8 @@ rk::Routine CartController::LandingRoutine() {
     trackProgress = static_cast<float>((static_cast<int>(roster->activeCarts.size()) - roster->finishedActors) * 10 + 10);
     roster->finishedActors += 1;
   }
-  auto* player = dynamic_cast<PlayerCartController*>(this);
-  if (player) {
-    player->isGliding = false;
-    if (roster) roster->playerFinishPlacing = roster->finishedActors;
-    if (AudioManager* audio = AudioManager::Instance()) audio->Play("Drift", -1.0f, -1.0f);
-  }
+  OnLandingStarted(roster);
   if (cart) cart->ToggleGlider(false);
-  const float duration = landingDuration;
-  float t = -FrameTime();
   rk::Vec3 v = cart && cart->rigidbody ? cart->rigidbody->velocity() : rk::Vec3(0.0f);
   v.y = 0.0f;
   if (cart)
@@ -130,9 +95,8 @@ rk::Routine CartController::LandingRoutine() {
       if (fx) fx->Play();
   SetControllerActive(false);
 
-  while (t < duration) {
-    t += FrameTime();
-    if (cart) cart->SetVelocity(rk::Lerp(v, rk::Vec3(0.0f), t / duration), true);
+  for (rk::TimedLoop loop(landingDuration, gameObject().engine().time()); loop.Step();) {
+    if (cart) cart->SetVelocity(rk::Lerp(v, rk::Vec3(0.0f), loop.fraction()), true);
     co_await rk::NextFrame{};
   }
 
@@ -142,41 +106,7 @@ rk::Routine CartController::LandingRoutine() {
     cart->SetActive(false, true, true);
     if (cart->rigidbody) cart->rigidbody->SetVelocity(rk::Vec3(0.0f));
   }
-  if (auto* opponent = dynamic_cast<OpponentCartController*>(this)) {
-    opponent->finished = true;
-    co_return;
-  }
-  if (!player || !cart || !cart->rigidbody) co_return;
-
-  rk::Engine& engine = gameObject().engine();
-  const rk::Vec3 origin = cart->rigidbody->position() + rk::Vec3(0.0f, 50.0f, 0.0f);
-  float multiplier = 1.0f;
-  rk::RaycastHit hit;
-  if (rk::Physics::Raycast(origin, rk::Vec::Down, rk::Physics::kInfinity, hit, engine.layers().GetMask({"LandingPad"}))) {
-    rk::GameObject* pad = hit.gameObject();
-    if (pad && pad->CompareTag("LandingPad"))
-      if (const LandingPad* lp = pad->GetComponent<LandingPad>()) multiplier = lp->multiplier;
-  } else {
-    rk::LayerMask everyButKarts = rk::kAllLayers & ~engine.layers().GetMask({"Cart"});
-    if (rk::Physics::Raycast(origin, rk::Vec::Down, rk::Physics::kInfinity, hit, everyButKarts) && hit.gameObject() &&
-        hit.gameObject()->CompareTag("OutOfBounds")) {
-      GameState::SetGameState(EGameState::EndGame);
-      co_return;
-    }
-  }
-  player->FinishConfetti();
-  if (GameState* state = GameState::Instance()) {
-    state->ApplyFlyingCoinsMultiplier(multiplier);
-    state->ApplyFlyingCoins();
-  }
-  if (UserInterfaceController* ui = UserInterfaceController::Instance()) {
-    rk::Vec3 screen{0.0f};
-    if (rk::Camera* cam = CameraController::camera.Get())
-      screen = cam->WorldToScreenPoint(cart->rigidbody->position() + rk::Vec3(0.0f, 1.5f, 0.0f));
-    ui->LandingReward(screen, static_cast<int>(rk::Clamp(multiplier * 3.0f, 0.0f, 50.0f)), multiplier);
-  }
-  if (GameState* state = GameState::Instance()) state->postGameSuccess = true;
-  GameState::SetGameState(EGameState::EndGame);
+  OnLanded();
 }
 
 }  // namespace game

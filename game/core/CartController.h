@@ -16,6 +16,7 @@ struct Collision;
 namespace game {
 
 class Cart;
+class CartManager;
 
 class CartController : public rk::Component {
  public:
@@ -32,9 +33,21 @@ class CartController : public rk::Component {
   float landingDuration = 1.0f;
 
   virtual void SetControllerActive(bool active);
+
+  // Where the player's and the opponents' controllers differ.
   /// The kart has passed the finish jump; each controller starts its own glide.
   virtual void FinishJump() {}
-  /// The landing handler, fed by the kart's contact relay.
+  /// Takes the controller's place in the roster.
+  virtual void JoinRoster(CartManager&) {}
+  /// The kart the race is presented around: haptics, camera field of view, sounds and skid marks
+  /// follow its boosts and glides.
+  [[nodiscard]] virtual bool presentsRace() const { return false; }
+  /// In fever mode slow-downs are shrugged off.
+  [[nodiscard]] virtual bool inFeverMode() const { return false; }
+  virtual void StartFeverMode() {}
+  virtual void EndFeverMode() {}
+
+  /// The landing handler, bound on the kart template to the kart's contact relay.
   void OnLandingCollisionEnter(const rk::Collision& collision);
   /// Ends the kart's race as dead: it coasts, and for the player the race is lost.
   void SetControllerDead();
@@ -45,14 +58,21 @@ class CartController : public rk::Component {
 
   void Awake() override;
   void FixedUpdate() override;
-  void RemapReferences(const rk::CloneMap& map) override;
+  void Visit(rk::FieldVisitor& v) override;
 
  protected:
+  /// The kart has stopped racing as dead.
+  virtual void OnDead() {}
+  /// The landing has begun; the finishing rank is set.
+  virtual void OnLandingStarted(CartManager*) {}
+  /// The landing has brought the kart to a stop.
+  virtual void OnLanded() {}
+  /// Brings the kart to a stop over two seconds and leaves it kinematic.
+  rk::Routine SlowDownRoutine();
+
   rk::Ref<rk::SplinePath> trackSpline;
-  [[nodiscard]] bool IsPlayer() const;
 
  private:
-  rk::Routine SlowDownRoutine();
   rk::Routine LandingRoutine();
   rk::RoutineHandle landingCoroutine;
   bool landingStarted_ = false;  ///< set when the landing starts and never cleared: one landing a race

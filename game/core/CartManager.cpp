@@ -3,8 +3,7 @@
 #include <algorithm>
 
 #include "game/core/Cart.h"
-#include "game/racers/OpponentCartController.h"
-#include "game/racers/PlayerCartController.h"
+#include "game/core/CartController.h"
 
 namespace game {
 
@@ -17,11 +16,7 @@ void CartManager::RegisterCart(Cart* cart) {
 
 void CartManager::RegisterCartController(CartController* controller) {
   if (!controller) return;
-  if (auto* opponent = dynamic_cast<OpponentCartController*>(controller)) {
-    opponentCarts.emplace_back(opponent);
-  } else if (auto* player = dynamic_cast<PlayerCartController*>(controller)) {
-    playerCart = player;
-  }
+  controller->JoinRoster(*this);
 }
 
 }  // namespace game

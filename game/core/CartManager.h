@@ -1,11 +1,12 @@
 #pragma once
-// The race roster: every kart registers here. Spawning and the standings come with the racers;
-// the kart bodies and the track following already keep the lists and counts below.
+// The race roster: every kart registers here, and the kart bodies and the track following keep
+// the lists and counts below.
 #include <vector>
 
 #include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/core/SceneSingleton.h"
 
 namespace game {
 
@@ -14,10 +15,9 @@ class CartController;
 class OpponentCartController;
 class PlayerCartController;
 
-class CartManager : public rk::Component {
+class CartManager : public rk::Component, public SceneSingleton<CartManager> {
   RK_COMPONENT(CartManager)
  public:
-  [[nodiscard]] static CartManager* Instance() { return instance_.Get(); }
   static inline rk::CallbackList<> OnOpponentKill;
 
   std::vector<rk::Ref<Cart>> activeCarts;  ///< every kart still in the race, leader first
@@ -32,12 +32,11 @@ class CartManager : public rk::Component {
   void RegisterCartController(CartController* controller);
 
   void Awake() override {
-    if (!instance_) instance_ = this;
+    ClaimInstance();
     OnOpponentKill.Clear();
   }
+  void Visit(rk::FieldVisitor& v) override { v(activeCarts, opponentCarts, playerCart); }
 
- private:
-  static inline rk::Ref<CartManager> instance_;
 };
 
 }  // namespace game

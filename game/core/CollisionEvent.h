@@ -1,5 +1,7 @@
 #pragma once
-// Forwards the collisions of this object's colliders to lists wired up by the scene.
+// Forwards the collisions of this object's colliders to lists wired up by the scene. Bind a
+// component of the same template (onCollisionEnter.Bind(controller, &Type::Method)) and every
+// clone forwards to its own copy of that component.
 #include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
 
@@ -15,6 +17,7 @@ class CollisionEvent : public rk::Component {
   void OnCollisionEnter(const rk::Collision& c) override { onCollisionEnter.Raise(c); }
   void OnCollisionStay(const rk::Collision& c) override { onCollisionStay.Raise(c); }
   void OnCollisionExit(const rk::Collision& c) override { onCollisionExit.Raise(c); }
+  void Visit(rk::FieldVisitor& v) override { v(onCollisionEnter, onCollisionStay, onCollisionExit); }
 };
 
 }  // namespace game

@@ -14,7 +14,7 @@ namespace game {
 
 void GameState::Awake() {
   (void)ABTestManager::Instance();  // sends the app to "Preload" when the cohort is not known yet
-  if (!instance_) instance_ = this;
+  ClaimInstance();
   OnGameStateChanged.Clear();
   OnPreGame.Clear();
   OnInGame.Clear();
@@ -41,7 +41,7 @@ void GameState::Start() {
   soundEnabled = prefs.GetInt("sound", 1) == 1;
   if (userProgression) userProgression->LoadStages(prefs);
 
-  OnGameStart.Add([this] { OnRaceStart(); });
+  OnGameStart.Add(*this, [this] { OnRaceStart(); });
   SetGameState(EGameState::PreGame);
 }
 

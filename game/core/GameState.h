@@ -7,6 +7,7 @@
 #include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/core/SceneSingleton.h"
 
 namespace game {
 
@@ -25,11 +26,10 @@ enum class EGameState { PreGame = 0, InGame = 1, EndGame = 2, PostGame = 3 };
   return "?";
 }
 
-class GameState : public rk::Component {
+class GameState : public rk::Component, public SceneSingleton<GameState> {
   RK_COMPONENT(GameState)
  public:
   /// The scene's game state, or null when there is none.
-  [[nodiscard]] static GameState* Instance() { return instance_.Get(); }
 
   // Static state: survives the reload of the race scene.
   static inline EGameState currentGameState = EGameState::PreGame;
@@ -47,6 +47,7 @@ class GameState : public rk::Component {
   bool postGameSuccess = false;  ///< the player's kart has landed; never reset within a race
   int preGameDelay = 2;          ///< seconds from the start control to the karts' release
   rk::CallbackList<> OnCartUpgradePurchased;
+  void Visit(rk::FieldVisitor& v) override { v(OnCartUpgradePurchased); }
   bool hapticsEnabled = true;
   bool soundEnabled = true;
   int rewardedVideoCoinMultiplier = 3;
@@ -74,7 +75,6 @@ class GameState : public rk::Component {
   void OnRaceStart();
 
   std::string mainSceneName = "Main_Small";
-  static inline rk::Ref<GameState> instance_;
 };
 
 }  // namespace game

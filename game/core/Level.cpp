@@ -4,6 +4,6 @@
 
 namespace game {
 
-void Level::RemapReferences(const rk::CloneMap& map) { trackSpline.Remap(map); }
+void Level::Visit(rk::FieldVisitor& v) { v(trackSpline); }
 
 }  // namespace game

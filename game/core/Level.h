@@ -14,7 +14,7 @@ class Level : public rk::Component {
  public:
   rk::Ref<rk::SplinePath> trackSpline;
 
-  void RemapReferences(const rk::CloneMap& map) override;
+  void Visit(rk::FieldVisitor& v) override;
 };
 
 }  // namespace game

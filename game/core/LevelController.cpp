@@ -25,7 +25,7 @@ const PlayableLevel& LevelController::activeLevel() const {
 }
 
 void LevelController::Awake() {
-  if (!instance_) instance_ = this;
+  ClaimInstance();
   rk::Engine& engine = gameObject().engine();
   LevelManager& manager = *levelManager;
 
@@ -75,14 +75,9 @@ void LevelController::AdoptLaneLandingTarget(rk::GameObject& lane) {
   target.SetLocalRotation(rk::kIdentity);
 }
 
-void LevelController::RemapReferences(const rk::CloneMap& map) {
-  landingTarget.Remap(map);
-  trackSpline.Remap(map);
-  racingUtilityController.Remap(map);
-  levelInstance.Remap(map);
-  finishInstance.Remap(map);
-  finishLaneInstance.Remap(map);
-  landingPadsInstance.Remap(map);
+void LevelController::Visit(rk::FieldVisitor& v) {
+  v(landingTarget, trackSpline, racingUtilityController, levelInstance, finishInstance, finishLaneInstance,
+    landingPadsInstance);
 }
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "game/core/LevelManager.h"
+#include "game/core/SceneSingleton.h"
 
 namespace rk {
 class SplinePath;
@@ -16,11 +17,10 @@ namespace game {
 
 class RacingUtilityController;
 
-class LevelController : public rk::Component {
+class LevelController : public rk::Component, public SceneSingleton<LevelController> {
   RK_COMPONENT(LevelController)
  public:
   /// The scene's level controller, or null when there is none.
-  [[nodiscard]] static LevelController* Instance() { return instance_.Get(); }
   /// Index, in the active level set, of the level being played.
   static inline int activeLevelIndex = 0;
 
@@ -49,11 +49,10 @@ class LevelController : public rk::Component {
   [[nodiscard]] const PlayableLevel& activeLevel() const;
 
   void Awake() override;
-  void RemapReferences(const rk::CloneMap& map) override;
+  void Visit(rk::FieldVisitor& v) override;
 
  private:
   void AdoptLaneLandingTarget(rk::GameObject& lane);
-  static inline rk::Ref<LevelController> instance_;
 };
 
 }  // namespace game

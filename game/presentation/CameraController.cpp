@@ -7,7 +7,7 @@
 namespace game {
 
 void CameraController::Awake() {
-  if (!instance_) instance_ = this;
+  ClaimInstance();
   if (rk::Camera* cam = gameObject().GetComponent<rk::Camera>()) {
     camera = cam;
     inputCamera = cam;
@@ -20,10 +20,10 @@ void CameraController::Start() {
   rk::SplinePath* track = level ? level->trackSpline.Get() : nullptr;
   if (!track) return;
   // Behind and above the grid, looking down the road.
-  const rk::SplineSample s = track->Evaluate(track->Travel(0.0, 14.0f));
-  const rk::Vec3 eye = s.position - s.forward * 6.0f + rk::Vec3(0.0f, 4.0f, 0.0f);
+  const rk::SplineSample s = track->Evaluate(track->Travel(0.0, startView.gridDistance));
+  const rk::Vec3 eye = s.position - s.forward * startView.behind + rk::Vec3(0.0f, startView.height, 0.0f);
   transform().SetPosition(eye);
-  transform().LookAt(s.position + s.forward * 12.0f);
+  transform().LookAt(s.position + s.forward * startView.lookAhead);
 }
 
 }  // namespace game

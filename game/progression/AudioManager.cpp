@@ -19,13 +19,13 @@ const std::vector<std::string>& AudioManager::PlayedNames() {
 }
 
 void AudioManager::Awake() {
-  if (!instance_) instance_ = this;
+  ClaimInstance();
   for (Sound& s : sounds)
     if (!s.allowStacking) AddAudioSource(s, true);
 }
 
-void AudioManager::RemapReferences(const rk::CloneMap& map) {
-  for (Sound& s : sounds) s.source.Remap(map);
+void AudioManager::Visit(rk::FieldVisitor& v) {
+  for (Sound& s : sounds) v(s.source);
 }
 
 rk::AudioSource& AudioManager::AddAudioSource(Sound& s, bool assignSource) {

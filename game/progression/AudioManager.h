@@ -11,11 +11,12 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/core/SceneSingleton.h"
 #include "game/progression/Sound.h"
 
 namespace game {
 
-class AudioManager : public rk::Component {
+class AudioManager : public rk::Component, public SceneSingleton<AudioManager> {
   RK_COMPONENT(AudioManager)
  public:
   AudioManager() = default;
@@ -23,7 +24,6 @@ class AudioManager : public rk::Component {
   explicit AudioManager(const std::filesystem::path& tableFile);
 
   /// The live manager, or null when the scene has none.
-  [[nodiscard]] static AudioManager* Instance() { return instance_.Get(); }
 
   // Authored.
   std::vector<Sound> sounds;
@@ -47,12 +47,11 @@ class AudioManager : public rk::Component {
   [[nodiscard]] static const std::vector<std::string>& PlayedNames();
 
   void Awake() override;
-  void RemapReferences(const rk::CloneMap& map) override;
+  void Visit(rk::FieldVisitor& v) override;
 
  private:
   int coinStackCount = 0;            ///< coins in the current streak
   double coinStackResetTime = 0.0;   ///< game time at which the streak ends
-  static inline rk::Ref<AudioManager> instance_;
 };
 
 }  // namespace game

@@ -12,7 +12,7 @@
 namespace game {
 
 void LightingManager::Awake() {
-  GameState::OnPreGame.Add([] {
+  GameState::OnPreGame.Add(*this, [] {
     if (LightingManager* lighting = rk::Engine::Get().FindObjectOfType<LightingManager>())
       lighting->UpdateLighting(GameState::level % 3 == 1 ? 1.0f : 0.0f);
   });

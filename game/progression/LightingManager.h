@@ -31,7 +31,7 @@ class LightingManager : public rk::Component {
   void UpdateLighting(float timePercent);
 
   void Awake() override;
-  void RemapReferences(const rk::CloneMap& map) override { directionalLight.Remap(map); }
+  void Visit(rk::FieldVisitor& v) override { v(directionalLight); }
 };
 
 }  // namespace game

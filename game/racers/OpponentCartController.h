@@ -1,6 +1,5 @@
 #pragma once
-// An opponent's kart controller. Its driving, catch-up and knock-out come with the racers; the
-// track following already marks a landed opponent as finished.
+// An opponent's kart controller: a landed opponent is marked as finished.
 #include "game/core/CartController.h"
 
 namespace game {
@@ -9,6 +8,11 @@ class OpponentCartController : public CartController {
   RK_COMPONENT(OpponentCartController)
  public:
   bool finished = false;  ///< landed after the final glide
+
+  void JoinRoster(CartManager& roster) override;
+
+ protected:
+  void OnLanded() override { finished = true; }
 };
 
 }  // namespace game

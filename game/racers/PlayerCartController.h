@@ -1,6 +1,6 @@
 #pragma once
-// The player's kart controller. Steering, gliding, contacts and fever mode come with the
-// racers; the kart body and the track following already use the state kept here.
+// The player's kart controller: the race is presented around its kart, its death and landing end
+// the race, and fever mode is its own.
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
@@ -24,11 +24,24 @@ class PlayerCartController : public CartController {
       if (fx) fx->Play();
   }
 
-  void RemapReferences(const rk::CloneMap& map) override {
-    CartController::RemapReferences(map);
-    thrusterSound.Remap(map);
-    for (auto& fx : finishConfetti) fx.Remap(map);
+  void JoinRoster(CartManager& roster) override;
+  [[nodiscard]] bool presentsRace() const override { return true; }
+  [[nodiscard]] bool inFeverMode() const override { return feverModeActive; }
+  void StartFeverMode() override;
+  void EndFeverMode() override { feverModeActive = false; }
+
+  void Visit(rk::FieldVisitor& v) override {
+    CartController::Visit(v);
+    v(thrusterSound, finishConfetti);
   }
+
+ protected:
+  /// The race is lost: the camera freezes and the kart slows to a stop.
+  void OnDead() override;
+  void OnLandingStarted(CartManager* roster) override;
+  /// Reads the landing pad under the kart and pays out the flying coins, or loses the race when
+  /// the kart came down out of bounds.
+  void OnLanded() override;
 };
 
 }  // namespace game

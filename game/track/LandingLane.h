@@ -15,10 +15,7 @@ class LandingLane : public rk::Component {
   rk::Ref<rk::GameObject> landingTarget;
   float landingCircleRadius = 0.0f;  ///< 0: the level controller keeps its authored radius
 
-  void RemapReferences(const rk::CloneMap& map) override {
-    landingPadParent.Remap(map);
-    landingTarget.Remap(map);
-  }
+  void Visit(rk::FieldVisitor& v) override { v(landingPadParent, landingTarget); }
 };
 
 }  // namespace game

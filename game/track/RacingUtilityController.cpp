@@ -8,7 +8,7 @@
 namespace game {
 
 void RacingUtilityController::Awake() {
-  if (!instance_) instance_ = this;
+  ClaimInstance();
   AnchorFinish();
 }
 
@@ -43,11 +43,6 @@ void RacingUtilityController::AnchorFinish() {
   landingTargetXZ = rk::Vec2(target.x, target.z);
 }
 
-void RacingUtilityController::RemapReferences(const rk::CloneMap& map) {
-  finish.Remap(map);
-  finishVisualsParent.Remap(map);
-  landingLaneParent.Remap(map);
-  landingTarget.Remap(map);
-}
+void RacingUtilityController::Visit(rk::FieldVisitor& v) { v(finish, finishVisualsParent, landingLaneParent, landingTarget); }
 
 }  // namespace game

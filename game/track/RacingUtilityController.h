@@ -1,11 +1,11 @@
 #pragma once
 // Anchors the end of the track for the race: the finish sits on the track's end, and the course
-// is measured on from there through the air to the landing target. The population of the track
-// with its objects comes with the track objects.
+// is measured on from there through the air to the landing target.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
+#include "game/core/SceneSingleton.h"
 
 namespace rk {
 class SplinePositioner;
@@ -13,11 +13,10 @@ class SplinePositioner;
 
 namespace game {
 
-class RacingUtilityController : public rk::Component {
+class RacingUtilityController : public rk::Component, public SceneSingleton<RacingUtilityController> {
   RK_COMPONENT(RacingUtilityController)
  public:
   /// The scene's controller, or null when there is none.
-  [[nodiscard]] static RacingUtilityController* Instance() { return instance_.Get(); }
 
   // Authored on the scene object.
   rk::Ref<rk::SplinePositioner> finish;        ///< carries the finish pieces to the track's end
@@ -34,11 +33,10 @@ class RacingUtilityController : public rk::Component {
   float totalTrackLengthPercent = 1.0f;  ///< totalTrackLength / trackLength: the course in track lengths
 
   void Awake() override;
-  void RemapReferences(const rk::CloneMap& map) override;
+  void Visit(rk::FieldVisitor& v) override;
 
  private:
   void AnchorFinish();
-  static inline rk::Ref<RacingUtilityController> instance_;
 };
 
 }  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
-// The race's screens. The screens themselves come with the interface; the game state already
-// reads which upgrade the shop has selected and whether the coin-multiplier video was watched.
+// The race's screens: the game state reads which upgrade the shop has selected and whether the
+// coin-multiplier video was watched.
 #include <optional>
 
 #include "engine/core/Component.h"
@@ -8,15 +8,14 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "game/core/DevKeys.h"
 #include "engine/core/Object.h"
+#include "game/core/SceneSingleton.h"
 #include "game/progression/UserProgression.h"
 
 namespace game {
 
-class UserInterfaceController : public rk::Component {
+class UserInterfaceController : public rk::Component, public SceneSingleton<UserInterfaceController> {
   RK_COMPONENT(UserInterfaceController)
  public:
-  [[nodiscard]] static UserInterfaceController* Instance() { return instance_.Get(); }
-
   /// The landing reward the results screen shows: where, how many coins fly, and the multiplier.
   struct LandingRewardShown {
     rk::Vec3 screenPosition{0.0f};
@@ -33,7 +32,7 @@ class UserInterfaceController : public rk::Component {
   bool rewardedVideoCoinMultiplierWatched = false;
 
   void Awake() override {
-    if (!instance_) instance_ = this;
+    ClaimInstance();
   }
 
   void Update() override {
@@ -42,8 +41,6 @@ class UserInterfaceController : public rk::Component {
     if (DevKeys::enabled && engine.input().GetKeyDown(rk::Key::B)) engine.prefs().DeleteAll();
   }
 
- private:
-  static inline rk::Ref<UserInterfaceController> instance_;
 };
 
 }  // namespace game

@@ -32,7 +32,7 @@ struct GameFixture {
     if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);
     engine.AddSystem<rk::PhysicsWorld>();
     rk::LoadPhysicsSettings(engine, std::filesystem::path(RAMKART_ASSET_DIR) / "physics.json");
-    (void)rk::Renderer::Of(engine);
+    (void)engine.System<rk::Renderer>();
     RegisterScenes(engine);
   }
 

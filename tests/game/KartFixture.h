@@ -17,6 +17,7 @@
 #include "engine/spline/SplinePath.h"
 #include "engine/spline/TrackMeshGenerator.h"
 #include "engine/sdk/PublisherSdk.h"
+#include "game/content/GameAssets.h"
 #include "game/core/ABTestManager.h"
 #include "game/core/Cart.h"
 #include "game/core/CartController.h"
@@ -75,7 +76,7 @@ class KartFixture : public ::testing::Test {
     rk::Rigidbody& body = root.AddComponent<rk::Rigidbody>();
     body.SetFreezeRotation(true);
     root.AddComponent<rk::SphereCollider>(0.5f, rk::Vec3(0.0f, 0.5f, 0.0f));
-    root.AddComponent<CollisionEvent>();
+    CollisionEvent& relay = root.AddComponent<CollisionEvent>();
     rk::GameObject& visuals = engine.CreateObject("Visuals", &root.transform());
     rk::GameObject& base = engine.CreateObject("Base", &visuals.transform());
     rk::GameObject& glider = engine.CreateObject("Glider", &visuals.transform());
@@ -96,8 +97,11 @@ class KartFixture : public ::testing::Test {
     cart.rocketImpactDuration = 1.0f;
     cart.gliderOpenDelay = 0.25f;
     cart.gliderToggleDuration = 0.3f;
+    if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);
+    cart.bodyTuning = GameAssets::Get().kartBody;
     Controller& controller = root.AddComponent<Controller>();
     controller.landingDuration = 0.5f;
+    relay.onCollisionEnter.Bind(controller, &CartController::OnLandingCollisionEnter);
     return root;
   }
 

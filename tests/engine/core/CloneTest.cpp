@@ -11,10 +11,7 @@ struct Linker : Component {
   Ref<Linker> peer;
   int awakeCount = 0;
   void Awake() override { ++awakeCount; }
-  void RemapReferences(const CloneMap& map) override {
-    target.Remap(map);
-    peer.Remap(map);
-  }
+  void Visit(FieldVisitor& v) override { v(target, peer); }
 };
 
 TEST(Clone, ReferencesInsideTheTemplateAreRemappedAndOutsideOnesKept) {
@@ -58,6 +55,81 @@ TEST(Clone, InactiveTemplateChildStaysInactiveAndAsleep) {
   EXPECT_EQ(cloneHidden.GetComponent<Linker>()->awakeCount, 0);
   cloneHidden.SetActive(true);
   EXPECT_EQ(cloneHidden.GetComponent<Linker>()->awakeCount, 1);
+}
+
+struct Ticker : Component {
+  RK_COMPONENT(Ticker)
+  RoutineHandle loop;
+  int ticks = 0;
+  Routine Tick() {
+    while (true) {
+      ++ticks;
+      co_await NextFrame{};
+    }
+  }
+  void Visit(FieldVisitor& v) override { v(loop); }
+};
+
+TEST(Clone, ACloneOfALiveObjectStartsWithNoRoutinesAndCannotStopTheOriginals) {
+  Engine engine;
+  GameObject& live = engine.CreateObject("live");
+  Ticker& original = live.AddComponent<Ticker>();
+  original.loop = original.StartRoutine(original.Tick());
+  ASSERT_EQ(engine.routineCount(), 1u);
+
+  Ticker& copy = *engine.Instantiate(live).GetComponent<Ticker>();
+  EXPECT_EQ(engine.routineCount(), 1u) << "routines are not copied";
+  EXPECT_FALSE(copy.loop) << "the copied handle is cleared";
+  EXPECT_TRUE(original.RoutineRunning(original.loop));
+
+  // Even a handle of the original's, handed over by hand, is not the clone's to stop.
+  copy.StopRoutine(original.loop);
+  EXPECT_FALSE(copy.RoutineRunning(original.loop));
+  EXPECT_TRUE(original.RoutineRunning(original.loop));
+  const int before = original.ticks;
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_EQ(original.ticks, before + 1);
+  original.StopRoutine(original.loop);
+  EXPECT_EQ(engine.routineCount(), 0u);
+}
+
+struct Relay : Component {
+  RK_COMPONENT(Relay)
+  CallbackList<int> fired;
+  void Visit(FieldVisitor& v) override { v(fired); }
+};
+
+struct Listener : Component {
+  RK_COMPONENT(Listener)
+  std::vector<int> heard;
+  void Hear(int n) { heard.push_back(n); }
+};
+
+TEST(Clone, BindingsInsideATemplateAreClonedAndRemapped) {
+  Engine engine;
+  Listener& outside = engine.CreateObject("outside").AddComponent<Listener>();
+  GameObject& tmpl = engine.CreateTemplate("button");
+  Relay& relay = tmpl.AddComponent<Relay>();
+  Listener& inside = engine.CreateObject("label", &tmpl.transform()).AddComponent<Listener>();
+  relay.fired.Bind(inside, &Listener::Hear);
+  relay.fired.Bind(outside, &Listener::Hear);
+  int plain = 0;
+  relay.fired.Add([&plain](int) { ++plain; });  // a plain handler stays with the template
+
+  GameObject& a = engine.Instantiate(tmpl);
+  GameObject& b = engine.Instantiate(tmpl);
+  a.GetComponent<Relay>()->fired.Raise(1);
+  b.GetComponent<Relay>()->fired.Raise(2);
+  EXPECT_EQ(a.transform().GetChild(0).gameObject().GetComponent<Listener>()->heard, std::vector<int>{1});
+  EXPECT_EQ(b.transform().GetChild(0).gameObject().GetComponent<Listener>()->heard, std::vector<int>{2});
+  EXPECT_EQ(outside.heard, (std::vector<int>{1, 2})) << "a binding to an object outside the template is kept";
+  EXPECT_TRUE(inside.heard.empty());
+  EXPECT_EQ(plain, 0);
+
+  // A cloned binding ends with the cloned subscriber.
+  engine.Destroy(a.transform().GetChild(0).gameObject());
+  engine.FlushEndOfFrame();
+  EXPECT_EQ(a.GetComponent<Relay>()->fired.Count(), 1u);
 }
 
 }  // namespace

@@ -89,7 +89,7 @@ class Scene {
   }
 
   void Build() {
-    Renderer& r = Renderer::Of(engine);
+    Renderer& r = engine.System<Renderer>();
     SkyGradient sky;
     r.settings().skybox = Material::Sky(sky);
     r.settings().fog = true;
@@ -241,7 +241,7 @@ TEST(RenderFrameTime, FullRaceSceneAtPhoneResolution) {
   Engine engine;
   engine.random().Seed(42);
   engine.screen() = {kW, kH};
-  Renderer& renderer = Renderer::Of(engine);
+  Renderer& renderer = engine.System<Renderer>();
   engine.SetRenderEnabled(true);
   Scene scene(engine);
   scene.Build();

@@ -29,7 +29,7 @@ class RendererTest : public ::testing::Test {
     gl = std::make_unique<test::GlTestContext>(kWidth, kHeight);
     if (!gl->ok()) GTEST_SKIP() << "no GL context could be created: " << gl->error();
     engine.screen() = {kWidth, kHeight};
-    renderer = &Renderer::Of(engine);
+    renderer = &engine.System<Renderer>();
     engine.SetRenderEnabled(true);
 
     GameObject& camObj = engine.CreateObject("Camera");

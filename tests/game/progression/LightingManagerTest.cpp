@@ -16,7 +16,7 @@ namespace {
 class LightingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    (void)rk::Renderer::Of(engine);  // the render settings the lighting writes
+    (void)engine.System<rk::Renderer>();  // the render settings the lighting writes
     GameState::OnPreGame.Clear();
     manager = std::make_shared<LevelManager>();
     PlayableLevel level;
@@ -36,7 +36,7 @@ class LightingTest : public ::testing::Test {
     lighting->fogColor = rk::Gradient::TwoColor({0.9f, 0.9f, 0.9f, 1}, {0.1f, 0.1f, 0.3f, 1});
   }
   PlayableLevel& level() { return manager->activeLevelSet.levels[0]; }
-  rk::RenderSettings& settings() { return rk::Renderer::Of(engine).settings(); }
+  rk::RenderSettings& settings() { return engine.System<rk::Renderer>().settings(); }
 
   rk::Engine engine;
   std::shared_ptr<LevelManager> manager;
