@@ -33,9 +33,15 @@
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #pragma GCC diagnostic ignored "-Wpedantic"
 #endif
+#if defined(__clang__)
+// A PNG whose first image-data chunk is empty makes the decoder copy zero bytes into a buffer it
+// has not allocated yet: harmless, but the sanitizer stops on it, so that one check is off here.
+#pragma clang attribute push(__attribute__((no_sanitize("nonnull-attribute"))), apply_to = function)
+#endif
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 #if defined(__clang__)
+#pragma clang attribute pop
 #pragma clang diagnostic pop
 #elif defined(__GNUC__)
 #pragma GCC diagnostic pop
