@@ -5,7 +5,12 @@ function(ramkart_compile_options target)
   if(RAMKART_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  if(RAMKART_SANITIZE)
+  if(RAMKART_FUZZ)
+    # The function-type check is left out: with coverage on, clang 14 cannot emit it for coroutines.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                                             -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  elseif(RAMKART_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()

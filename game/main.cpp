@@ -2,10 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/Signals.h"
 #include "game/content/App.h"
 #include "game/content/CommandLine.h"
 
 int main(int argc, char** argv) {
+  // First of all, so a stop request during start-up is kept for the loop instead of killing the process.
+  const rk::StopSignals signals;
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   const auto commandLine = game::ParseCommandLine(args, error);

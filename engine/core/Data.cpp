@@ -184,7 +184,7 @@ DataFile DataFile::Parse(const std::string& text, const std::string& name) {
   f.name_ = std::make_shared<const std::string>(name);
   try {
     f.doc_ = std::make_shared<const json>(json::parse(text));
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // number overflow (1e400) is an out_of_range, not a parse_error
     throw DataError(name + ": (file): expected valid JSON (" + e.what() + ")");
   }
   return f;

@@ -2,30 +2,23 @@
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 
+#include "engine/platform/Signals.h"
 #include "engine/platform/SteadyFrameWork.h"
 #include "engine/prefs/PreferenceStore.h"
 
 namespace rk {
 
-namespace {
-volatile std::sig_atomic_t gStop = 0;
-void OnSignal(int) { gStop = 1; }
-}  // namespace
-
 int RunHeadless(Engine& engine, const AppOptions& options, float frameSeconds) {
-  gStop = 0;
-  auto oldInt = std::signal(SIGINT, OnSignal);
-  auto oldTerm = std::signal(SIGTERM, OnSignal);
+  const StopSignals signals;
   engine.SetRenderEnabled(false);
   using Clock = std::chrono::steady_clock;
   double totalMs = 0.0, worstMs = 0.0;
   long long ran = 0;
   SteadyFrameWork steady;
   for (long long frame = 0; options.frames < 0 || frame < options.frames; ++frame) {
-    if (gStop || engine.quitRequested()) break;
+    if (StopRequested() || engine.quitRequested()) break;
     steady.Begin(engine);
     const Clock::time_point start = Clock::now();
     engine.Frame(frameSeconds);
@@ -35,8 +28,6 @@ int RunHeadless(Engine& engine, const AppOptions& options, float frameSeconds) {
     worstMs = std::max(worstMs, ms);
     ++ran;
   }
-  std::signal(SIGINT, oldInt);
-  std::signal(SIGTERM, oldTerm);
   engine.prefs().Save();
   if (options.stats) {
     std::printf("stats: %llu frames, %.2f s of game time, %zu objects, frame work %.3f ms on average, %.3f ms at worst\n",

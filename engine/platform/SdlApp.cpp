@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/platform/Signals.h"
 #include "engine/platform/SdlInputMapper.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/GpuContext.h"
@@ -41,6 +42,7 @@ class Window {
 
   bool Open(const AppOptions& o, std::string& error) {
     if (o.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours raise the stop flag the loop checks
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       error = std::string("cannot start SDL video: ") + SDL_GetError();
       return false;
@@ -97,6 +99,7 @@ void SleepUntil(Clock::time_point t) {
 int SdlApp::Run(Engine& engine, const AppOptions& options) {
   stats_ = RunStats{};
   error_.clear();
+  const StopSignals signals;
   Window window;
   if (!window.Open(options, error_)) {
     std::fprintf(stderr, "ramkart: %s\n", error_.c_str());
@@ -125,6 +128,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
   double workSeconds = 0.0;
   SteadyFrameWork steady;
   bool running = true;
+  int status = 0;
   while (running) {
     const Clock::time_point frameStart = Clock::now();
 
@@ -142,7 +146,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
       mapper.Translate(e, events);
       for (const InputEvent& ev : events) engine.input().Push(ev);
     }
-    if (!running) break;
+    if (!running || StopRequested()) break;
     syncSizes();
     const int wantedInterval = engine.time().vSyncCount > 0 ? 1 : 0;
     if (wantedInterval != swapInterval) {
@@ -185,7 +189,15 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
       screenshot = Image::FromFramebuffer(renderer.viewportWidth(), renderer.viewportHeight());
       glReadBuffer(GL_BACK);
     }
-    if (!screenshot.empty()) screenshot.SavePng(options.screenshotPath);
+    // SavePng says why itself when it fails.
+    if (screenshot.empty()) {
+      error_ = "no frame was drawn for the screenshot " + options.screenshotPath;
+      std::fprintf(stderr, "ramkart: %s\n", error_.c_str());
+      status = 1;
+    } else if (!screenshot.SavePng(options.screenshotPath)) {
+      error_ = "cannot write the screenshot " + options.screenshotPath;
+      status = 1;
+    }
   }
   engine.prefs().Save();
 
@@ -207,7 +219,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
   }
   renderer.ReleaseGpuResources();
   engine.SetRenderEnabled(false);
-  return 0;
+  return status;
 }
 
 }  // namespace rk

@@ -12,7 +12,8 @@ class SdlApp {
  public:
   /// Runs the frame loop. Adds the Renderer system when the engine has none (add it yourself,
   /// before systems that draw over the scene, to control the order). Returns the exit status:
-  /// 0, or 1 when no window or GL context could be made.
+  /// 0, or 1 when no window or GL context could be made or the screenshot could not be written
+  /// (the reason is printed on standard error and kept in error()).
   int Run(Engine& engine, const AppOptions& options);
 
   /// Frame timing of the last run.

@@ -1,15 +1,12 @@
 #include "engine/prefs/PreferenceStore.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
+
+#include "engine/prefs/SaveFile.h"
 
 namespace rk {
 
@@ -38,9 +35,18 @@ void PreferenceStore::SetInt(const std::string& key, int value) {
   dirty_ = true;
 }
 
-void PreferenceStore::SetFloat(const std::string& key, float value) {
+bool PreferenceStore::SetFloat(const std::string& key, float value) {
+  // An infinity or NaN would be written as null and cost the whole save on the next start.
+  if (!std::isfinite(value)) {
+    if (!warnedNonFinite_)
+      std::fprintf(stderr, "ramkart: preference %s not set: %g is not a finite number\n", key.c_str(),
+                   static_cast<double>(value));
+    warnedNonFinite_ = true;
+    return false;
+  }
   values_[key] = Value{Value::Type::Float, 0, value, {}};
   dirty_ = true;
+  return true;
 }
 
 void PreferenceStore::SetString(const std::string& key, const std::string& value) {
@@ -60,71 +66,110 @@ void PreferenceStore::DeleteAll() {
 }
 
 void PreferenceStore::Quarantine(const std::string& why) {
-  fs::path aside = file_;
-  aside += ".corrupt";
-  for (int n = 1; fs::exists(aside); ++n) {
-    aside = file_;
-    aside += ".corrupt." + std::to_string(n);
-  }
-  std::error_code ec;
-  fs::rename(file_, aside, ec);
-  if (ec) {
+  std::string error;
+  const auto aside = KeepAside(file_, /*move=*/true, error);
+  if (!aside) {
     std::fprintf(stderr, "ramkart: save file %s is unreadable (%s) and could not be moved aside: %s; starting with defaults\n",
-                 file_.c_str(), why.c_str(), ec.message().c_str());
+                 file_.c_str(), why.c_str(), error.c_str());
     return;
   }
   quarantined_ = aside;
   std::fprintf(stderr, "ramkart: save file %s is unreadable (%s); kept it as %s and started with defaults\n",
-               file_.c_str(), why.c_str(), aside.c_str());
+               file_.c_str(), why.c_str(), aside->c_str());
 }
 
 void PreferenceStore::Load() {
   values_.clear();
   dirty_ = false;
-  std::error_code ec;
-  if (file_.empty() || !fs::exists(file_, ec)) return;
-  std::ifstream in(file_, std::ios::binary);
-  std::stringstream buf;
-  buf << in.rdbuf();
-  json doc = json::parse(buf.str(), nullptr, false);
+  if (file_.empty()) return;
+  SaveFileRead read = ReadSaveFile(file_);
+  switch (read.status) {
+    case SaveFileRead::Status::Missing: return;
+    case SaveFileRead::Status::Refused: readError_ = read.error; return;
+    case SaveFileRead::Status::TooLarge: Quarantine(read.error); return;
+    case SaveFileRead::Status::Read: LoadText(read.text); return;
+  }
+}
+
+void PreferenceStore::LoadText(const std::string& text) {
+  const json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) {
     Quarantine("not a JSON object");
     return;
   }
-  std::map<std::string, Value> loaded;
-  auto section = [&](const char* name, Value::Type type) -> bool {
-    if (!doc.contains(name)) return true;
-    const json& s = doc[name];
-    if (!s.is_object()) return false;
-    for (auto it = s.begin(); it != s.end(); ++it) {
+  std::vector<std::string> problems;
+  auto section = [&](const char* name, Value::Type type) {
+    const auto found = doc.find(name);
+    if (found == doc.end()) return;
+    if (!found->is_object()) {
+      resetKeys_.emplace_back(name);
+      problems.push_back(std::string(name) + ": expected an object");
+      return;
+    }
+    for (auto it = found->begin(); it != found->end(); ++it) {
       Value v;
       v.type = type;
+      const char* expected = nullptr;
       if (type == Value::Type::Int) {
-        if (!it->is_number_integer()) return false;
-        v.i = it->get<int>();
+        // Exact range check before narrowing: 4294967297 must not read as 1.
+        if (it->is_number_unsigned()) {
+          const auto u = it->get<std::uint64_t>();
+          if (u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) v.i = static_cast<int>(u);
+          else expected = "a whole number from -2147483648 to 2147483647";
+        } else if (it->is_number_integer()) {
+          const auto n = it->get<std::int64_t>();
+          if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max()) v.i = static_cast<int>(n);
+          else expected = "a whole number from -2147483648 to 2147483647";
+        } else {
+          expected = "a whole number";
+        }
       } else if (type == Value::Type::Float) {
-        if (!it->is_number()) return false;
-        v.f = it->get<float>();
+        const double d = it->is_number() ? it->get<double>() : 0.0;
+        if (!it->is_number()) expected = "a number";
+        else if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+          expected = "a finite number within float range";
+        else v.f = static_cast<float>(d);
       } else {
-        if (!it->is_string()) return false;
-        v.s = it->get<std::string>();
+        if (it->is_string()) v.s = it->get<std::string>();
+        else expected = "a string";
       }
-      loaded[it.key()] = v;
+      if (expected) {
+        resetKeys_.push_back(std::string(name) + "." + it.key());
+        problems.push_back(resetKeys_.back() + ": expected " + expected);
+        continue;
+      }
+      values_[it.key()] = std::move(v);
     }
-    return true;
   };
-  if (!section("ints", Value::Type::Int) || !section("floats", Value::Type::Float) ||
-      !section("strings", Value::Type::String)) {
-    Quarantine("a value has the wrong type");
-    return;
+  section("ints", Value::Type::Int);
+  section("floats", Value::Type::Float);
+  section("strings", Value::Type::String);
+  if (problems.empty()) return;
+
+  // Keep everything else; the next save writes it back without the bad keys.
+  dirty_ = true;
+  std::string why;
+  for (const std::string& p : problems) why += (why.empty() ? "" : "; ") + p;
+  std::string error;
+  const auto aside = KeepAside(file_, /*move=*/false, error);
+  if (aside) {
+    quarantined_ = aside;
+    std::fprintf(stderr, "ramkart: save file %s has bad values (%s); kept a copy as %s and reset those keys to their defaults\n",
+                 file_.c_str(), why.c_str(), aside->c_str());
+  } else {
+    std::fprintf(stderr, "ramkart: save file %s has bad values (%s); could not keep a copy (%s); reset those keys to their defaults\n",
+                 file_.c_str(), why.c_str(), error.c_str());
   }
-  values_ = std::move(loaded);
 }
 
 bool PreferenceStore::Save() {
   if (file_.empty()) {
     dirty_ = false;
     return true;
+  }
+  if (readError_) {
+    std::fprintf(stderr, "ramkart: not saving over %s: it could not be read (%s)\n", file_.c_str(), readError_->c_str());
+    return false;
   }
   json ints = json::object(), floats = json::object(), strings = json::object();
   for (const auto& [k, v] : values_) {
@@ -134,50 +179,12 @@ bool PreferenceStore::Save() {
       case Value::Type::String: strings[k] = v.s; break;
     }
   }
-  const std::string text = json{{"version", 1}, {"ints", ints}, {"floats", floats}, {"strings", strings}}.dump(2) + "\n";
-
-  std::error_code ec;
-  if (file_.has_parent_path()) fs::create_directories(file_.parent_path(), ec);
-  fs::path tmp = file_;
-  tmp += ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    std::fprintf(stderr, "ramkart: cannot save %s: %s\n", tmp.c_str(), std::strerror(errno));
-    return false;
-  }
-  std::size_t written = 0;
-  bool ok = true;
-  // Write in pieces so a kill can land in the middle of the temporary file, never the real one.
-  constexpr std::size_t kChunk = 256;
-  while (written < text.size()) {
-    const std::size_t n = std::min(kChunk, text.size() - written);
-    const ssize_t w = ::write(fd, text.data() + written, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    written += static_cast<std::size_t>(w);
-    if (onSaveProgress) onSaveProgress(written);
-  }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok) {
-    fs::rename(tmp, file_, ec);
-    ok = !ec;
-  }
-  if (ok) {
-    // Make the rename itself durable, so a power cut right after a save cannot bring back the old file.
-    const fs::path folder = file_.has_parent_path() ? file_.parent_path() : fs::path(".");
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-      ::fsync(dirFd);
-      ::close(dirFd);
-    }
-  }
-  if (!ok) {
-    std::fprintf(stderr, "ramkart: cannot save %s: %s\n", file_.c_str(), ec ? ec.message().c_str() : std::strerror(errno));
-    fs::remove(tmp, ec);
+  // Bytes that are not UTF-8 (a key or string from outside) are replaced rather than failing the save.
+  const std::string text = json{{"version", 1}, {"ints", ints}, {"floats", floats}, {"strings", strings}}.dump(
+                               2, ' ', false, json::error_handler_t::replace) + "\n";
+  std::string error;
+  if (!WriteSaveFile(file_, text, error, SaveFileHooks{onSaveProgress, onBeforeRename})) {
+    std::fprintf(stderr, "ramkart: cannot save %s\n", error.c_str());
     return false;
   }
   dirty_ = false;

@@ -2,13 +2,21 @@
 /// The player's persistent key-value store: ints, floats and strings in one JSON file.
 ///
 /// Saves are atomic (temporary file, flush, rename), so a process killed in the middle of a
-/// save leaves the previous save readable. A file that cannot be parsed is kept aside as
-/// "<file>.corrupt" (never overwritten; later ones get a number) and the store starts empty.
+/// save leaves the previous save readable. Loading keeps what it can:
+/// - a file that cannot be parsed at all is moved aside as "<file>.corrupt" (never overwritten;
+///   later ones get a number) and the store starts empty;
+/// - a value of the wrong type or out of range (an int past the int range, a float that is not
+///   finite or past the float range) resets that key alone; a copy of the file is kept aside the
+///   same way and the next save writes the rest back;
+/// - a file that is there but cannot be read (not a regular file, permissions, I/O error) is left
+///   alone: readError() says why and Save() refuses to replace it.
+/// Non-finite floats are never stored, so every save can be read back.
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace rk {
 
@@ -23,13 +31,15 @@ class PreferenceStore {
   [[nodiscard]] float GetFloat(const std::string& key, float fallback = 0.0f) const;
   [[nodiscard]] std::string GetString(const std::string& key, const std::string& fallback = "") const;
   void SetInt(const std::string& key, int value);
-  void SetFloat(const std::string& key, float value);
+  /// A value that is not finite is refused (the key keeps its value) and false returned.
+  bool SetFloat(const std::string& key, float value);
   void SetString(const std::string& key, const std::string& value);
   [[nodiscard]] bool HasKey(const std::string& key) const;
   void DeleteKey(const std::string& key);
   void DeleteAll();
 
-  /// Writes the store to its file; false (with a message on standard error) when it could not.
+  /// Writes the store to its file; false (with a message on standard error) when it could not,
+  /// or when the file found at start-up could not be read.
   bool Save();
   /// Saves only when something changed since the last save.
   bool SaveIfDirty();
@@ -38,8 +48,15 @@ class PreferenceStore {
   /// Where the unreadable file found at start-up was moved, if one was.
   [[nodiscard]] const std::optional<std::filesystem::path>& quarantined() const { return quarantined_; }
 
+  /// Why the file that is there could not be read; the game must not run over it.
+  [[nodiscard]] const std::optional<std::string>& readError() const { return readError_; }
+  /// Keys reset at start-up because their values were bad, as "section.key".
+  [[nodiscard]] const std::vector<std::string>& resetKeys() const { return resetKeys_; }
+
   /// Test hook: called with the number of bytes written so far while a save writes its temporary file.
   std::function<void(std::size_t)> onSaveProgress;
+  /// Test hook: called once the temporary file is complete, just before it replaces the save.
+  std::function<void()> onBeforeRename;
 
  private:
   struct Value {
@@ -50,11 +67,15 @@ class PreferenceStore {
   };
   void Load();
   void Quarantine(const std::string& why);
+  void LoadText(const std::string& text);
 
   std::filesystem::path file_;
   std::map<std::string, Value> values_;
   bool dirty_ = false;
   std::optional<std::filesystem::path> quarantined_;
+  std::optional<std::string> readError_;
+  std::vector<std::string> resetKeys_;
+  bool warnedNonFinite_ = false;
 };
 
 }  // namespace rk

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "engine/core/Data.h"
@@ -14,6 +16,9 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_NO_STDIO_WARNINGS
+// Sprites and screenshots are far smaller; a header claiming more would make the decoder
+// allocate gigabytes before it finds the data missing.
+#define STBI_MAX_DIMENSIONS 4096
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #if defined(__clang__)
@@ -33,9 +38,15 @@
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #pragma GCC diagnostic ignored "-Wpedantic"
 #endif
+#if defined(__clang__)
+// A PNG whose first image-data chunk is empty makes the decoder copy zero bytes into a buffer it
+// has not allocated yet: harmless, but the sanitizer stops on it, so that one check is off here.
+#pragma clang attribute push(__attribute__((no_sanitize("nonnull-attribute"))), apply_to = function)
+#endif
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 #if defined(__clang__)
+#pragma clang attribute pop
 #pragma clang diagnostic pop
 #elif defined(__GNUC__)
 #pragma GCC diagnostic pop
@@ -60,9 +71,37 @@ Image Image::Filled(int width, int height, const Color& color) {
   return Image(width, height, std::move(px));
 }
 
+namespace {
+/// True when every chunk of the PNG fits in the bytes there are. The decoder grows its buffer to a
+/// chunk's stated length before it reads the chunk, so a short file claiming a huge chunk would
+/// cost gigabytes.
+bool ChunksFit(const std::string& bytes) {
+  constexpr std::size_t kSignature = 8;
+  std::size_t at = kSignature;
+  while (at + 12 <= bytes.size()) {
+    const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
+    const std::uint32_t length = (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
+    if (length > bytes.size() - at - 12) return false;
+    at += 12 + length;
+  }
+  return true;
+}
+}  // namespace
+
 Image Image::LoadPng(const std::filesystem::path& file) {
+  constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw DataError(file.string() + ": expected a readable PNG image (cannot open it)");
+  std::string bytes;
+  char piece[65536];
+  while (bytes.size() <= kMaxBytes && in.read(piece, sizeof piece).gcount() > 0)
+    bytes.append(piece, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) throw DataError(file.string() + ": expected a readable PNG image (cannot read it)");
+  if (bytes.size() > kMaxBytes) throw DataError(file.string() + ": expected a PNG image of at most 64 MiB");
+  if (!ChunksFit(bytes)) throw DataError(file.string() + ": expected a readable PNG image (a chunk runs past the end)");
   int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
+  stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                                        &w, &h, &channels, 4);
   if (!data) {
     const char* why = stbi_failure_reason();
     throw DataError(file.string() + ": expected a readable PNG image (" + (why ? why : "unknown error") + ")");

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/Engine.h"
+#include "engine/prefs/SaveFile.h"
 
 namespace rk {
 
@@ -23,27 +23,40 @@ LocalPublisherSdk::LocalPublisherSdk(Engine& engine, Options options) : engine_(
   const fs::path settings = options_.dataDir.empty() ? fs::path{} : options_.dataDir / kSettingsFile;
   json saved = json::object();
   if (!settings.empty()) {
-    std::ifstream in(settings);
-    if (in) {
-      std::stringstream buf;
-      buf << in.rdbuf();
-      saved = json::parse(buf.str(), nullptr, false);
-      if (saved.is_discarded() || !saved.is_object()) saved = json::object();
+    const SaveFileRead read = ReadSaveFile(settings);
+    std::string keepAside;  // why the file is kept aside, when it is
+    if (read.status == SaveFileRead::Status::Refused) {
+      readError_ = read.error;
+    } else if (read.status == SaveFileRead::Status::TooLarge) {
+      keepAside = read.error;
+    } else if (read.status == SaveFileRead::Status::Read) {
+      saved = json::parse(read.text, nullptr, false);
+      if (saved.is_discarded() || !saved.is_object()) {
+        saved = json::object();
+        keepAside = "not a JSON object";
+      } else if (const auto c = saved.find("cohort");
+                 c != saved.end() && (!c->is_string() || !HasNoControlCharacters(c->get<std::string>()))) {
+        saved.erase("cohort");
+        keepAside = "cohort: expected a name without control characters";
+      }
+    }
+    if (!keepAside.empty()) {
+      std::string error;
+      const auto aside = KeepAside(settings, /*move=*/true, error);
+      std::fprintf(stderr, "ramkart: %s is unreadable (%s); %s%s and starting without a saved cohort\n", settings.c_str(),
+                   keepAside.c_str(), aside ? "kept it as " : "could not move it aside: ",
+                   aside ? aside->c_str() : error.c_str());
     }
   }
   if (options_.cohort) {
     cohort_ = *options_.cohort;
-  } else if (saved.contains("cohort") && saved["cohort"].is_string()) {
+  } else if (saved.contains("cohort")) {
     cohort_ = saved["cohort"].get<std::string>();
   }
-  if (!settings.empty() && (!saved.contains("cohort") || saved["cohort"] != cohort_)) {
-    std::error_code ec;
-    fs::create_directories(options_.dataDir, ec);
-    const fs::path tmp = settings.string() + ".tmp";
-    std::ofstream out(tmp, std::ios::trunc);
-    out << json{{"cohort", cohort_}}.dump() << "\n";
-    out.close();
-    if (out) fs::rename(tmp, settings, ec);
+  if (!settings.empty() && !readError_ && (!saved.contains("cohort") || saved["cohort"] != cohort_)) {
+    std::string error;
+    const std::string text = json{{"cohort", cohort_}}.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+    if (!WriteSaveFile(settings, text, error)) std::fprintf(stderr, "ramkart: cannot save %s\n", error.c_str());
   }
   startFrame_ = engine_.time().frameCount + static_cast<std::uint64_t>(std::max(options_.startDelayFrames, 1));
 }

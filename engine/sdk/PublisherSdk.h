@@ -113,6 +113,8 @@ class LocalPublisherSdk final : public PublisherSdk {
   [[nodiscard]] int interstitialsShown() const { return interstitialsShown_; }
   [[nodiscard]] int consentBannerShows() const { return consentBannerShows_; }
   [[nodiscard]] const std::vector<std::string>& events() const { return events_; }  ///< JSON lines sent
+  /// Why sdk.json is there but could not be read; it is then left as it is, never rewritten.
+  [[nodiscard]] const std::optional<std::string>& readError() const { return readError_; }
 
  private:
   [[nodiscard]] bool InterstitialAllowed() const;
@@ -137,6 +139,7 @@ class LocalPublisherSdk final : public PublisherSdk {
   bool crossPromoVisible_ = false;
   AdPresenter* presenter_ = nullptr;  ///< not owning: the renderer's overlay, when there is one
   std::vector<std::string> events_;
+  std::optional<std::string> readError_;
 };
 
 }  // namespace rk

@@ -14,6 +14,7 @@
 #include "engine/ui/UiRenderer.h"
 #include "engine/core/Engine.h"
 #include "engine/platform/HeadlessLoop.h"
+#include "engine/platform/Signals.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/sdk/PublisherSdk.h"
 #include "game/content/GameAssets.h"
@@ -38,6 +39,7 @@ int RunGame(const CommandLine& cl) {
     std::fprintf(stderr, "ramkart: bad game data: %s\n", e.what());
     return 1;
   }
+  if (rk::StopRequested()) return 0;  // stopped while loading: nothing to save yet
 
   const std::filesystem::path dataDir = cl.dataDir.empty() ? DefaultDataDir() : cl.dataDir;
   std::error_code ec;
@@ -50,7 +52,18 @@ int RunGame(const CommandLine& cl) {
   rk::Engine engine;
   if (cl.seed) engine.random().Seed(*cl.seed);
   engine.SetPrefs(std::make_unique<rk::PreferenceStore>(dataDir / "prefs.json"));
+  // A save that is there but cannot be read is never run over: the player's progress may be in it.
+  if (const auto& error = engine.prefs().readError()) {
+    std::fprintf(stderr, "ramkart: cannot read the save file %s (%s); leaving it untouched\n",
+                 engine.prefs().file().c_str(), error->c_str());
+    return 1;
+  }
   auto sdk = std::make_unique<rk::LocalPublisherSdk>(engine, rk::LocalPublisherSdk::Options{cl.cohort, cl.ads, dataDir});
+  if (const auto& error = sdk->readError()) {
+    std::fprintf(stderr, "ramkart: cannot read %s (%s); leaving it untouched\n", (dataDir / "sdk.json").c_str(),
+                 error->c_str());
+    return 1;
+  }
   rk::LocalPublisherSdk& localSdk = *sdk;
   engine.SetSdk(std::move(sdk));
   DevKeys::enabled = cl.dev;
@@ -83,6 +96,10 @@ int RunGame(const CommandLine& cl) {
 
   RegisterScenes(engine);
   engine.LoadSceneNow("Preload");
+  if (rk::StopRequested()) {
+    engine.prefs().Save();
+    return 0;
+  }
 
   if (cl.app.headless) {
     const int status = rk::RunHeadless(engine, cl.app);
@@ -90,9 +107,7 @@ int RunGame(const CommandLine& cl) {
     return status;
   }
   rk::SdlApp app;
-  const int status = app.Run(engine, cl.app);
-  if (status != 0) std::fprintf(stderr, "ramkart: %s\n", app.error().c_str());
-  return status;
+  return app.Run(engine, cl.app);  // it prints why when it fails
 }
 
 }  // namespace game

@@ -4,7 +4,8 @@
 
 namespace game {
 
-/// Runs the game; returns the process exit status (1 for bad data, 0 otherwise).
+/// Runs the game; returns the process exit status: 1 for bad data, a save that cannot be read or
+/// a screenshot that cannot be written, 0 otherwise (also when SIGINT or SIGTERM ends the run).
 int RunGame(const CommandLine& commandLine);
 
 }  // namespace game

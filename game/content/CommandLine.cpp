@@ -29,6 +29,51 @@ constexpr FlagHelp kFlags[] = {
     {"--help", "show this help"},
 };
 
+/// Shows a value in a message with every byte outside printable ASCII as \xNN.
+std::string Shown(const std::string& v) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const char ch : v) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7f && c != '\\') {
+      out += ch;
+    } else {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+/// Valid UTF-8 (shortest forms, no surrogates) with no control characters or line separators:
+/// anything else in a name or a path is a mistake or an attack, and would break the files it
+/// is written into.
+bool IsCleanText(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    char32_t cp = 0;
+    std::size_t len = 0;
+    if (b < 0x80) { cp = b; len = 1; }
+    else if (b >= 0xc2 && b <= 0xdf) { cp = b & 0x1fu; len = 2; }
+    else if (b >= 0xe0 && b <= 0xef) { cp = b & 0x0fu; len = 3; }
+    else if (b >= 0xf0 && b <= 0xf4) { cp = b & 0x07u; len = 4; }
+    else return false;
+    if (i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xc0u) != 0x80u) return false;
+      cp = (cp << 6) | (c & 0x3fu);
+    }
+    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+    if (overlong || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+    if (cp < 0x20 || (cp >= 0x7f && cp <= 0x9f) || cp == 0x2028 || cp == 0x2029) return false;
+    i += len;
+  }
+  return true;
+}
+
 template <typename T>
 bool ParseNumber(const std::string& s, T& out) {
   const char* end = s.data() + s.size();
@@ -55,7 +100,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       error = flag + " needs a value: expected " + what;
       return std::nullopt;
     }
-    return args[++i];
+    const std::string& v = args[++i];
+    if (!IsCleanText(v)) {
+      error = flag + ": expected " + what + " as UTF-8 text without control characters, got \"" + Shown(v) + "\"";
+      return std::nullopt;
+    }
+    return v;
   };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -129,9 +179,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
     } else {
-      error = "unknown flag \"" + a + "\": expected one of the flags listed by --help";
+      error = "unknown flag \"" + Shown(a) + "\": expected one of the flags listed by --help";
       return std::nullopt;
     }
+  }
+  if (cl.app.headless && !cl.app.screenshotPath.empty()) {
+    error = "--screenshot needs a renderer: use it with --offscreen or a window, not with --headless";
+    return std::nullopt;
   }
   return cl;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/sdk/PublisherSdk.h"
+#include <nlohmann/json.hpp>
 
 namespace rk::test {
 namespace {
@@ -68,6 +70,45 @@ TEST_F(SdkTest, TheCohortGivenOnFirstStartIsKeptForLaterRuns) {
   EXPECT_EQ(Make("AlteredMapOrder").cohort(), "AlteredMapOrder");
   EXPECT_EQ(Make(std::nullopt).cohort(), "AlteredMapOrder");
   EXPECT_EQ(Make(std::nullopt, AdsMode::Always, false).cohort(), "");  // no data folder, no cohort
+}
+
+// sdk.json follows the save's rules: a bad file is kept aside and the cohort starts empty; a file
+// that is there but cannot be read is never rewritten.
+TEST_F(SdkTest, ABadSettingsFileIsKeptAsideAndAnUnreadableOneLeftAlone) {
+  const fs::path settings = dir / "sdk.json";
+  const struct {
+    const char* text;
+  } bad[] = {{R"({"cohort": 5})"}, {"{\"cohort\": \"a\\u0007b\"}"}, {"not json"}};
+  for (const auto& row : bad) {
+    SCOPED_TRACE(row.text);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(settings) << row.text;
+    LocalPublisherSdk sdk = Make(std::nullopt);
+    EXPECT_EQ(sdk.cohort(), "");
+    EXPECT_FALSE(sdk.readError().has_value());
+    std::ifstream kept(dir / "sdk.json.corrupt");
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), row.text);
+    EXPECT_EQ(Make(std::nullopt).cohort(), "");  // the rewritten file reads back cleanly
+    EXPECT_FALSE(fs::exists(dir / "sdk.json.corrupt.1"));
+  }
+
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  ASSERT_EQ(::mkfifo(settings.c_str(), 0644), 0);  // would block an ordinary read forever
+  LocalPublisherSdk sdk = Make("NewEnemyCount");
+  EXPECT_TRUE(sdk.readError().has_value());
+  EXPECT_TRUE(fs::is_fifo(settings));
+  EXPECT_FALSE(fs::exists(dir / "sdk.json.tmp"));
+}
+
+TEST_F(SdkTest, ACohortThatIsNotUtf8NeverBreaksTheSettingsFile) {
+  LocalPublisherSdk sdk = Make(std::string("bad\xff"));
+  EXPECT_FALSE(fs::exists(dir / "sdk.json.tmp"));
+  std::ifstream in(dir / "sdk.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_FALSE(nlohmann::json::parse(text.str(), nullptr, false).is_discarded()) << text.str();
 }
 
 TEST_F(SdkTest, InterstitialConditionsDecideButTheCallbackAlwaysRunsOnce) {
