@@ -2,6 +2,8 @@
 
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -48,7 +50,61 @@ void Bake(const MeshData& mesh, const Vec3& scale, std::vector<btScalar>& vertic
   }
 }
 
+/// Passes on the triangles that meet the (widened) query box.
+struct BoxFilter final : btTriangleCallback {
+  btTriangleCallback* next = nullptr;
+  btVector3 boxMin;
+  btVector3 boxMax;
+  void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
+    if (TriangleMeetsBox(triangle, boxMin, boxMax)) next->processTriangle(triangle, partId, triangleIndex);
+  }
+};
+
 }  // namespace
+
+bool TriangleMeetsBox(const btVector3* triangle, const btVector3& boxMin, const btVector3& boxMax) {
+  const btVector3 centre = (boxMin + boxMax) * btScalar(0.5);
+  const btVector3 half = (boxMax - boxMin) * btScalar(0.5);
+  const btVector3 v[3] = {triangle[0] - centre, triangle[1] - centre, triangle[2] - centre};
+  // The box's own axes.
+  for (int a = 0; a < 3; ++a) {
+    const btScalar lo = std::min({v[0][a], v[1][a], v[2][a]});
+    const btScalar hi = std::max({v[0][a], v[1][a], v[2][a]});
+    if (lo > half[a] || hi < -half[a]) return false;
+  }
+  const btVector3 e[3] = {v[1] - v[0], v[2] - v[1], v[0] - v[2]};
+  // The triangle's plane.
+  const btVector3 n = e[0].cross(e[1]);
+  const btScalar reach = half.x() * std::abs(n.x()) + half.y() * std::abs(n.y()) + half.z() * std::abs(n.z());
+  if (std::abs(n.dot(v[0])) > reach) return false;
+  // Each box axis crossed with each triangle edge.
+  for (const btVector3& edge : e) {
+    const btVector3 axes[3] = {btVector3(0, -edge.z(), edge.y()), btVector3(edge.z(), 0, -edge.x()),
+                               btVector3(-edge.y(), edge.x(), 0)};
+    for (const btVector3& axis : axes) {
+      const btScalar p0 = axis.dot(v[0]);
+      const btScalar p1 = axis.dot(v[1]);
+      const btScalar p2 = axis.dot(v[2]);
+      const btScalar r = half.x() * std::abs(axis.x()) + half.y() * std::abs(axis.y()) + half.z() * std::abs(axis.z());
+      if (std::min({p0, p1, p2}) > r || std::max({p0, p1, p2}) < -r) return false;
+    }
+  }
+  return true;
+}
+
+void FilteredMeshShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                                            const btVector3& aabbMax) const {
+  if (!filter) {
+    btBvhTriangleMeshShape::processAllTriangles(callback, aabbMin, aabbMax);
+    return;
+  }
+  BoxFilter f;
+  f.next = callback;
+  const btVector3 widen(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  f.boxMin = aabbMin - widen;
+  f.boxMax = aabbMax + widen;
+  btBvhTriangleMeshShape::processAllTriangles(&f, aabbMin, aabbMax);
+}
 
 std::shared_ptr<const MeshShape> CachedMeshShape(const MeshData& mesh, const Vec3& scale) {
   auto entry = std::make_shared<MeshShape>();
@@ -65,10 +121,11 @@ std::shared_ptr<const MeshShape> CachedMeshShape(const MeshData& mesh, const Vec
   entry->array = std::make_unique<btTriangleIndexVertexArray>(
       static_cast<int>(entry->indices.size() / 3), entry->indices.data(), static_cast<int>(3 * sizeof(int)),
       static_cast<int>(entry->vertices.size() / 3), entry->vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
-  entry->shape = std::make_unique<btBvhTriangleMeshShape>(entry->array.get(), true);
+  entry->shape = std::make_unique<FilteredMeshShape>(entry->array.get(), true);
   entry->shape->setMargin(0);
   entry->edgeInfo = std::make_unique<btTriangleInfoMap>();
   btGenerateInternalEdgeInfo(entry->shape.get(), entry->edgeInfo.get());
+  entry->shape->filter = true;
   ++cache.builds;
   cache.shapes.emplace(key, entry);
   return entry;
