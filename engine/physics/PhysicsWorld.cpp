@@ -18,6 +18,7 @@
 #include "engine/physics/detail/BodyState.h"
 #include "engine/physics/detail/BulletMath.h"
 #include "engine/physics/detail/ColliderState.h"
+#include "engine/physics/detail/MeshShapeCache.h"
 
 namespace rk {
 
@@ -269,6 +270,7 @@ struct PhysicsWorld::Impl {
 
   explicit Impl(PhysicsWorld& o) : owner(o), engine(&Engine::Get()) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    detail::RegisterSphereMeshAlgorithm(dispatcher);
     world.setForceUpdateAllAabbs(false);  // static objects are updated when they move
     btContactSolverInfo& info = world.getSolverInfo();
     info.m_splitImpulse = 1;

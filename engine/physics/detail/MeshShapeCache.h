@@ -29,9 +29,16 @@ class FilteredMeshShape final : public btBvhTriangleMeshShape {
   bool filter = false;
 };
 
+/// Lets a sphere meeting a mesh shape above hand the shape its centre and reach, so the triangles
+/// are tested against the sphere itself rather than its box: a resting sphere then gets the one
+/// or two triangles under it instead of every one whose corner is in its box.
+void RegisterSphereMeshAlgorithm(btCollisionDispatcher& dispatcher);
+
 /// Whether the triangle meets the box (separating axes: the box's, the triangle's normal, and
 /// the nine crossings of their edges).
 [[nodiscard]] bool TriangleMeetsBox(const btVector3* triangle, const btVector3& boxMin, const btVector3& boxMax);
+/// Squared distance from the point to the nearest point of the triangle.
+[[nodiscard]] btScalar TriangleDistanceSquared(const btVector3* triangle, const btVector3& point);
 
 struct MeshShape {
   std::vector<btScalar> vertices;  ///< scale baked in
