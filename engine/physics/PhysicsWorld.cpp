@@ -260,6 +260,9 @@ struct PhysicsWorld::Impl {
   std::uint64_t syncedFrame = ~0ull;  ///< stamp of the last full read of transforms
   std::uint64_t syncedStep = ~0ull;
   bool stepping = false;
+  /// The step moved the bodies but left their broad-phase boxes where the step began; the first
+  /// query after it brings them up, so a step nobody queries after pays nothing for it.
+  bool bodyBoxesStale = false;
 
   std::map<PairKey, Pair> pairs;
   std::uint64_t stepId = 0;
@@ -932,8 +935,16 @@ struct PhysicsWorld::Impl {
     return hit;
   }
 
+  void RefreshBodyBoxes() {
+    if (!bodyBoxesStale) return;
+    bodyBoxesStale = false;
+    for (auto& bs : bodies)
+      if (bs->inWorld) world.updateSingleAabb(bs->body.get());
+  }
+
   bool PrepareRay(const Vec3& origin, const Vec3& direction, float maxDistance, Vec3& dir, float& length) {
     Sync(false);
+    RefreshBodyBoxes();
     const float len = Magnitude(direction);
     if (!(len > 1e-12f) || !std::isfinite(len) || !(maxDistance > 0.0f)) return false;
     if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return false;
@@ -994,6 +1005,7 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
   Impl& w = *impl_;
   if (!(stepSeconds > 0.0f) || w.stepping) return;
   w.stepping = true;
+  w.bodyBoxesStale = false;  // the step works out every moving box itself
   w.Sync(true);
   for (auto& bs : w.bodies) {
     if (!bs->inWorld) continue;
@@ -1021,7 +1033,7 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
   }
   for (auto& bs : w.bodies)
     for (ColliderState* cs : bs->followers) w.SyncStandalone(*cs);
-  w.world.updateAabbs();  // queries after the step see the bodies where they now are
+  w.bodyBoxesStale = true;  // queries after the step see the bodies where they now are
   w.syncedFrame = w.engine->time().frameCount;
   w.syncedStep = w.engine->time().physicsStepCount;
   w.GatherContacts();
