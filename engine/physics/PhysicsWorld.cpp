@@ -34,6 +34,10 @@ namespace {
 /// Manifold points at most this far apart count as touching, so resting contacts that hover a
 /// hair above the surface do not flicker between exit and enter.
 constexpr float kContactOffset = 0.01f;
+/// A moving body's broad-phase box reaches this many half-sizes ahead along its motion, so a kart
+/// is put back into the tree and tested against every static box every few steps instead of
+/// every step. Pairs then start a little early; contacts still come from the exact shapes.
+constexpr float kBoxPrediction = 2.0f;
 /// Smallest half extent or radius built, so zero-size authoring does not make a degenerate shape.
 constexpr float kMinExtent = 0.001f;
 
@@ -274,6 +278,7 @@ struct PhysicsWorld::Impl {
   explicit Impl(PhysicsWorld& o) : owner(o), engine(&Engine::Get()) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     detail::RegisterSphereMeshAlgorithm(dispatcher);
+    broadphase.setVelocityPrediction(kBoxPrediction);
     world.setForceUpdateAllAabbs(false);  // static objects are updated when they move
     btContactSolverInfo& info = world.getSolverInfo();
     info.m_splitImpulse = 1;
