@@ -69,7 +69,7 @@ ColliderState* ColliderAt(const ObjectTag& tag, int childIndex) {
   return tag.body->children[static_cast<std::size_t>(childIndex)];
 }
 
-int LayerOf(const ColliderState& cs) { return std::clamp(cs.collider->gameObject().layer, 0, 31); }
+int LayerOf(const ColliderState& cs) { return std::clamp(cs.gameObject->layer, 0, 31); }
 
 bool PairMayTouch(const ObjectTag& a, const ObjectTag& b) {
   BodyState* ba = BodyOf(a);
@@ -642,7 +642,7 @@ struct PhysicsWorld::Impl {
 
   void SyncStandalone(ColliderState& cs) {
     if (!cs.objectInWorld) return;
-    const Transform& t = cs.collider->transform();
+    const Transform& t = *cs.transform;
     if (t.version() == cs.seenVersion) return;  // not moved: nothing to read
     const btTransform pose = WorldPose(cs);
     cs.seenVersion = t.version();
@@ -665,7 +665,7 @@ struct PhysicsWorld::Impl {
     for (auto& p : colliders) {
       ColliderState& cs = *p;
       const Collider& c = *cs.collider;
-      const Transform& t = c.transform();
+      const Transform& t = *cs.transform;
       bool changed = !cs.built || cs.rebuild || t.hierarchyVersion() != cs.seenHierarchy || c.isTrigger != cs.builtTrigger;
       if (!changed && t.version() != cs.scaleVersion) {
         cs.scaleVersion = t.version();
@@ -1109,6 +1109,8 @@ void PhysicsWorld::AddCollider(Collider& collider) {
   Impl& w = *impl_;
   auto cs = std::make_unique<ColliderState>();
   cs->collider = &collider;
+  cs->transform = &collider.transform();
+  cs->gameObject = &collider.gameObject();
   cs->world = this;
   cs->serial = w.nextSerial++;
   cs->tag.collider = cs.get();
