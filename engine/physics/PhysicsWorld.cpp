@@ -272,6 +272,7 @@ struct PhysicsWorld::Impl {
   std::uint64_t stepId = 0;
   std::vector<Event> events;
   std::vector<std::pair<ColliderState*, BodyState*>> todo;
+  std::vector<ColliderState*> moved;  ///< colliders whose transform changed, found by CheckColliders
   Collision scratchA;  ///< reused so dispatch does not allocate once warmed up
   Collision scratchB;
 
@@ -637,7 +638,9 @@ struct PhysicsWorld::Impl {
         world.updateSingleAabb(bs->body.get());
       }
     }
-    for (auto& cs : colliders) SyncStandalone(*cs);
+    // Only those whose transform changed since the last look (seen by CheckColliders) can have moved.
+    for (ColliderState* cs : moved) SyncStandalone(*cs);
+    moved.clear();
   }
 
   void SyncStandalone(ColliderState& cs) {
@@ -666,6 +669,7 @@ struct PhysicsWorld::Impl {
       ColliderState& cs = *p;
       const Collider& c = *cs.collider;
       const Transform& t = *cs.transform;
+      if (t.version() != cs.seenVersion) moved.push_back(&cs);
       bool changed = !cs.built || cs.rebuild || t.hierarchyVersion() != cs.seenHierarchy || c.isTrigger != cs.builtTrigger;
       if (!changed && t.version() != cs.scaleVersion) {
         cs.scaleVersion = t.version();
