@@ -18,6 +18,7 @@
 #include "engine/physics/detail/BodyState.h"
 #include "engine/physics/detail/BulletMath.h"
 #include "engine/physics/detail/ColliderState.h"
+#include "engine/physics/detail/MeshShapeCache.h"
 
 namespace rk {
 
@@ -33,6 +34,10 @@ namespace {
 /// Manifold points at most this far apart count as touching, so resting contacts that hover a
 /// hair above the surface do not flicker between exit and enter.
 constexpr float kContactOffset = 0.01f;
+/// A moving body's broad-phase box reaches this many half-sizes ahead along its motion, so a kart
+/// is put back into the tree and tested against every static box every few steps instead of
+/// every step. Pairs then start a little early; contacts still come from the exact shapes.
+constexpr float kBoxPrediction = 2.0f;
 /// Smallest half extent or radius built, so zero-size authoring does not make a degenerate shape.
 constexpr float kMinExtent = 0.001f;
 
@@ -64,7 +69,7 @@ ColliderState* ColliderAt(const ObjectTag& tag, int childIndex) {
   return tag.body->children[static_cast<std::size_t>(childIndex)];
 }
 
-int LayerOf(const ColliderState& cs) { return std::clamp(cs.collider->gameObject().layer, 0, 31); }
+int LayerOf(const ColliderState& cs) { return std::clamp(cs.gameObject->layer, 0, 31); }
 
 bool PairMayTouch(const ObjectTag& a, const ObjectTag& b) {
   BodyState* ba = BodyOf(a);
@@ -259,16 +264,22 @@ struct PhysicsWorld::Impl {
   std::uint64_t syncedFrame = ~0ull;  ///< stamp of the last full read of transforms
   std::uint64_t syncedStep = ~0ull;
   bool stepping = false;
+  /// The step moved the bodies but left their broad-phase boxes where the step began; the first
+  /// query after it brings them up, so a step nobody queries after pays nothing for it.
+  bool bodyBoxesStale = false;
 
   std::map<PairKey, Pair> pairs;
   std::uint64_t stepId = 0;
   std::vector<Event> events;
   std::vector<std::pair<ColliderState*, BodyState*>> todo;
+  std::vector<ColliderState*> moved;  ///< colliders whose transform changed, found by CheckColliders
   Collision scratchA;  ///< reused so dispatch does not allocate once warmed up
   Collision scratchB;
 
   explicit Impl(PhysicsWorld& o) : owner(o), engine(&Engine::Get()) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    detail::RegisterSphereMeshAlgorithm(dispatcher);
+    broadphase.setVelocityPrediction(kBoxPrediction);
     world.setForceUpdateAllAabbs(false);  // static objects are updated when they move
     btContactSolverInfo& info = world.getSolverInfo();
     info.m_splitImpulse = 1;
@@ -627,12 +638,14 @@ struct PhysicsWorld::Impl {
         world.updateSingleAabb(bs->body.get());
       }
     }
-    for (auto& cs : colliders) SyncStandalone(*cs);
+    // Only those whose transform changed since the last look (seen by CheckColliders) can have moved.
+    for (ColliderState* cs : moved) SyncStandalone(*cs);
+    moved.clear();
   }
 
   void SyncStandalone(ColliderState& cs) {
     if (!cs.objectInWorld) return;
-    const Transform& t = cs.collider->transform();
+    const Transform& t = *cs.transform;
     if (t.version() == cs.seenVersion) return;  // not moved: nothing to read
     const btTransform pose = WorldPose(cs);
     cs.seenVersion = t.version();
@@ -655,7 +668,8 @@ struct PhysicsWorld::Impl {
     for (auto& p : colliders) {
       ColliderState& cs = *p;
       const Collider& c = *cs.collider;
-      const Transform& t = c.transform();
+      const Transform& t = *cs.transform;
+      if (t.version() != cs.seenVersion) moved.push_back(&cs);
       bool changed = !cs.built || cs.rebuild || t.hierarchyVersion() != cs.seenHierarchy || c.isTrigger != cs.builtTrigger;
       if (!changed && t.version() != cs.scaleVersion) {
         cs.scaleVersion = t.version();
@@ -930,8 +944,16 @@ struct PhysicsWorld::Impl {
     return hit;
   }
 
+  void RefreshBodyBoxes() {
+    if (!bodyBoxesStale) return;
+    bodyBoxesStale = false;
+    for (auto& bs : bodies)
+      if (bs->inWorld) world.updateSingleAabb(bs->body.get());
+  }
+
   bool PrepareRay(const Vec3& origin, const Vec3& direction, float maxDistance, Vec3& dir, float& length) {
     Sync(false);
+    RefreshBodyBoxes();
     const float len = Magnitude(direction);
     if (!(len > 1e-12f) || !std::isfinite(len) || !(maxDistance > 0.0f)) return false;
     if (!std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(origin.z)) return false;
@@ -992,6 +1014,7 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
   Impl& w = *impl_;
   if (!(stepSeconds > 0.0f) || w.stepping) return;
   w.stepping = true;
+  w.bodyBoxesStale = false;  // the step works out every moving box itself
   w.Sync(true);
   for (auto& bs : w.bodies) {
     if (!bs->inWorld) continue;
@@ -1019,7 +1042,7 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
   }
   for (auto& bs : w.bodies)
     for (ColliderState* cs : bs->followers) w.SyncStandalone(*cs);
-  w.world.updateAabbs();  // queries after the step see the bodies where they now are
+  w.bodyBoxesStale = true;  // queries after the step see the bodies where they now are
   w.syncedFrame = w.engine->time().frameCount;
   w.syncedStep = w.engine->time().physicsStepCount;
   w.GatherContacts();
@@ -1090,6 +1113,8 @@ void PhysicsWorld::AddCollider(Collider& collider) {
   Impl& w = *impl_;
   auto cs = std::make_unique<ColliderState>();
   cs->collider = &collider;
+  cs->transform = &collider.transform();
+  cs->gameObject = &collider.gameObject();
   cs->world = this;
   cs->serial = w.nextSerial++;
   cs->tag.collider = cs.get();

@@ -15,6 +15,9 @@ namespace rk::detail {
 
 struct ColliderState {
   Collider* collider = nullptr;  ///< not owning
+  /// The collider's transform and object, kept at hand for the per-step look over every collider.
+  const Transform* transform = nullptr;
+  const GameObject* gameObject = nullptr;
   PhysicsWorld* world = nullptr; ///< not owning
   std::uint64_t serial = 0;      ///< order of joining the world; orders contact dispatch
   BodyState* body = nullptr;     ///< the body it belongs to, if any

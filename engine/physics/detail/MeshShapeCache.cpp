@@ -1,7 +1,10 @@
 #include "engine/physics/detail/MeshShapeCache.h"
 
+#include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -48,7 +51,150 @@ void Bake(const MeshData& mesh, const Vec3& scale, std::vector<btScalar>& vertic
   }
 }
 
+/// The sphere whose contacts with a mesh are being found on this thread, in the mesh's space.
+struct SphereQuery {
+  const btCollisionShape* mesh = nullptr;
+  btVector3 centre{0, 0, 0};
+  btScalar reach = 0;  ///< radius plus the farthest a contact point may lie
+};
+thread_local SphereQuery tSphereQuery;
+
+/// Passes on the triangles that meet the (widened) query box, or that come within reach of the
+/// sphere when one is known.
+struct TriangleFilter final : btTriangleCallback {
+  btTriangleCallback* next = nullptr;
+  btVector3 boxMin;
+  btVector3 boxMax;
+  const SphereQuery* sphere = nullptr;
+  void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
+    const bool near = sphere ? TriangleDistanceSquared(triangle, sphere->centre) <= sphere->reach * sphere->reach
+                             : TriangleMeetsBox(triangle, boxMin, boxMax);
+    if (near) next->processTriangle(triangle, partId, triangleIndex);
+  }
+};
+
+/// The stock sphere-against-mesh test, told first where the sphere is. It adds nothing to the
+/// stock algorithm's size, so the dispatcher's pool holds it as it is.
+class SphereMeshAlgorithm final : public btConvexConcaveCollisionAlgorithm {
+ public:
+  using btConvexConcaveCollisionAlgorithm::btConvexConcaveCollisionAlgorithm;
+
+  void processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
+                        const btDispatcherInfo& info, btManifoldResult* result) override {
+    const bool sphereFirst = w0->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+    const btCollisionObjectWrapper* sphereWrap = sphereFirst ? w0 : w1;
+    const btCollisionObjectWrapper* meshWrap = sphereFirst ? w1 : w0;
+    const auto* sphere = static_cast<const btSphereShape*>(sphereWrap->getCollisionShape());
+    // Contact points are kept up to the breaking distance: the world's, or the shapes' own when
+    // the dispatcher scales it by their size. The larger of the two keeps every one.
+    const btScalar own = std::min(sphereWrap->getCollisionObject()->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                                  meshWrap->getCollisionObject()->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+    SphereQuery& q = tSphereQuery;
+    q.mesh = meshWrap->getCollisionShape();
+    q.centre = meshWrap->getWorldTransform().invXform(sphereWrap->getWorldTransform().getOrigin());
+    q.reach = sphere->getRadius() + std::max(gContactBreakingThreshold, own) + result->m_closestPointDistanceThreshold +
+              meshWrap->getCollisionShape()->getMargin();
+    btConvexConcaveCollisionAlgorithm::processCollision(w0, w1, info, result);
+    q.mesh = nullptr;
+  }
+
+  template <bool Swapped>
+  struct Create final : btCollisionAlgorithmCreateFunc {
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* w0,
+                                                   const btCollisionObjectWrapper* w1) override {
+      void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(SphereMeshAlgorithm));
+      return new (mem) SphereMeshAlgorithm(ci, w0, w1, Swapped);
+    }
+  };
+};
+static_assert(sizeof(SphereMeshAlgorithm) == sizeof(btConvexConcaveCollisionAlgorithm));
+
 }  // namespace
+
+void RegisterSphereMeshAlgorithm(btCollisionDispatcher& dispatcher) {
+  static SphereMeshAlgorithm::Create<false> sphereFirst;
+  static SphereMeshAlgorithm::Create<true> meshFirst;
+  dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE, &sphereFirst);
+  dispatcher.registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &meshFirst);
+}
+
+btScalar TriangleDistanceSquared(const btVector3* triangle, const btVector3& point) {
+  // Which feature of the triangle is nearest, from the point's place against each edge and corner.
+  const btVector3& a = triangle[0];
+  const btVector3& b = triangle[1];
+  const btVector3& c = triangle[2];
+  const btVector3 ab = b - a, ac = c - a, ap = point - a;
+  const btScalar d1 = ab.dot(ap), d2 = ac.dot(ap);
+  if (d1 <= 0 && d2 <= 0) return ap.length2();  // corner a
+  const btVector3 bp = point - b;
+  const btScalar d3 = ab.dot(bp), d4 = ac.dot(bp);
+  if (d3 >= 0 && d4 <= d3) return bp.length2();  // corner b
+  const btScalar vc = d1 * d4 - d3 * d2;
+  if (vc <= 0 && d1 >= 0 && d3 <= 0) return (ap - ab * (d1 / (d1 - d3))).length2();  // edge ab
+  const btVector3 cp = point - c;
+  const btScalar d5 = ab.dot(cp), d6 = ac.dot(cp);
+  if (d6 >= 0 && d5 <= d6) return cp.length2();  // corner c
+  const btScalar vb = d5 * d2 - d1 * d6;
+  if (vb <= 0 && d2 >= 0 && d6 <= 0) return (ap - ac * (d2 / (d2 - d6))).length2();  // edge ac
+  const btScalar va = d3 * d6 - d5 * d4;
+  if (va <= 0 && d4 - d3 >= 0 && d5 - d6 >= 0)
+    return (bp - (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)))).length2();  // edge bc
+  const btScalar sum = va + vb + vc;
+  if (!(std::abs(sum) > 0)) return 0;  // degenerate: never left out
+  const btVector3 onFace = a + ab * (vb / sum) + ac * (vc / sum);
+  return (point - onFace).length2();
+}
+
+bool TriangleMeetsBox(const btVector3* triangle, const btVector3& boxMin, const btVector3& boxMax) {
+  // The box's own axes first: the cheapest test, and the one the tree walk nearly passed already.
+  for (int a = 0; a < 3; ++a) {
+    const btScalar x0 = triangle[0][a], x1 = triangle[1][a], x2 = triangle[2][a];
+    if (std::min({x0, x1, x2}) > boxMax[a] || std::max({x0, x1, x2}) < boxMin[a]) return false;
+  }
+  const btScalar hx = (boxMax.x() - boxMin.x()) * btScalar(0.5);
+  const btScalar hy = (boxMax.y() - boxMin.y()) * btScalar(0.5);
+  const btScalar hz = (boxMax.z() - boxMin.z()) * btScalar(0.5);
+  const btVector3 centre = (boxMin + boxMax) * btScalar(0.5);
+  const btVector3 v0 = triangle[0] - centre, v1 = triangle[1] - centre, v2 = triangle[2] - centre;
+  // Each box axis crossed with each edge. Two of the three corners project alike on an axis
+  // crossed with their own edge, so only the corner off the edge and one on it are needed.
+  auto separated = [](btScalar p, btScalar q, btScalar r) { return std::min(p, q) > r || std::max(p, q) < -r; };
+  const btVector3 edges[3] = {v1 - v0, v2 - v1, v0 - v2};
+  const btVector3* on[3] = {&v0, &v1, &v2};   // a corner on each edge
+  const btVector3* off[3] = {&v2, &v0, &v1};  // the corner off it
+  for (int i = 0; i < 3; ++i) {
+    const btVector3& e = edges[i];
+    const btVector3& p = *on[i];
+    const btVector3& q = *off[i];
+    const btScalar ax = std::abs(e.x()), ay = std::abs(e.y()), az = std::abs(e.z());
+    // x cross e = (0, -ez, ey)
+    if (separated(-e.z() * p.y() + e.y() * p.z(), -e.z() * q.y() + e.y() * q.z(), hy * az + hz * ay)) return false;
+    // y cross e = (ez, 0, -ex)
+    if (separated(e.z() * p.x() - e.x() * p.z(), e.z() * q.x() - e.x() * q.z(), hx * az + hz * ax)) return false;
+    // z cross e = (-ey, ex, 0)
+    if (separated(-e.y() * p.x() + e.x() * p.y(), -e.y() * q.x() + e.x() * q.y(), hx * ay + hy * ax)) return false;
+  }
+  // The triangle's plane.
+  const btVector3 n = edges[0].cross(edges[1]);
+  const btScalar reach = hx * std::abs(n.x()) + hy * std::abs(n.y()) + hz * std::abs(n.z());
+  return std::abs(n.dot(v0)) <= reach;
+}
+
+void FilteredMeshShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                                            const btVector3& aabbMax) const {
+  if (!filter) {
+    btBvhTriangleMeshShape::processAllTriangles(callback, aabbMin, aabbMax);
+    return;
+  }
+  TriangleFilter f;
+  f.next = callback;
+  if (tSphereQuery.mesh == this) f.sphere = &tSphereQuery;
+  const btVector3 widen(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  f.boxMin = aabbMin - widen;
+  f.boxMax = aabbMax + widen;
+  btBvhTriangleMeshShape::processAllTriangles(&f, aabbMin, aabbMax);
+}
 
 std::shared_ptr<const MeshShape> CachedMeshShape(const MeshData& mesh, const Vec3& scale) {
   auto entry = std::make_shared<MeshShape>();
@@ -65,10 +211,11 @@ std::shared_ptr<const MeshShape> CachedMeshShape(const MeshData& mesh, const Vec
   entry->array = std::make_unique<btTriangleIndexVertexArray>(
       static_cast<int>(entry->indices.size() / 3), entry->indices.data(), static_cast<int>(3 * sizeof(int)),
       static_cast<int>(entry->vertices.size() / 3), entry->vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
-  entry->shape = std::make_unique<btBvhTriangleMeshShape>(entry->array.get(), true);
+  entry->shape = std::make_unique<FilteredMeshShape>(entry->array.get(), true);
   entry->shape->setMargin(0);
   entry->edgeInfo = std::make_unique<btTriangleInfoMap>();
   btGenerateInternalEdgeInfo(entry->shape.get(), entry->edgeInfo.get());
+  entry->shape->filter = true;
   ++cache.builds;
   cache.shapes.emplace(key, entry);
   return entry;

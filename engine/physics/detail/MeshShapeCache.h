@@ -15,11 +15,36 @@
 
 namespace rk::detail {
 
+/// A BVH triangle mesh that hands a query only the triangles that really reach into its box.
+/// The tree walk alone passes on every triangle whose own box meets the query's, which for the
+/// long, thin triangles of a road running diagonally to the axes is many times the few a body
+/// actually rests on; each one costs a full narrow-phase test. The box is widened by the contact
+/// breaking distance first, so no triangle that could give a contact point is left out.
+class FilteredMeshShape final : public btBvhTriangleMeshShape {
+ public:
+  using btBvhTriangleMeshShape::btBvhTriangleMeshShape;
+  void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
+                           const btVector3& aabbMax) const override;
+  /// Off while the internal-edge data is built, which walks the mesh with this same query.
+  bool filter = false;
+};
+
+/// Lets a sphere meeting a mesh shape above hand the shape its centre and reach, so the triangles
+/// are tested against the sphere itself rather than its box: a resting sphere then gets the one
+/// or two triangles under it instead of every one whose corner is in its box.
+void RegisterSphereMeshAlgorithm(btCollisionDispatcher& dispatcher);
+
+/// Whether the triangle meets the box (separating axes: the box's, the triangle's normal, and
+/// the nine crossings of their edges).
+[[nodiscard]] bool TriangleMeetsBox(const btVector3* triangle, const btVector3& boxMin, const btVector3& boxMax);
+/// Squared distance from the point to the nearest point of the triangle.
+[[nodiscard]] btScalar TriangleDistanceSquared(const btVector3* triangle, const btVector3& point);
+
 struct MeshShape {
   std::vector<btScalar> vertices;  ///< scale baked in
   std::vector<int> indices;        ///< degenerate and out-of-range triangles left out
   std::unique_ptr<btTriangleIndexVertexArray> array;
-  std::unique_ptr<btBvhTriangleMeshShape> shape;
+  std::unique_ptr<FilteredMeshShape> shape;
   std::unique_ptr<btTriangleInfoMap> edgeInfo;  ///< internal-edge data for smooth sliding
 };
 
