@@ -6,6 +6,7 @@
 #include "engine/core/Gradient.h"
 #include "game/content/LevelData.h"
 #include "game/core/Cart.h"
+#include "game/core/CartManager.h"
 #include "game/presentation/CameraController.h"
 
 namespace game {
@@ -41,6 +42,7 @@ struct GameAssets {
   GameTuning tuning;
   CameraTuning camera;
   KartBodyTuning kartBody;
+  RosterTuning roster;
   LightingTuning lighting;
   LevelCatalogue levels;
   std::shared_ptr<UserProgression> userProgression;

@@ -12,6 +12,7 @@ namespace game {
 class PlayerCartController : public CartController {
   RK_COMPONENT(PlayerCartController)
  public:
+  int playerPlacement = 0;  ///< the player's index in the standings, written by the roster
   bool feverModeActive = false;
   bool engineThrustersActive = false;
   bool isGliding = false;
