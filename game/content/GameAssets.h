@@ -4,10 +4,12 @@
 #include <memory>
 
 #include "engine/core/Gradient.h"
+#include "game/content/Autoplay.h"
 #include "game/content/LevelData.h"
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
 #include "game/presentation/CameraController.h"
+#include "game/ui/StartControl.h"
 
 namespace game {
 
@@ -43,6 +45,8 @@ struct GameAssets {
   CameraTuning camera;
   KartBodyTuning kartBody;
   RosterTuning roster;
+  StartControlLayout startControl;
+  AutoplayTuning autoplay;
   LightingTuning lighting;
   LevelCatalogue levels;
   std::shared_ptr<UserProgression> userProgression;
