@@ -43,6 +43,8 @@ TEST(GameAssets, ABadCameraOrKartFileNamesTheFileAndTheField) {
   const Case cases[] = {
       {"kart.json", R"({"groundProbeLength": -1, "chassisTiltRate": 8, "hiddenTagPosition": [0, 0, -50]})", "groundProbeLength"},
       {"kart.json", R"({"groundProbeLength": 2, "chassisTiltRate": 8, "hiddenTagPosition": [0, 0]})", "hiddenTagPosition"},
+      {"roster.json", R"({"defaultGravity": 20, "opponentCount": 7})", "defaultGravity"},
+      {"roster.json", R"({"defaultGravity": -20, "opponentCount": -1})", "opponentCount"},
       {"camera.json", R"({"farClipPlane": 1500, "defaultFOV": 60, "speedFOV": 72, "positionSmoothing": 8})", "startView"},
       {"camera.json",
        R"({"farClipPlane": 1500, "defaultFOV": 200, "speedFOV": 72, "positionSmoothing": 8,
