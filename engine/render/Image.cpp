@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "engine/core/Data.h"
@@ -61,15 +62,24 @@ Image Image::Filled(int width, int height, const Color& color) {
 }
 
 Image Image::LoadPng(const std::filesystem::path& file) {
+  // Only a regular file under the cap is read, and its size is checked before any pixel is
+  // decoded, so a small file cannot ask for gigabytes.
+  constexpr int kMaxSide = 8192;
+  const std::string bytes = ReadDataFile(file, kMaxAssetFileBytes, "a readable PNG image");
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int length = static_cast<int>(bytes.size());
   int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
-  if (!data) {
+  if (stbi_info_from_memory(data, length, &w, &h, &channels) && (w > kMaxSide || h > kMaxSide))
+    throw DataError(file.string() + ": (file): expected a PNG image of at most " + std::to_string(kMaxSide) + " x " +
+                    std::to_string(kMaxSide) + " pixels, found " + std::to_string(w) + " x " + std::to_string(h));
+  stbi_uc* px = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
+  if (!px) {
     const char* why = stbi_failure_reason();
-    throw DataError(file.string() + ": expected a readable PNG image (" + (why ? why : "unknown error") + ")");
+    throw DataError(file.string() + ": (file): expected a readable PNG image (" + (why ? why : "unknown error") + ")");
   }
-  std::vector<std::uint8_t> px(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
-  stbi_image_free(data);
-  return Image(w, h, std::move(px));
+  std::vector<std::uint8_t> pixels(px, px + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+  stbi_image_free(px);
+  return Image(w, h, std::move(pixels));
 }
 
 Image Image::FromFramebuffer(int width, int height) {

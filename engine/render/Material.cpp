@@ -33,7 +33,7 @@ MaterialPtr Material::FromData(const DataNode& node, const std::filesystem::path
   else node.Fail("\"lit\", \"unlit\" or \"sky\"", "shading");
   m->color = node.ColorOr("color", m->color);
   if (node.Has("texture")) {
-    const std::filesystem::path file = textureRoot / node.String("texture");
+    const std::filesystem::path file = node.AssetPath("texture", textureRoot);
     try {
       m->texture = Texture::LoadPng(file);
     } catch (const DataError&) {

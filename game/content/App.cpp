@@ -28,16 +28,10 @@ void ReportState(rk::Engine& engine) {
   std::printf("scene %s, state %s, level %d, coins %.0f\n", engine.activeScene().c_str(),
               ToString(GameState::currentGameState), GameState::level, GameState::coins);
 }
-}  // namespace
 
-int RunGame(const CommandLine& cl) {
+int Run(const CommandLine& cl) {
   if (!cl.assetDir.empty()) rk::AssetDir() = cl.assetDir;
-  try {
-    GameAssets::Load(rk::AssetDir());
-  } catch (const rk::DataError& e) {
-    std::fprintf(stderr, "ramkart: bad game data: %s\n", e.what());
-    return 1;
-  }
+  GameAssets::Load(rk::AssetDir());
 
   const std::filesystem::path dataDir = cl.dataDir.empty() ? DefaultDataDir() : cl.dataDir;
   std::error_code ec;
@@ -56,12 +50,7 @@ int RunGame(const CommandLine& cl) {
   DevKeys::enabled = cl.dev;
   // Services, in the order their frame hooks run; the renderer comes before anything drawn over it.
   engine.AddSystem<rk::PhysicsWorld>();
-  try {
-    rk::LoadPhysicsSettings(engine, rk::AssetDir() / "physics.json");
-  } catch (const rk::DataError& e) {
-    std::fprintf(stderr, "ramkart: bad game data: %s\n", e.what());
-    return 1;
-  }
+  rk::LoadPhysicsSettings(engine, rk::AssetDir() / "physics.json");
   (void)rk::Renderer::Of(engine);
   engine.AddSystem<rk::TweenSystem>();
   engine.AddSystem<rk::EventSystem>();
@@ -71,13 +60,8 @@ int RunGame(const CommandLine& cl) {
 
   // With a screen, adverts show as overlays; headless they resolve at once.
   if (!cl.app.headless) {
-    rk::AdOverlaySettings adSettings;
-    try {
-      adSettings = rk::AdOverlaySettings::FromData(rk::DataFile::Load(rk::AssetDir() / "ui" / "ads.json").root());
-    } catch (const rk::DataError& e) {
-      std::fprintf(stderr, "ramkart: bad game data: %s\n", e.what());
-      return 1;
-    }
+    const rk::AdOverlaySettings adSettings =
+        rk::AdOverlaySettings::FromData(rk::DataFile::Load(rk::AssetDir() / "ui" / "ads.json").root());
     localSdk.SetPresenter(&engine.AddSystem<rk::AdOverlay>(adSettings));
   }
 
@@ -93,6 +77,19 @@ int RunGame(const CommandLine& cl) {
   const int status = app.Run(engine, cl.app);
   if (status != 0) std::fprintf(stderr, "ramkart: %s\n", app.error().c_str());
   return status;
+}
+
+}  // namespace
+
+int RunGame(const CommandLine& cl) {
+  // Data is read at start-up and again whenever a scene is built (the race reads its sounds):
+  // a bad file anywhere ends the run here with one line naming the file and the field.
+  try {
+    return Run(cl);
+  } catch (const rk::DataError& e) {
+    std::fprintf(stderr, "ramkart: bad game data: %s\n", e.what());
+    return 1;
+  }
 }
 
 }  // namespace game
