@@ -129,14 +129,23 @@ std::string DataNode::ChildPath(const std::string& key) const {
 void DataNode::Fail(const std::string& expected, const std::string& key) const {
   const std::string p = ChildPath(key);
   std::string found;
+  // A plain value is shown as written; a list or record by its kind.
+  auto describe = [](const nlohmann::json& v) {
+    return v.is_primitive() && !v.is_null() ? Shown(v) : std::string(TypeName(v));
+  };
   if (key.empty()) {
-    found = std::string(", found ") + TypeName(*value_);
+    found = ", found " + describe(*value_);
   } else if (value_->is_object() && value_->contains(key)) {
-    found = std::string(", found ") + TypeName((*value_)[key]);
+    found = ", found " + describe((*value_)[key]);
   } else {
     found = " (field is missing)";
   }
   throw DataError(*file_ + ": " + (p.empty() ? "(top level)" : p) + ": expected " + expected + found);
+}
+
+void DataNode::Reject(const std::string& expected, const std::string& key) const {
+  const std::string p = ChildPath(key);
+  throw DataError(*file_ + ": " + (p.empty() ? "(top level)" : p) + ": expected " + expected);
 }
 
 bool DataNode::Has(const std::string& key) const { return value_->is_object() && value_->contains(key); }
@@ -202,7 +211,7 @@ std::string DataNode::AsString() const {
 Vec2 DataNode::AsVec2() const {
   if (!value_->is_array() || value_->size() != 2) Fail("[x, y]");
   const std::optional<float> x = FiniteFloat((*value_)[0]), y = FiniteFloat((*value_)[1]);
-  if (!x || !y) Fail(std::string("[x, y] of ") + kFiniteNumber + "s");
+  if (!x || !y) Reject("[x, y] of finite numbers (within float range)");
   return {*x, *y};
 }
 Vec3 DataNode::AsVec3() const {
@@ -210,7 +219,7 @@ Vec3 DataNode::AsVec3() const {
   Vec3 out;
   for (int i = 0; i < 3; ++i) {
     const std::optional<float> f = FiniteFloat((*value_)[static_cast<std::size_t>(i)]);
-    if (!f) Fail(std::string("[x, y, z] of ") + kFiniteNumber + "s");
+    if (!f) Reject("[x, y, z] of finite numbers (within float range)");
     out[i] = *f;
   }
   return out;
@@ -280,13 +289,16 @@ Vec3 DataNode::Vec3Field(const std::string& key) const { return Child(key).AsVec
 Vec2 DataNode::Vec2Field(const std::string& key, float min, float max) const {
   const Vec2 v = Vec2Field(key);
   if (v.x < min || v.x > max || v.y < min || v.y > max)
-    Child(key).Fail("[x, y] with each part in " + NumberText(min) + ".." + NumberText(max));
+    Child(key).Reject("[x, y] with each part in " + NumberText(min) + ".." + NumberText(max) + ", found [" +
+                      NumberText(v.x) + ", " + NumberText(v.y) + "]");
   return v;
 }
 Vec3 DataNode::Vec3Field(const std::string& key, float min, float max) const {
   const Vec3 v = Vec3Field(key);
   for (int i = 0; i < 3; ++i)
-    if (v[i] < min || v[i] > max) Child(key).Fail("[x, y, z] with each part in " + NumberText(min) + ".." + NumberText(max));
+    if (v[i] < min || v[i] > max)
+      Child(key).Reject("[x, y, z] with each part in " + NumberText(min) + ".." + NumberText(max) + ", found [" +
+                        NumberText(v.x) + ", " + NumberText(v.y) + ", " + NumberText(v.z) + "]");
   return v;
 }
 Vec3 DataNode::Vec3Or(const std::string& key, const Vec3& fallback, float min, float max) const {

@@ -80,6 +80,8 @@ class DataNode {
 
   /// Throws a DataError for this node (or its field key) saying what was expected.
   [[noreturn]] void Fail(const std::string& expected, const std::string& key = "") const;
+  /// The same without the "found ..." part, for messages that say themselves what was wrong.
+  [[noreturn]] void Reject(const std::string& expected, const std::string& key = "") const;
 
  private:
   [[nodiscard]] std::string ChildPath(const std::string& key) const;

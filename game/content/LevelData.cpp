@@ -137,16 +137,16 @@ rk::SplinePoint ParsePoint(const rk::DataNode& n) {
 TrackData ParseTrack(const rk::DataNode& n) {
   TrackData t;
   const std::vector<rk::DataNode> points = n.Array("points", 4);
-  if (points.size() > kMaxTrackPoints) n.Child("points").Fail("at most " + std::to_string(kMaxTrackPoints) + " points");
+  if (points.size() > kMaxTrackPoints) n.Child("points").Reject("at most " + std::to_string(kMaxTrackPoints) + " points, found " + std::to_string(points.size()));
   float length = 0.0f;
   for (const rk::DataNode& p : points) {
     t.points.push_back(ParsePoint(p));
     if (t.points.size() < 2) continue;
     // Two points in one place leave the road without a direction there.
     const float step = glm::distance(t.points[t.points.size() - 2].position, t.points.back().position);
-    if (step < kMinPointSpacing) p.Fail("a point at least 0.01 from the one before");
+    if (step < kMinPointSpacing) p.Reject("a point at least 0.01 from the one before");
     length += step;
-    if (length > kMaxTrackLength) p.Fail("a track of at most 20000 in length (it is longer by this point)");
+    if (length > kMaxTrackLength) p.Reject("a track of at most 20000 in length (it is longer by this point: " + std::to_string(static_cast<long long>(length)) + ")");
   }
   t.roadWidth = n.Float("roadWidth", 2.0f, 40.0f);
   if (auto k = n.Optional("kerbs")) {
@@ -250,7 +250,7 @@ LandingPadData ParsePad(const rk::DataNode& n) {
 std::vector<std::string> ParseSet(const rk::DataNode& root, const std::string& key) {
   std::vector<std::string> names;
   const std::vector<rk::DataNode> entries = root.Array(key, 1);
-  if (entries.size() > kMaxSetLevels) root.Child(key).Fail("at most " + std::to_string(kMaxSetLevels) + " names");
+  if (entries.size() > kMaxSetLevels) root.Child(key).Reject("at most " + std::to_string(kMaxSetLevels) + " names");
   for (const rk::DataNode& n : entries) names.push_back(NameAt(n));
   return names;
 }
@@ -281,10 +281,10 @@ void CheckBudget(const LevelData& l, const rk::DataNode& root) {
   for (const VergeData& v : l.verges)
     quads += 2 * (static_cast<std::size_t>(2.0f * trackLength * (v.to - v.from) / 4.0f) + 2);
   if (objects > kMaxLevelObjects)
-    root.Fail("a level that makes at most " + std::to_string(kMaxLevelObjects) + " objects (this one makes " +
+    root.Reject("a level that makes at most " + std::to_string(kMaxLevelObjects) + " objects (this one makes " +
               std::to_string(objects) + ")");
   if (quads > kMaxLevelQuads)
-    root.Fail("a level whose generated meshes hold at most " + std::to_string(kMaxLevelQuads) + " quads (this one " +
+    root.Reject("a level whose generated meshes hold at most " + std::to_string(kMaxLevelQuads) + " quads (this one holds " +
               std::to_string(quads) + ")");
 }
 
@@ -299,7 +299,7 @@ LevelData ParseLevelData(const rk::DataNode& root, const std::string& name) {
   l.track = ParseTrack(root.Child("track"));
   if (root.Has("verges")) {
     const std::vector<rk::DataNode> verges = root.Array("verges");
-    if (verges.size() > kMaxVerges) root.Child("verges").Fail("at most " + std::to_string(kMaxVerges) + " verges");
+    if (verges.size() > kMaxVerges) root.Child("verges").Reject("at most " + std::to_string(kMaxVerges) + " verges");
     for (const rk::DataNode& v : verges) l.verges.push_back(ParseVerge(v));
   }
   if (auto s = root.Optional("scenery")) {
@@ -325,7 +325,7 @@ LandingPadLayoutData ParseLandingPadLayout(const rk::DataNode& root, const std::
   layout.name = name;
   layout.file = root.file();
   const std::vector<rk::DataNode> pads = root.Array("pads", 1);
-  if (pads.size() > kMaxPads) root.Child("pads").Fail("at most " + std::to_string(kMaxPads) + " pads");
+  if (pads.size() > kMaxPads) root.Child("pads").Reject("at most " + std::to_string(kMaxPads) + " pads");
   for (const rk::DataNode& p : pads) layout.pads.push_back(ParsePad(p));
   return layout;
 }
@@ -339,7 +339,7 @@ LevelCatalogue LevelCatalogue::Load(const std::filesystem::path& assetDir) {
   c.alteredLevelSet = ParseSet(root, "ABAlteredMapOrderSet");
   std::vector<std::string> layouts;
   const std::vector<rk::DataNode> layoutNames = root.Array("landingPads", 1);
-  if (layoutNames.size() > kMaxSetLevels) root.Child("landingPads").Fail("at most " + std::to_string(kMaxSetLevels) + " names");
+  if (layoutNames.size() > kMaxSetLevels) root.Child("landingPads").Reject("at most " + std::to_string(kMaxSetLevels) + " names");
   for (const rk::DataNode& n : layoutNames) layouts.push_back(NameAt(n));
 
   for (const std::vector<std::string>* set : {&c.defaultLevelSet, &c.alteredLevelSet})
