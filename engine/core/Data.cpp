@@ -168,8 +168,12 @@ std::vector<DataNode> DataNode::Array(const std::string& key, std::size_t minSiz
   if (n.value_->size() < minSize) n.Fail("an array of at least " + std::to_string(minSize) + " elements");
   std::vector<DataNode> out;
   out.reserve(n.value_->size());
-  for (std::size_t i = 0; i < n.value_->size(); ++i)
-    out.emplace_back(file_, &(*n.value_)[i], n.path_ + "[" + std::to_string(i) + "]");
+  for (std::size_t i = 0; i < n.value_->size(); ++i) {
+    std::string path;
+    path.reserve(n.path_.size() + 8);
+    path.append(n.path_).append("[").append(std::to_string(i)).append("]");
+    out.emplace_back(file_, &(*n.value_)[i], std::move(path));
+  }
   return out;
 }
 

@@ -20,9 +20,17 @@
 namespace rk {
 
 /// A bad data file: the message reads "<file>: <field path>: expected <what>".
+/// Always one line: control characters from names or paths in the data are shown as '?'.
 class DataError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit DataError(const std::string& message) : std::runtime_error(OneLine(message)) {}
+
+ private:
+  static std::string OneLine(std::string s) {
+    for (char& c : s)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return s;
+  }
 };
 
 class DataNode {

@@ -123,14 +123,20 @@ rk::SplinePoint ParsePoint(const rk::DataNode& n) {
   const bool ok = j.is_array() && (j.size() == 3 || j.size() == 4) &&
                   std::all_of(j.begin(), j.end(), [](const nlohmann::json& e) { return e.is_number(); });
   if (!ok) n.Fail("[x, y, z] or [x, y, z, roll]");
-  const std::vector<rk::DataNode> parts = n.Array();
-  rk::Vec3 p;
-  for (int i = 0; i < 3; ++i) {
-    p[i] = parts[static_cast<std::size_t>(i)].AsFloat();
-    if (p[i] < -kWorld || p[i] > kWorld) parts[static_cast<std::size_t>(i)].Fail("a coordinate within -20000..20000");
+  // Read straight from the document (a level has hundreds of points); a node is made only to
+  // name a bad coordinate.
+  double v[4] = {0.0, 0.0, 0.0, 0.0};
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    v[i] = j[i].get<double>();
+    const double limit = i < 3 ? kWorld : 45.0;
+    if (!(v[i] >= -limit && v[i] <= limit)) {
+      const rk::DataNode part = n.Array()[i];
+      (void)part.AsFloat();  // names a value that is not a finite float as such
+      part.Fail(i < 3 ? "a coordinate within -20000..20000" : "a roll within -45..45 degrees");
+    }
   }
-  const float roll = j.size() == 4 ? parts[3].AsFloat() : 0.0f;
-  if (roll < -45.0f || roll > 45.0f) n.Fail("a roll within -45..45 degrees");
+  const rk::Vec3 p(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
+  const float roll = static_cast<float>(v[3]);
   return rk::SplinePoint(p, roll);
 }
 
