@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -61,6 +62,36 @@ std::string Shown(const json& v) {
   if (s.size() > 40) s = s.substr(0, 37) + "...";
   return s;
 }
+// A colour as [r, g, b], [r, g, b, a] (0..1) or "#rrggbb[aa]"; nothing when it is not one.
+std::optional<Vec4> ColorOf(const json& v) {
+  if (v.is_string()) {
+    const std::string& s = v.get_ref<const std::string&>();
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return std::nullopt;
+    Vec4 c{1.0f};
+    for (std::size_t k = 0; k * 2 + 1 < s.size(); ++k) {
+      unsigned byte = 0;
+      for (std::size_t i = k * 2 + 1; i < k * 2 + 3; ++i) {
+        const char ch = s[i];
+        byte *= 16;
+        if (ch >= '0' && ch <= '9') byte += static_cast<unsigned>(ch - '0');
+        else if (ch >= 'a' && ch <= 'f') byte += static_cast<unsigned>(ch - 'a' + 10);
+        else if (ch >= 'A' && ch <= 'F') byte += static_cast<unsigned>(ch - 'A' + 10);
+        else return std::nullopt;
+      }
+      c[static_cast<int>(k)] = static_cast<float>(byte) / 255.0f;
+    }
+    return c;
+  }
+  if (!v.is_array() || (v.size() != 3 && v.size() != 4)) return std::nullopt;
+  Vec4 c{1.0f};
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const std::optional<float> e = FiniteFloat(v[i]);
+    if (!e || *e < 0.0f || *e > 1.0f) return std::nullopt;
+    c[static_cast<int>(i)] = *e;
+  }
+  return c;
+}
+
 // Walks text that failed to parse, only to learn the field path where it failed.
 class FailurePath : public nlohmann::json_sax<json> {
  public:
@@ -118,6 +149,39 @@ class FailurePath : public nlohmann::json_sax<json> {
   std::vector<Level> levels_;
   std::string token_;
 };
+// Nesting costs memory at every level and no game file needs much of it; the text is checked
+// before it is parsed so that a file of brackets cannot build millions of empty arrays.
+constexpr int kMaxNesting = 64;
+bool NestedTooDeep(const std::string& text) {
+  // 1: opens, 2: closes, 3: a quote, 4: a backslash; the tight inner loop skips everything else.
+  static constexpr auto kClass = [] {
+    std::array<std::uint8_t, 256> c{};
+    c['['] = c['{'] = 1;
+    c[']'] = c['}'] = 2;
+    c['"'] = 3;
+    c['\\'] = 4;
+    return c;
+  }();
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const end = p + text.size();
+  int depth = 0;
+  while (p < end) {
+    while (p < end && kClass[*p] == 0) ++p;
+    if (p == end) break;
+    switch (kClass[*p++]) {
+      case 1:
+        if (++depth > kMaxNesting) return true;
+        break;
+      case 2: --depth; break;
+      case 3:  // skip the string
+        while (p < end && *p != '"') p += *p == '\\' ? 2 : 1;
+        ++p;
+        break;
+      default: break;
+    }
+  }
+  return false;
+}
 }  // namespace
 
 std::string DataNode::ChildPath(const std::string& key) const {
@@ -229,35 +293,24 @@ Vec3 DataNode::AsVec3() const {
   return out;
 }
 Vec4 DataNode::AsColor() const {
-  constexpr const char* what = "a colour: [r, g, b], [r, g, b, a] (0..1) or \"#rrggbb[aa]\"";
-  if (value_->is_string()) {
-    const std::string s = value_->get<std::string>();
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#') Fail(what);
-    auto hex = [&](std::size_t at) -> float {
-      unsigned v = 0;
-      for (std::size_t i = at; i < at + 2; ++i) {
-        const char c = s[i];
-        v *= 16;
-        if (c >= '0' && c <= '9') v += static_cast<unsigned>(c - '0');
-        else if (c >= 'a' && c <= 'f') v += static_cast<unsigned>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F') v += static_cast<unsigned>(c - 'A' + 10);
-        else Fail(what);
-      }
-      return static_cast<float>(v) / 255.0f;
-    };
-    return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
-  }
-  if (!value_->is_array() || (value_->size() != 3 && value_->size() != 4)) Fail(what);
-  Vec4 c{1.0f};
-  for (std::size_t i = 0; i < value_->size(); ++i) {
-    const std::optional<float> e = FiniteFloat((*value_)[i]);
-    if (!e || *e < 0.0f || *e > 1.0f) Fail(what);
-    c[static_cast<int>(i)] = *e;
-  }
-  return c;
+  const std::optional<Vec4> c = ColorOf(*value_);
+  if (!c) Fail("a colour: [r, g, b], [r, g, b, a] (0..1) or \"#rrggbb[aa]\"");
+  return *c;
 }
 
-float DataNode::Float(const std::string& key) const { return Child(key).AsFloat(); }
+// The typed fields read the value in place; a child node (and its path) is made only to report
+// a fault, which keeps the common case free of string building.
+const nlohmann::json& DataNode::Field(const std::string& key) const {
+  if (!value_->is_object()) Fail("an object");
+  auto it = value_->find(key);
+  if (it == value_->end()) Fail("a value", key);
+  return *it;
+}
+
+float DataNode::Float(const std::string& key) const {
+  if (const std::optional<float> f = FiniteFloat(Field(key))) return *f;
+  return Child(key).AsFloat();  // throws, naming the field
+}
 float DataNode::Float(const std::string& key, float min, float max) const {
   const float v = Float(key);
   if (v < min || v > max) {
@@ -268,10 +321,18 @@ float DataNode::Float(const std::string& key, float min, float max) const {
   return v;
 }
 float DataNode::FloatOr(const std::string& key, float fallback) const { return Has(key) ? Float(key) : fallback; }
-int DataNode::Int(const std::string& key) const { return Child(key).AsInt(); }
+int DataNode::Int(const std::string& key) const {
+  const nlohmann::json& v = Field(key);
+  if (v.is_number_integer() && !v.is_number_unsigned()) {
+    const std::int64_t i = v.get<std::int64_t>();
+    if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return static_cast<int>(i);
+  }
+  return Child(key).AsInt();
+}
 int DataNode::Int(const std::string& key, int min, int max) const {
   // Compared before narrowing, so 4294967297 is out of range rather than 1.
-  const std::int64_t v = Child(key).AsInt64();
+  const nlohmann::json& j = Field(key);
+  const std::int64_t v = j.is_number_integer() && !j.is_number_unsigned() ? j.get<std::int64_t>() : Child(key).AsInt64();
   if (v < min || v > max)
     throw DataError(*file_ + ": " + ChildPath(key) + ": expected an integer in " + std::to_string(min) + ".." +
                     std::to_string(max) + ", found " + std::to_string(v));
@@ -279,17 +340,35 @@ int DataNode::Int(const std::string& key, int min, int max) const {
 }
 int DataNode::IntOr(const std::string& key, int fallback) const { return Has(key) ? Int(key) : fallback; }
 bool DataNode::Bool(const std::string& key) const {
-  const DataNode n = Child(key);
-  if (!n.value_->is_boolean()) n.Fail("true or false");
-  return n.value_->get<bool>();
+  const nlohmann::json& v = Field(key);
+  if (!v.is_boolean()) Child(key).Fail("true or false");
+  return v.get<bool>();
 }
 bool DataNode::BoolOr(const std::string& key, bool fallback) const { return Has(key) ? Bool(key) : fallback; }
-std::string DataNode::String(const std::string& key) const { return Child(key).AsString(); }
+std::string DataNode::String(const std::string& key) const {
+  const nlohmann::json& v = Field(key);
+  if (!v.is_string()) Child(key).Fail("a string");
+  return v.get<std::string>();
+}
 std::string DataNode::StringOr(const std::string& key, const std::string& fallback) const {
   return Has(key) ? String(key) : fallback;
 }
-Vec2 DataNode::Vec2Field(const std::string& key) const { return Child(key).AsVec2(); }
-Vec3 DataNode::Vec3Field(const std::string& key) const { return Child(key).AsVec3(); }
+Vec2 DataNode::Vec2Field(const std::string& key) const {
+  const nlohmann::json& v = Field(key);
+  if (v.is_array() && v.size() == 2) {
+    const std::optional<float> x = FiniteFloat(v[0]), y = FiniteFloat(v[1]);
+    if (x && y) return {*x, *y};
+  }
+  return Child(key).AsVec2();
+}
+Vec3 DataNode::Vec3Field(const std::string& key) const {
+  const nlohmann::json& v = Field(key);
+  if (v.is_array() && v.size() == 3) {
+    const std::optional<float> x = FiniteFloat(v[0]), y = FiniteFloat(v[1]), z = FiniteFloat(v[2]);
+    if (x && y && z) return {*x, *y, *z};
+  }
+  return Child(key).AsVec3();
+}
 Vec2 DataNode::Vec2Field(const std::string& key, float min, float max) const {
   const Vec2 v = Vec2Field(key);
   if (v.x < min || v.x > max || v.y < min || v.y > max)
@@ -329,7 +408,10 @@ std::filesystem::path DataNode::AssetPath(const std::string& key, const std::fil
   return full;
 }
 Vec3 DataNode::Vec3Or(const std::string& key, const Vec3& fallback) const { return Has(key) ? Vec3Field(key) : fallback; }
-Vec4 DataNode::Color(const std::string& key) const { return Child(key).AsColor(); }
+Vec4 DataNode::Color(const std::string& key) const {
+  if (const std::optional<Vec4> c = ColorOf(Field(key))) return *c;
+  return Child(key).AsColor();
+}
 Vec4 DataNode::ColorOr(const std::string& key, const Vec4& fallback) const { return Has(key) ? Color(key) : fallback; }
 
 std::string AssetPathProblem(const std::string& relative) {
@@ -392,6 +474,8 @@ DataFile DataFile::Load(const std::filesystem::path& file) {
 DataFile DataFile::Parse(const std::string& text, const std::string& name) {
   DataFile f;
   f.name_ = std::make_shared<const std::string>(name);
+  if (NestedTooDeep(text))
+    throw DataError(name + ": (file): expected JSON nested at most " + std::to_string(kMaxNesting) + " levels deep");
   try {
     f.doc_ = std::make_shared<const json>(json::parse(text));
   } catch (const json::exception& e) {

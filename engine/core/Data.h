@@ -20,7 +20,8 @@
 namespace rk {
 
 /// A bad data file: the message reads "<file>: <field path>: expected <what>".
-/// Always one line: control characters from names or paths in the data are shown as '?'.
+/// Always one short line: control characters from names or paths in the data are shown as '?'
+/// and a message past 1000 characters (a huge key, say) is cut.
 class DataError : public std::runtime_error {
  public:
   explicit DataError(const std::string& message) : std::runtime_error(OneLine(message)) {}
@@ -29,6 +30,7 @@ class DataError : public std::runtime_error {
   static std::string OneLine(std::string s) {
     for (char& c : s)
       if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    if (s.size() > 1000) s = s.substr(0, 997) + "...";
     return s;
   }
 };
@@ -93,6 +95,7 @@ class DataNode {
 
  private:
   [[nodiscard]] std::string ChildPath(const std::string& key) const;
+  [[nodiscard]] const nlohmann::json& Field(const std::string& key) const;
   std::shared_ptr<const std::string> file_;
   const nlohmann::json* value_;
   std::string path_;

@@ -159,6 +159,8 @@ std::vector<Case> Cases() {
          fs::create_directory(a / "lighting.json");
        },
        "lighting.json", "(file)"},
+      {"brackets nested four million deep",
+       [](const fs::path& a) { WriteText(a / "game.json", std::string(4000000, '[')); }, "game.json", "(file)"},
       {"data file past the size cap",
        [](const fs::path& a) { WriteText(a / "game.json", ReadText(a / "game.json") + std::string(5u << 20, ' ')); },
        "game.json", "(file)"},

@@ -65,12 +65,22 @@ TEST(DataNode, NumbersAreCheckedBeforeTheyAreNarrowed) {
             std::string::npos);
 }
 
+TEST(DataFile, DeepNestingIsRefusedBeforeParsing) {
+  const std::string ok = std::string(64, '[') + std::string(64, ']');
+  EXPECT_EQ(ErrorOf(ok, [](const DataNode&) {}), "");
+  // Brackets inside strings do not count.
+  EXPECT_EQ(ErrorOf("{\"s\": \"" + std::string(100, '[') + "\\\"\"}", [](const DataNode&) {}), "");
+  EXPECT_EQ(ErrorOf(std::string(65, '[') + std::string(65, ']'), [](const DataNode&) {}),
+            "t.json: (file): expected JSON nested at most 64 levels deep");
+}
+
 TEST(DataNode, MessagesStayOnOneLine) {
   // A name from the data may hold anything; the message it ends up in is still one line.
   const std::string e = ErrorOf("{\"n\": \"two\\nlines\"}", [](const DataNode& r) {
     r.Child("n").Reject("a name used once (\"" + r.String("n") + "\" repeats)");
   });
   EXPECT_EQ(e, "t.json: n: expected a name used once (\"two?lines\" repeats)");
+  EXPECT_EQ(DataError(std::string(5000, 'x')).what(), std::string(997, 'x') + "...");
 }
 
 TEST(AssetPath, OnlyPlainRelativePathsInsideTheFolderAreAccepted) {
