@@ -391,21 +391,11 @@ Vec3 DataNode::Vec3Or(const std::string& key, const Vec3& fallback, float min, f
 std::filesystem::path DataNode::AssetPath(const std::string& key, const std::filesystem::path& root) const {
   const DataNode n = Child(key);
   const std::string rel = n.AsString();
-  const std::string problem = AssetPathProblem(rel);
-  constexpr const char* kWhat = "a plain relative path inside the assets folder";
-  if (!problem.empty()) throw DataError(*file_ + ": " + n.path_ + ": expected " + kWhat + ", found " + Shown(*n.value_) + " (" + problem + ")");
-  const std::filesystem::path full = root / rel;
-  // A link inside the folder may still lead out of it.
-  std::error_code ec;
-  const std::filesystem::path base = std::filesystem::weakly_canonical(root, ec);
-  const std::filesystem::path target = ec ? std::filesystem::path() : std::filesystem::weakly_canonical(full, ec);
-  if (!ec) {
-    const auto mismatch = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
-    if (mismatch.first != base.end())
-      throw DataError(*file_ + ": " + n.path_ + ": expected " + kWhat + ", found " + Shown(*n.value_) +
-                      " (it leads out of the folder)");
-  }
-  return full;
+  const std::string problem = AssetPathProblem(root, rel);
+  if (!problem.empty())
+    throw DataError(*file_ + ": " + n.path_ + ": expected a plain relative path inside the assets folder, found " +
+                    Shown(*n.value_) + " (" + problem + ")");
+  return root / rel;
 }
 Vec3 DataNode::Vec3Or(const std::string& key, const Vec3& fallback) const { return Has(key) ? Vec3Field(key) : fallback; }
 Vec4 DataNode::Color(const std::string& key) const {
@@ -430,6 +420,20 @@ std::string AssetPathProblem(const std::string& relative) {
     if (part == "." || part == "..") return "it has a \".\" or \"..\" part";
     at = end + 1;
   }
+  return {};
+}
+
+std::string AssetPathProblem(const std::filesystem::path& root, const std::string& relative) {
+  std::string problem = AssetPathProblem(relative);
+  if (!problem.empty()) return problem;
+  // A link inside the folder may still lead out of it.
+  std::error_code ec;
+  const std::filesystem::path base = std::filesystem::weakly_canonical(root, ec);
+  if (ec) return {};
+  const std::filesystem::path target = std::filesystem::weakly_canonical(root / relative, ec);
+  if (ec) return {};
+  const auto mismatch = std::mismatch(base.begin(), base.end(), target.begin(), target.end());
+  if (mismatch.first != base.end()) return "it leads out of the folder";
   return {};
 }
 

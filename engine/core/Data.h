@@ -128,6 +128,8 @@ inline constexpr std::uintmax_t kMaxAssetFileBytes = 32u << 20;
 /// Why `relative` is not a plain relative path inside an asset folder, or empty when it is one:
 /// not empty, not absolute, no "." or ".." parts, no backslashes or control characters.
 [[nodiscard]] std::string AssetPathProblem(const std::string& relative);
+/// The same, and also when root / relative leads out of `root` once links are followed.
+[[nodiscard]] std::string AssetPathProblem(const std::filesystem::path& root, const std::string& relative);
 
 /// The asset folder the game reads (set from --assets or the build's default).
 [[nodiscard]] std::filesystem::path& AssetDir();

@@ -348,11 +348,18 @@ LevelCatalogue LevelCatalogue::Load(const std::filesystem::path& assetDir) {
   if (layoutNames.size() > kMaxSetLevels) root.Child("landingPads").Reject("at most " + std::to_string(kMaxSetLevels) + " names");
   for (const rk::DataNode& n : layoutNames) layouts.push_back(NameAt(n));
 
-  for (const std::vector<std::string>* set : {&c.defaultLevelSet, &c.alteredLevelSet})
+  // The names are plain stems; a file linked out of the folder is refused all the same.
+  auto fileOf = [&](const char* folder, const std::string& name, const std::string& key) {
+    const std::string rel = std::string(folder) + "/" + name + ".json";
+    const std::string problem = rk::AssetPathProblem(assetDir, rel);
+    if (!problem.empty()) root.Child(key).Reject("names of files inside the assets folder (" + rel + ": " + problem + ")");
+    return assetDir / rel;
+  };
+  for (const auto& [set, key] : {std::pair{&c.defaultLevelSet, "DefaultLevelSet"}, std::pair{&c.alteredLevelSet, "ABAlteredMapOrderSet"}})
     for (const std::string& name : *set)
-      if (!c.Find(name)) c.levels.push_back(LoadLevelData(assetDir / "levels" / (name + ".json"), name));
+      if (!c.Find(name)) c.levels.push_back(LoadLevelData(fileOf("levels", name, key), name));
   for (const std::string& name : layouts) {
-    const rk::DataFile f = rk::DataFile::Load(assetDir / "landingpads" / (name + ".json"));
+    const rk::DataFile f = rk::DataFile::Load(fileOf("landingpads", name, "landingPads"));
     c.landingPads.push_back(ParseLandingPadLayout(f.root(), name));
   }
   return c;

@@ -186,6 +186,12 @@ std::vector<Case> Cases() {
       {"clip path climbing out", SetRaw(sounds, "/sounds/2/clip", "\"../../../../etc/passwd\""), "sounds.json",
        "sounds[2].clip"},
       {"absolute clip path", SetRaw(sounds, "/sounds/2/clip", "\"/etc/passwd\""), "sounds.json", "sounds[2].clip"},
+      {"level file linked out of the folder",
+       [](const fs::path& a) {
+         fs::rename(a / "levels/meadow.json", a.parent_path() / "meadow.json");
+         fs::create_symlink(a.parent_path() / "meadow.json", a / "levels/meadow.json");
+       },
+       "levelsets.json", "DefaultLevelSet: expected names of files inside the assets folder (levels/meadow.json"},
       {"clip path with a dot part", SetRaw(sounds, "/sounds/2/clip", "\"sounds/./Coin.wav\""), "sounds.json",
        "sounds[2].clip"},
   };
