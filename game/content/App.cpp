@@ -28,10 +28,17 @@ void ReportState(rk::Engine& engine) {
   std::printf("scene %s, state %s, level %d, coins %.0f\n", engine.activeScene().c_str(),
               ToString(GameState::currentGameState), GameState::level, GameState::coins);
 }
+}  // namespace
 
+namespace {
 int Run(const CommandLine& cl) {
   if (!cl.assetDir.empty()) rk::AssetDir() = cl.assetDir;
-  GameAssets::Load(rk::AssetDir());
+  try {
+    GameAssets::Load(rk::AssetDir());
+  } catch (const rk::DataError& e) {
+    std::fprintf(stderr, "ramkart: bad game data: %s\n", e.what());
+    return 1;
+  }
 
   const std::filesystem::path dataDir = cl.dataDir.empty() ? DefaultDataDir() : cl.dataDir;
   std::error_code ec;
@@ -50,7 +57,12 @@ int Run(const CommandLine& cl) {
   DevKeys::enabled = cl.dev;
   // Services, in the order their frame hooks run; the renderer comes before anything drawn over it.
   engine.AddSystem<rk::PhysicsWorld>();
-  rk::LoadPhysicsSettings(engine, rk::AssetDir() / "physics.json");
+  try {
+    rk::LoadPhysicsSettings(engine, rk::AssetDir() / "physics.json");
+  } catch (const rk::DataError& e) {
+    std::fprintf(stderr, "ramkart: bad game data: %s\n", e.what());
+    return 1;
+  }
   (void)rk::Renderer::Of(engine);
   engine.AddSystem<rk::TweenSystem>();
   engine.AddSystem<rk::EventSystem>();
@@ -60,8 +72,13 @@ int Run(const CommandLine& cl) {
 
   // With a screen, adverts show as overlays; headless they resolve at once.
   if (!cl.app.headless) {
-    const rk::AdOverlaySettings adSettings =
-        rk::AdOverlaySettings::FromData(rk::DataFile::Load(rk::AssetDir() / "ui" / "ads.json").root());
+    rk::AdOverlaySettings adSettings;
+    try {
+      adSettings = rk::AdOverlaySettings::FromData(rk::DataFile::Load(rk::AssetDir() / "ui" / "ads.json").root());
+    } catch (const rk::DataError& e) {
+      std::fprintf(stderr, "ramkart: bad game data: %s\n", e.what());
+      return 1;
+    }
     localSdk.SetPresenter(&engine.AddSystem<rk::AdOverlay>(adSettings));
   }
 
@@ -78,7 +95,6 @@ int Run(const CommandLine& cl) {
   if (status != 0) std::fprintf(stderr, "ramkart: %s\n", app.error().c_str());
   return status;
 }
-
 }  // namespace
 
 int RunGame(const CommandLine& cl) {
