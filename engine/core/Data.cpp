@@ -426,7 +426,19 @@ std::string AssetPathProblem(const std::string& relative) {
 std::string AssetPathProblem(const std::filesystem::path& root, const std::string& relative) {
   std::string problem = AssetPathProblem(relative);
   if (!problem.empty()) return problem;
-  // A link inside the folder may still lead out of it.
+  // A link inside the folder may still lead out of it. Most paths hold no link at all, which a
+  // look at each part shows cheaply; only then are both sides resolved and compared.
+  bool linked = false;
+  std::string partial = root.string();
+  for (std::size_t at = 0; at < relative.size() && !linked;) {
+    const std::size_t end = std::min(relative.find('/', at), relative.size());
+    partial.append("/").append(relative, at, end - at);
+    struct stat st {};
+    if (::lstat(partial.c_str(), &st) != 0) break;  // missing: reading it will say so
+    linked = S_ISLNK(st.st_mode);
+    at = end + 1;
+  }
+  if (!linked) return {};
   std::error_code ec;
   const std::filesystem::path base = std::filesystem::weakly_canonical(root, ec);
   if (ec) return {};

@@ -118,41 +118,47 @@ LookData ParseLook(const rk::DataNode& n) {
   return l;
 }
 
-rk::SplinePoint ParsePoint(const rk::DataNode& n) {
-  const nlohmann::json& j = n.json();
+// Points are read straight from the document (a level has hundreds); `node` makes the data
+// node of the point only when there is a fault to name.
+template <typename NodeOf>
+rk::SplinePoint ParsePoint(const nlohmann::json& j, const NodeOf& node) {
   const bool ok = j.is_array() && (j.size() == 3 || j.size() == 4) &&
                   std::all_of(j.begin(), j.end(), [](const nlohmann::json& e) { return e.is_number(); });
-  if (!ok) n.Fail("[x, y, z] or [x, y, z, roll]");
-  // Read straight from the document (a level has hundreds of points); a node is made only to
-  // name a bad coordinate.
+  if (!ok) node().Fail("[x, y, z] or [x, y, z, roll]");
   double v[4] = {0.0, 0.0, 0.0, 0.0};
   for (std::size_t i = 0; i < j.size(); ++i) {
     v[i] = j[i].get<double>();
     const double limit = i < 3 ? kWorld : 45.0;
     if (!(v[i] >= -limit && v[i] <= limit)) {
-      const rk::DataNode part = n.Array()[i];
+      const rk::DataNode part = node().Array()[i];
       (void)part.AsFloat();  // names a value that is not a finite float as such
       part.Fail(i < 3 ? "a coordinate within -20000..20000" : "a roll within -45..45 degrees");
     }
   }
   const rk::Vec3 p(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]));
-  const float roll = static_cast<float>(v[3]);
-  return rk::SplinePoint(p, roll);
+  return rk::SplinePoint(p, static_cast<float>(v[3]));
 }
 
 TrackData ParseTrack(const rk::DataNode& n) {
   TrackData t;
-  const std::vector<rk::DataNode> points = n.Array("points", 4);
-  if (points.size() > kMaxTrackPoints) n.Child("points").Reject("at most " + std::to_string(kMaxTrackPoints) + " points, found " + std::to_string(points.size()));
+  const rk::DataNode pointsNode = n.Child("points");
+  const nlohmann::json& points = pointsNode.json();
+  if (!points.is_array() || points.size() < 4) (void)n.Array("points", 4);  // throws, saying what was expected
+  if (points.size() > kMaxTrackPoints)
+    pointsNode.Reject("at most " + std::to_string(kMaxTrackPoints) + " points, found " + std::to_string(points.size()));
+  t.points.reserve(points.size());
   float length = 0.0f;
-  for (const rk::DataNode& p : points) {
-    t.points.push_back(ParsePoint(p));
-    if (t.points.size() < 2) continue;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const auto node = [&] { return pointsNode.Array()[i]; };
+    t.points.push_back(ParsePoint(points[i], node));
+    if (i == 0) continue;
     // Two points in one place leave the road without a direction there.
-    const float step = glm::distance(t.points[t.points.size() - 2].position, t.points.back().position);
-    if (step < kMinPointSpacing) p.Reject("a point at least 0.01 from the one before");
+    const float step = glm::distance(t.points[i - 1].position, t.points[i].position);
+    if (step < kMinPointSpacing) node().Reject("a point at least 0.01 from the one before");
     length += step;
-    if (length > kMaxTrackLength) p.Reject("a track of at most 20000 in length (it is longer by this point: " + std::to_string(static_cast<long long>(length)) + ")");
+    if (length > kMaxTrackLength)
+      node().Reject("a track of at most 20000 in length (it is longer by this point: " +
+                    std::to_string(static_cast<long long>(length)) + ")");
   }
   t.roadWidth = n.Float("roadWidth", 2.0f, 40.0f);
   if (auto k = n.Optional("kerbs")) {
