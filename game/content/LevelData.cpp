@@ -18,7 +18,6 @@ constexpr float kMaxScale = 1000.0f;
 // A track is cut into rows of road about a metre apart, so its length bounds the road's mesh.
 constexpr std::size_t kMaxTrackPoints = 2000;
 constexpr float kMaxTrackLength = 20000.0f;
-constexpr float kMinPointSpacing = 0.01f;
 // What one level may make when it is built: scene objects, and quads of the meshes generated
 // for it alone (checkers, verges, planets; the road is bounded by the track's length).
 constexpr std::size_t kMaxLevelObjects = 5000;
@@ -152,10 +151,7 @@ TrackData ParseTrack(const rk::DataNode& n) {
     const auto node = [&] { return pointsNode.Array()[i]; };
     t.points.push_back(ParsePoint(points[i], node));
     if (i == 0) continue;
-    // Two points in one place leave the road without a direction there.
-    const float step = glm::distance(t.points[i - 1].position, t.points[i].position);
-    if (step < kMinPointSpacing) node().Reject("a point at least 0.01 from the one before");
-    length += step;
+    length += glm::distance(t.points[i - 1].position, t.points[i].position);
     if (length > kMaxTrackLength)
       node().Reject("a track of at most 20000 in length (it is longer by this point: " +
                     std::to_string(static_cast<long long>(length)) + ")");
