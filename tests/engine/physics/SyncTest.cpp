@@ -78,14 +78,14 @@ TEST_F(SyncTest, ColliderFieldsAndLayersChangedByCodeAreRebuilt) {
   GameObject& pad = CreateBox({0.0f, 0.0f, 0.0f}, Vec3(1.0f), false, "Pad");
   Step();
   ASSERT_FALSE(Hits(2.0f, 0.0f));
-  pad.GetComponent<BoxCollider>()->size = Vec3(6.0f, 1.0f, 1.0f);
+  pad.GetComponent<BoxCollider>()->SetSize(Vec3(6.0f, 1.0f, 1.0f));
   Step();
   EXPECT_TRUE(Hits(2.0f, 0.0f));
-  pad.GetComponent<BoxCollider>()->isTrigger = true;
+  pad.GetComponent<BoxCollider>()->SetTrigger(true);
   Step();
   EXPECT_FALSE(Hits(2.0f, 0.0f));  // rays skip triggers unless asked
-  pad.GetComponent<BoxCollider>()->isTrigger = false;
-  pad.layer = 5;
+  pad.GetComponent<BoxCollider>()->SetTrigger(false);
+  pad.SetLayer(5);
   Step();
   RaycastHit hit;
   EXPECT_FALSE(world.Raycast({2.0f, 5.0f, 0.0f}, Vec::Down, 10.0f, hit, ~(1u << 5)));
