@@ -119,7 +119,7 @@ GameObject& TrackMeshGenerator::Child(Ref<GameObject>& slot, const char* name, i
   child->transform().SetLocalPosition(Vec3(0.0f));
   child->transform().SetLocalRotation(kIdentity);
   child->transform().SetLocalScale(Vec3(1.0f));
-  child->layer = layer;
+  child->SetLayer(layer);
   return *child;
 }
 
