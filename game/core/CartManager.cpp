@@ -140,7 +140,8 @@ void CartManager::SortStandings() {
 }
 
 bool CartManager::CatchupCohort() {
-  const ABTestManager* ab = ABTestManager::Instance();
+  // Read every frame: a missing manager was already sent for when the scene was created.
+  const ABTestManager* ab = ABTestManager::Peek();
   return ab && (ab->NewEnemyBehavior() || ab->MediumEnemyDifficulty());
 }
 
