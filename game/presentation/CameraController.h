@@ -31,6 +31,7 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   float positionSmoothing = 8.0f;
   float currentGlidingPositionSmoothing = 8.0f;
   bool playerDead = false;
+  bool playerFinished = false;  ///< the player's finish glide has begun
 
   void SetPlayerDead(bool dead) { playerDead = dead; }
 
