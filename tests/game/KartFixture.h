@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -110,6 +111,12 @@ class KartFixture : public ::testing::Test {
     rk::GameObject& kart = engine.Instantiate(KartTemplate<Controller>(), position, rk::kIdentity);
     Cart& cart = *kart.GetComponent<Cart>();
     if (track_) cart.cartController()->SetTrackSpline(track_.Get());
+    if constexpr (std::is_same_v<Controller, PlayerCartController>) {
+      // The player's kart takes its start place before its first frame; put it back where the
+      // test wants it.
+      engine.Frame(0.0f);
+      cart.SetPosition(position);
+    }
     return cart;
   }
 
