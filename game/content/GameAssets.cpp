@@ -41,6 +41,7 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   a.kartBody.groundProbeLength = k.Float("groundProbeLength", 0.0f, 100.0f);
   a.kartBody.chassisTiltRate = k.Float("chassisTiltRate", 0.0f, 1000.0f);
   a.kartBody.hiddenTagPosition = k.Vec3Field("hiddenTagPosition");
+  a.racers = RacerTuning::Load(dir / "racers.json", dir / "sounds.json");
   const rk::DataFile lighting = rk::DataFile::Load(dir / "lighting.json");
   a.lighting.sunColor = rk::Gradient::FromData(lighting.root().Child("sunColor"));
   a.lighting.fogColor = rk::Gradient::FromData(lighting.root().Child("fogColor"));

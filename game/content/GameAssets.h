@@ -5,6 +5,7 @@
 
 #include "engine/core/Gradient.h"
 #include "game/content/LevelData.h"
+#include "game/content/RacerTuning.h"
 #include "game/core/Cart.h"
 #include "game/presentation/CameraController.h"
 
@@ -41,6 +42,7 @@ struct GameAssets {
   GameTuning tuning;
   CameraTuning camera;
   KartBodyTuning kartBody;
+  RacerTuning racers;  ///< the karts' driving, gliding and sound, from racers.json
   LightingTuning lighting;
   LevelCatalogue levels;
   std::shared_ptr<UserProgression> userProgression;
