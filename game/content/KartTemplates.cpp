@@ -27,7 +27,7 @@ constexpr float kBodyRadius = 0.5f;
 
 rk::GameObject& Child(rk::Engine& engine, rk::GameObject& parent, const char* name, const rk::Vec3& at = rk::Vec3(0.0f)) {
   rk::GameObject& child = engine.CreateObject(name, &parent.transform());
-  child.layer = parent.layer;
+  child.SetLayer(parent.layer());
   child.transform().SetLocalPosition(at);
   return child;
 }
@@ -83,7 +83,7 @@ KartTemplate BuildKart(rk::Engine& engine, const GameAssets& assets, const char*
   KartTemplate k;
 
   rk::GameObject& root = engine.CreateTemplate(name);
-  root.layer = engine.layers().NameToLayer("Cart");
+  root.SetLayer(engine.layers().NameToLayer("Cart"));
   rk::Rigidbody& body = root.AddComponent<rk::Rigidbody>();
   body.SetFreezeRotation(true);
 
@@ -250,8 +250,8 @@ KartTemplate BuildOpponentKartTemplate(rk::Engine& engine, const GameAssets& ass
   rk::GameObject& root = *k.root;
 
   rk::GameObject& proximity = Child(engine, root, "Proximity");
-  proximity.layer = engine.layers().NameToLayer("Proximity");
-  proximity.AddComponent<rk::BoxCollider>(v.proximitySize, rk::Vec3(0.0f, v.proximitySize.y * 0.5f, 0.0f)).isTrigger = true;
+  proximity.SetLayer(engine.layers().NameToLayer("Proximity"));
+  proximity.AddComponent<rk::BoxCollider>(v.proximitySize, rk::Vec3(0.0f, v.proximitySize.y * 0.5f, 0.0f)).SetTrigger(true);
   k.proximityRelay = proximity.AddComponent<TriggerEvent>();
 
   OpponentCartController& o = root.AddComponent<OpponentCartController>();

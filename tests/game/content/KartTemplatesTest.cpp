@@ -80,7 +80,7 @@ TEST(KartTemplates, TheFinishTriggerAndTheRelaysFindTheControllerAboveEveryColli
   }
   EXPECT_TRUE(templates[0].opponentRelay);
   EXPECT_TRUE(templates[1].proximityRelay);
-  EXPECT_EQ(templates[1].proximityRelay->gameObject().layer, engine.layers().NameToLayer("Proximity"));
+  EXPECT_EQ(templates[1].proximityRelay->gameObject().layer(), engine.layers().NameToLayer("Proximity"));
   EXPECT_GT(engine.input().virtualFinger().speed, 0.0f) << "the player's kart is steered by keys and stick too";
 }
 

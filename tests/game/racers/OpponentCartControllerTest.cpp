@@ -132,7 +132,7 @@ TEST_F(OpponentCartControllerTest, LanesStayInsideTheClampAroundTheOpponentsOwnL
 TEST_F(OpponentCartControllerTest, BothRealKartsJumpAtTheFinishTriggerOnceAndGlide) {
   rk::GameObject& trigger = engine.CreateObject("FinishJumpTrigger");
   trigger.transform().SetPosition(rk::Vec3(0.0f, 2.0f, 0.9f * kRoadLength));
-  trigger.AddComponent<rk::BoxCollider>(rk::Vec3(20.0f, 8.0f, 3.0f)).isTrigger = true;
+  trigger.AddComponent<rk::BoxCollider>(rk::Vec3(20.0f, 8.0f, 3.0f)).SetTrigger(true);
   trigger.AddComponent<FinishJumpTrigger>();
   RacingUtilityController& course = engine.CreateObject("Course").AddComponent<RacingUtilityController>();
   rk::GameObject& target = engine.CreateObject("LandingTarget");
