@@ -5,6 +5,7 @@
 
 #include "engine/core/Gradient.h"
 #include "game/content/LevelData.h"
+#include "game/content/TrackObjectData.h"
 #include "game/core/Cart.h"
 #include "game/presentation/CameraController.h"
 
@@ -43,6 +44,7 @@ struct GameAssets {
   KartBodyTuning kartBody;
   LightingTuning lighting;
   LevelCatalogue levels;
+  TrackObjectCatalogue trackObjects;  ///< assets/objects.json
   std::shared_ptr<UserProgression> userProgression;
 
   /// Loads everything under `dir`; throws rk::DataError naming the file and field on bad data.
