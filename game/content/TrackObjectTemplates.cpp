@@ -61,8 +61,8 @@ void Dress(rk::Engine& engine, Looks& looks, rk::GameObject& object, const Track
   }
   if (!data.trigger) return;
   const TrackObjectTrigger& t = *data.trigger;
-  if (t.shape == TrackObjectTrigger::Shape::Box) object.AddComponent<rk::BoxCollider>(t.size, t.center).isTrigger = true;
-  else object.AddComponent<rk::SphereCollider>(t.radius, t.center).isTrigger = true;
+  if (t.shape == TrackObjectTrigger::Shape::Box) object.AddComponent<rk::BoxCollider>(t.size, t.center).SetTrigger(true);
+  else object.AddComponent<rk::SphereCollider>(t.radius, t.center).SetTrigger(true);
 }
 
 rk::GameObject& BuildTemplate(rk::Engine& engine, Looks& looks, const TrackObjectCatalogue& catalogue,
