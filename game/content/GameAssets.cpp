@@ -25,6 +25,7 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   a.tuning.opponentKillCoinAmount = g.Int("opponentKillCoinAmount", 0, 100000);
   a.userProgression = UserProgression::Load(dir / "upgrades.json");
   a.levels = LevelCatalogue::Load(dir);
+  a.trackObjects = TrackObjectCatalogue::Load(dir / "objects.json");
   const rk::DataFile camera = rk::DataFile::Load(dir / "camera.json");
   const rk::DataNode c = camera.root();
   a.camera.farClipPlane = c.Float("farClipPlane", 1.0f, 100000.0f);

@@ -6,6 +6,7 @@
 #include "engine/core/Gradient.h"
 #include "game/content/LevelData.h"
 #include "game/content/RacerTuning.h"
+#include "game/content/TrackObjectData.h"
 #include "game/core/Cart.h"
 #include "game/presentation/CameraController.h"
 
@@ -45,6 +46,7 @@ struct GameAssets {
   RacerTuning racers;  ///< the karts' driving, gliding and sound, from racers.json
   LightingTuning lighting;
   LevelCatalogue levels;
+  TrackObjectCatalogue trackObjects;  ///< assets/objects.json
   std::shared_ptr<UserProgression> userProgression;
 
   /// Loads everything under `dir`; throws rk::DataError naming the file and field on bad data.

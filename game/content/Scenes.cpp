@@ -5,6 +5,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "game/content/LevelContent.h"
+#include "game/content/TrackObjectTemplates.h"
 #include "game/presentation/CameraController.h"
 #include "game/progression/AudioManager.h"
 #include "game/progression/LightingManager.h"
@@ -30,7 +31,9 @@ void BuildRace(rk::Engine& engine) {
   state.opponentKillCoinAmount = assets.tuning.opponentKillCoinAmount;
   engine.CreateObject("CartManager").AddComponent<CartManager>();
   std::shared_ptr<LevelManager> levelManager = BuildLevelTemplates(engine, assets.levels);
-  (void)CreateLevelSetup(engine, levelManager, assets.levels.stagesPerLevel);
+  const LevelSetupObjects level = CreateLevelSetup(engine, levelManager, assets.levels.stagesPerLevel);
+  // The track population: its templates and settings, before the controller wakes and fills the track.
+  SetUpTrackPopulation(engine, level.racingUtilityController, assets.trackObjects);
   engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
 
   rk::GameObject& cameraObject = engine.CreateObject("Main Camera");

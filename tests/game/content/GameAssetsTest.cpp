@@ -48,6 +48,7 @@ TEST(GameAssets, ABadCameraOrKartFileNamesTheFileAndTheField) {
        R"({"farClipPlane": 1500, "defaultFOV": 200, "speedFOV": 72, "positionSmoothing": 8,
            "startView": {"gridDistance": 14, "behind": 6, "height": 4, "lookAhead": 12}})",
        "defaultFOV"},
+      {"objects.json", R"({"population": {"utilityCount": 24}, "kinds": []})", "templates"},
   };
   for (const Case& c : cases) {
     const fs::path dir = AssetsWith(c.file, c.text);
