@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/core/CartController.h"
 
@@ -12,9 +13,17 @@ namespace game {
 class PlayerCartController : public CartController {
   RK_COMPONENT(PlayerCartController)
  public:
+  rk::Ref<rk::GameObject> t;  ///< the track frame: on the kart's projection, facing along the track
+  float startDistance = 0.0f;
+  float steeringPercentSigned = 0.0f;
+  float currentSteeringVelocity = 0.0f;
+  rk::Vec3 cartRelativeTrackPosition{0.0f};
   bool feverModeActive = false;
   bool engineThrustersActive = false;
   bool isGliding = false;
+  float currentGlidingSteering = 0.0f;
+  float glidingGravity = 0.0f;
+  bool endGlideActive = false;
   rk::Ref<rk::AudioSource> thrusterSound;
   std::vector<rk::Ref<rk::ParticleSystem>> finishConfetti;
 
@@ -32,7 +41,7 @@ class PlayerCartController : public CartController {
 
   void Visit(rk::FieldVisitor& v) override {
     CartController::Visit(v);
-    v(thrusterSound, finishConfetti);
+    v(t, thrusterSound, finishConfetti);
   }
 
  protected:
