@@ -49,9 +49,11 @@ PlayerCartController* CameraController::player() const { return playerCartContro
 
 rk::Transform& CameraController::Rig() const { return rig ? rig->transform() : transform(); }
 
+void CameraController::SetTrackSpline(rk::SplinePath* spline) { trackSpline_ = spline; }
+
 void CameraController::Start() {
-  const LevelController* level = LevelController::Instance();
-  trackSpline_ = level ? level->trackSpline.Get() : nullptr;
+  if (!trackSpline_)
+    if (const LevelController* level = LevelController::Instance()) trackSpline_ = level->trackSpline.Get();
   rk::SplinePath* track = trackSpline_.Get();
   if (!track) return;
   const PlayerCartController* player = playerCartController_.Get();

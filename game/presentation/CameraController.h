@@ -64,6 +64,9 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   /// `owner.StartRoutine(CameraController::Instance()->CameraBop())`.
   [[nodiscard]] rk::Routine CameraBop();
 
+  /// Follows another track than the level's (test tracks, tools); call before the first frame.
+  void SetTrackSpline(rk::SplinePath* spline);
+
   [[nodiscard]] bool isPlayerDead() const { return isPlayerDead_; }
   [[nodiscard]] float currentTilt() const { return currentTilt_; }
   [[nodiscard]] const rk::Vec3& activeCameraOffset() const { return activeCameraOffset_; }
