@@ -139,25 +139,28 @@ KartLooksTuning KartLooksTuning::FromData(const rk::DataNode& root) {
   t.body = PartFrom(root.Child("body"));
   t.textureSize = root.Int("textureSize", 2, 256);
   std::vector<std::string> known;
+  std::vector<std::string> hidden;
   for (const rk::DataNode& p : root.Has("stockParts") ? root.Array("stockParts") : std::vector<rk::DataNode>{}) {
     t.stockParts.push_back(PartFrom(p));
     known.push_back(t.stockParts.back().name);
   }
   for (const rk::DataNode& s : root.Array("stages", 1)) {
     KartStageLook stage;
-    // A stage may hide only a part that exists before it: a stock part or one of an earlier stage.
+    // A stage hides only stock parts: a stage part hidden by a later stage would be shown again
+    // below its own stage, since each stage's lists are applied in stage order.
     const auto optionalArray = [&s](const std::string& key) {
       return s.Has(key) ? s.Array(key) : std::vector<rk::DataNode>{};
     };
     for (const rk::DataNode& h : optionalArray("hides")) {
       const std::string name = h.AsString();
       if (name.empty() || std::find(known.begin(), known.end(), name) == known.end())
-        h.Fail("the name of a stock part or of a part of an earlier stage");
+        h.Fail("the name of a stock part");
+      if (std::find(hidden.begin(), hidden.end(), name) != hidden.end())
+        h.Fail("a stock part no earlier stage hides (a second stage would show it again)");
+      hidden.push_back(name);
       stage.hides.push_back(name);
     }
     for (const rk::DataNode& p : optionalArray("parts")) stage.parts.push_back(PartFrom(p));
-    for (const KartPartLook& p : stage.parts)
-      if (!p.name.empty()) known.push_back(p.name);
     const rk::DataNode texture = s.Child("texture");
     stage.textureBase = texture.Color("base");
     stage.textureStripe = texture.Color("stripe");
@@ -208,7 +211,6 @@ void AddKartLooks(rk::GameObject& kart, bool isPlayer, const KartLooksTuning& lo
     for (const KartPartLook& p : stage.parts) {
       rk::GameObject& part = BuildPart(engine, chassis, p, cache);
       upgrade.upgradesActive.push_back(part);
-      if (!p.name.empty()) named[p.name] = &part;
     }
     rk::TexturePtr& texture = cache.stageTextures[i];
     if (!texture) texture = StageTexture(stage, looks.textureSize);

@@ -28,7 +28,7 @@ struct KartPartLook {
 /// What one upgrade stage adds to the kart.
 struct KartStageLook {
   std::vector<KartPartLook> parts;  ///< shown from this stage on
-  std::vector<std::string> hides;   ///< names of earlier parts shown only before this stage
+  std::vector<std::string> hides;   ///< names of stock parts shown only before this stage
   rk::Color textureBase{1.0f};      ///< the body texture: base with `stripes` racing stripes
   rk::Color textureStripe{1.0f};
   int stripes = 0;

@@ -81,6 +81,7 @@ TEST(GameAssets, ABadCameraOrLooksValueNamesTheFileAndTheField) {
       {"kartlooks.json", "/body/shape", R"("teapot")", "shape"},
       {"kartlooks.json", "/body/size", "[1, 0, 1]", "size"},
       {"kartlooks.json", "/stages/2/hides", R"(["Gold Wing"])", "hides"},
+      {"kartlooks.json", "/stages/3/hides", R"(["Stock Bumper"])", "hides"},
       {"kartlooks.json", "/stages", "[]", "stages"},
       {"kartlooks.json", "/tailpipes/small", "[[0, 0, 0]]", "small"},
       {"kartlooks.json", "/driver/tiltStrength", "0", "tiltStrength"},
