@@ -56,7 +56,7 @@ struct RaceWorld {
       const rk::Vec3 at = s.position + s.right * (trigger ? side * 2.0f : side * 8.0f) + rk::Vec3(0.0f, 0.6f, 0.0f);
       rk::GameObject& o = engine.CreateObject(trigger ? "Pickup" : "Barrier", &props.transform());
       o.transform().SetPosition(at);
-      o.AddComponent<rk::BoxCollider>(rk::Vec3(1.0f)).isTrigger = trigger;
+      o.AddComponent<rk::BoxCollider>(rk::Vec3(1.0f)).SetTrigger(trigger);
     }
     rk::GameObject& scenery = engine.CreateObject("Scenery");
     for (int i = 0; i < idle; ++i) {
@@ -78,7 +78,7 @@ struct RaceWorld {
     if (populated) Populate(path, 600, 2000);
 
     rk::GameObject& tmpl = engine.CreateTemplate("Kart");
-    tmpl.layer = engine.layers().NameToLayer("Cart");
+    tmpl.SetLayer(engine.layers().NameToLayer("Cart"));
     rk::Rigidbody& body = tmpl.AddComponent<rk::Rigidbody>();
     body.SetFreezeRotation(true);
     tmpl.AddComponent<rk::SphereCollider>(0.5f, rk::Vec3(0.0f, 0.5f, 0.0f));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -157,11 +156,8 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const std::uint8_t> byte
 }
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw DataError(file.string() + ": (file): expected a readable WAV file (cannot open it)");
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw DataError(file.string() + ": (file): expected a readable WAV file (read failed)");
-  return FromWav(bytes, file.string());
+  const std::string bytes = ReadDataFile(file, kMaxAssetFileBytes, "a readable WAV file");
+  return FromWav(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), file.string());
 }
 
 std::shared_ptr<AudioClip> AudioClip::Shared(const std::filesystem::path& file) {

@@ -83,11 +83,12 @@ Curve Curve::FromData(const DataNode& node) {
       if ((j.size() != 2 && j.size() != 4)) k.Fail("[time, value] or [time, value, inTangent, outTangent]");
       for (const auto& e : j)
         if (!e.is_number()) k.Fail("[time, value] or [time, value, inTangent, outTangent]");
-      kf.time = j[0].get<float>();
-      kf.value = j[1].get<float>();
-      if (j.size() == 4) {
-        kf.inTangent = j[2].get<float>();
-        kf.outTangent = j[3].get<float>();
+      const std::vector<DataNode> parts = k.Array();
+      kf.time = parts[0].AsFloat();
+      kf.value = parts[1].AsFloat();
+      if (parts.size() == 4) {
+        kf.inTangent = parts[2].AsFloat();
+        kf.outTangent = parts[3].AsFloat();
         tangents = true;
       }
     } else {

@@ -6,6 +6,7 @@
 ///     std::string name = s.String("name");
 ///     float volume = s.Float("volume", 0.0f, 1.0f);
 ///   }
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -19,9 +20,19 @@
 namespace rk {
 
 /// A bad data file: the message reads "<file>: <field path>: expected <what>".
+/// Always one short line: control characters from names or paths in the data are shown as '?'
+/// and a message past 1000 characters (a huge key, say) is cut.
 class DataError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit DataError(const std::string& message) : std::runtime_error(OneLine(message)) {}
+
+ private:
+  static std::string OneLine(std::string s) {
+    for (char& c : s)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    if (s.size() > 1000) s = s.substr(0, 997) + "...";
+    return s;
+  }
 };
 
 class DataNode {
@@ -55,15 +66,23 @@ class DataNode {
   [[nodiscard]] std::string String(const std::string& key) const;
   [[nodiscard]] std::string StringOr(const std::string& key, const std::string& fallback) const;
   [[nodiscard]] Vec2 Vec2Field(const std::string& key) const;  ///< [x, y]
+  [[nodiscard]] Vec2 Vec2Field(const std::string& key, float min, float max) const;  ///< each part in min..max
   [[nodiscard]] Vec3 Vec3Field(const std::string& key) const;  ///< [x, y, z]
+  [[nodiscard]] Vec3 Vec3Field(const std::string& key, float min, float max) const;  ///< each part in min..max
   [[nodiscard]] Vec3 Vec3Or(const std::string& key, const Vec3& fallback) const;
+  [[nodiscard]] Vec3 Vec3Or(const std::string& key, const Vec3& fallback, float min, float max) const;
+  /// A file named by this field: a plain relative path ("sounds/Coin.wav") that stays inside
+  /// `root` once links are followed. Returns root / path; anything else is an error.
+  [[nodiscard]] std::filesystem::path AssetPath(const std::string& key, const std::filesystem::path& root) const;
   /// Colour as [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
   [[nodiscard]] Vec4 Color(const std::string& key) const;
   [[nodiscard]] Vec4 ColorOr(const std::string& key, const Vec4& fallback) const;
 
-  // This node's own value.
+  // This node's own value. Numbers are checked before they are narrowed: an integer must fit an
+  // int exactly and a float must be finite and within float range.
   [[nodiscard]] float AsFloat() const;
   [[nodiscard]] int AsInt() const;
+  [[nodiscard]] std::int64_t AsInt64() const;
   [[nodiscard]] std::string AsString() const;
   [[nodiscard]] Vec2 AsVec2() const;
   [[nodiscard]] Vec3 AsVec3() const;
@@ -71,9 +90,12 @@ class DataNode {
 
   /// Throws a DataError for this node (or its field key) saying what was expected.
   [[noreturn]] void Fail(const std::string& expected, const std::string& key = "") const;
+  /// The same without the "found ..." part, for messages that say themselves what was wrong.
+  [[noreturn]] void Reject(const std::string& expected, const std::string& key = "") const;
 
  private:
   [[nodiscard]] std::string ChildPath(const std::string& key) const;
+  [[nodiscard]] const nlohmann::json& Field(const std::string& key) const;
   std::shared_ptr<const std::string> file_;
   const nlohmann::json* value_;
   std::string path_;
@@ -92,6 +114,22 @@ class DataFile {
   std::shared_ptr<const std::string> name_;
   std::shared_ptr<const nlohmann::json> doc_;
 };
+
+/// Size caps of the files that game data is read from.
+inline constexpr std::uintmax_t kMaxJsonFileBytes = 4u << 20;
+inline constexpr std::uintmax_t kMaxAssetFileBytes = 32u << 20;
+
+/// Reads a whole data file: only a regular file of at most `maxBytes` (a link to one is fine).
+/// A missing file, a folder, a device, a FIFO, an unreadable or too large file is a DataError
+/// "<file>: (file): expected <what> (<why>)". Never blocks on a FIFO or reads a device.
+[[nodiscard]] std::string ReadDataFile(const std::filesystem::path& file, std::uintmax_t maxBytes,
+                                       const std::string& what);
+
+/// Why `relative` is not a plain relative path inside an asset folder, or empty when it is one:
+/// not empty, not absolute, no "." or ".." parts, no backslashes or control characters.
+[[nodiscard]] std::string AssetPathProblem(const std::string& relative);
+/// The same, and also when root / relative leads out of `root` once links are followed.
+[[nodiscard]] std::string AssetPathProblem(const std::filesystem::path& root, const std::string& relative);
 
 /// The asset folder the game reads (set from --assets or the build's default).
 [[nodiscard]] std::filesystem::path& AssetDir();

@@ -127,7 +127,7 @@ GameObject& Engine::InstantiateImpl(const GameObject& original, Transform* paren
   std::function<void(const GameObject&, Transform*)> copy = [&](const GameObject& src, Transform* into) {
     GameObject& dst = CreateObject(src.name, nullptr);
     dst.tag = src.tag;
-    dst.layer = src.layer;
+    dst.SetLayer(src.layer());
     dst.activeSelf_ = false;
     dst.isTemplate_ = intoTemplate;
     if (into) {

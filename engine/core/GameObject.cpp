@@ -19,6 +19,12 @@ bool GameObject::activeInHierarchy() const {
   return activeInHierarchy_;
 }
 
+void GameObject::SetLayer(int layer) {
+  if (layer == layer_) return;
+  layer_ = layer;
+  transform_.TellWatchers();
+}
+
 void GameObject::InvalidateActiveCache() {
   if (!activeCached_) return;  // its descendants are not cached either
   activeCached_ = false;

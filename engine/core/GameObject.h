@@ -22,7 +22,10 @@ class GameObject : public Object {
 
   std::string name;
   std::string tag = "Untagged";
-  int layer = 0;  ///< 0..31, named in the engine's layer table
+  /// 0..31, named in the engine's layer table.
+  [[nodiscard]] int layer() const { return layer_; }
+  /// Watchers of the transform (the physics world) are told, so colliders take the new layer.
+  void SetLayer(int layer);
 
   [[nodiscard]] Transform& transform() { return transform_; }
   [[nodiscard]] const Transform& transform() const { return transform_; }
@@ -100,6 +103,7 @@ class GameObject : public Object {
   [[nodiscard]] int RootSiblingIndex() const;
 
   Engine* engine_;
+  int layer_ = 0;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
   bool activeSelf_ = true;

@@ -58,14 +58,19 @@ Gradient Gradient::FromData(const DataNode& node) {
   for (const DataNode& k : node.Array("colors", 1)) {
     const auto parts = k.Array("", 2);
     if (parts.size() != 2) k.Fail("[time, colour]");
-    colors.push_back({Vec3(parts[1].AsColor()), parts[0].AsFloat()});
+    const float time = parts[0].AsFloat();
+    if (time < 0.0f || time > 1.0f) parts[0].Fail("a time in 0..1");
+    colors.push_back({Vec3(parts[1].AsColor()), time});
   }
   std::vector<AlphaKey> alphas;
   if (node.Has("alphas")) {
     for (const DataNode& k : node.Array("alphas", 1)) {
       const auto parts = k.Array("", 2);
       if (parts.size() != 2) k.Fail("[time, alpha]");
-      alphas.push_back({parts[1].AsFloat(), parts[0].AsFloat()});
+      const float time = parts[0].AsFloat(), alpha = parts[1].AsFloat();
+      if (time < 0.0f || time > 1.0f) parts[0].Fail("a time in 0..1");
+      if (alpha < 0.0f || alpha > 1.0f) parts[1].Fail("an alpha in 0..1");
+      alphas.push_back({alpha, time});
     }
   }
   Mode mode = Mode::Blend;

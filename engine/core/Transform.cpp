@@ -18,11 +18,19 @@ Transform::Transform(GameObject& owner) : owner_(&owner), version_(NextVersion()
 
 void Transform::Changed() {
   version_ = NextVersion();
-  // Already dirty: every descendant is dirty too and nobody has read their pose since.
+  TellWatchers();
+  // Already dirty: every descendant is dirty too and nobody has read their pose since, so their
+  // watchers still hold the news.
   if (dirty_) return;
   dirty_ = true;
   for (Transform* c : children_) c->Changed();
 }
+
+void Transform::AddWatcher(TransformWatcher& watcher) {
+  if (std::find(watchers_.begin(), watchers_.end(), &watcher) == watchers_.end()) watchers_.push_back(&watcher);
+}
+
+void Transform::RemoveWatcher(TransformWatcher& watcher) { std::erase(watchers_, &watcher); }
 
 void Transform::HierarchyChanged() {
   hierarchyVersion_ = NextVersion();

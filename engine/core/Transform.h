@@ -3,7 +3,9 @@
 ///
 /// The world pose is cached: it is worked out again only after this transform or one of its
 /// ancestors changed. `version()` changes whenever the world pose may have changed, so systems
-/// that mirror transforms (physics, rendering) can skip the ones that did not move.
+/// that mirror transforms (physics, rendering) can skip the ones that did not move. A system that
+/// mirrors only a few transforms watches them instead (`TransformWatcher`) and is told of changes,
+/// so the transforms that stay put cost it nothing.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,21 @@ namespace rk {
 class GameObject;
 
 enum class Space { Self, World };
+
+/// Told when a watched transform's world pose may have changed (its own pose, an ancestor's, or
+/// its parent) or its object's layer changed. After telling, a transform tells again only once
+/// its pose has been read (position(), rotation(), ...): a watcher reads the pose when it takes
+/// the news, or keeps the news until it does.
+class TransformWatcher {
+ public:
+  virtual void TransformChanged() = 0;
+
+ protected:
+  TransformWatcher() = default;
+  TransformWatcher(const TransformWatcher&) = default;
+  TransformWatcher& operator=(const TransformWatcher&) = default;
+  ~TransformWatcher() = default;
+};
 
 class Transform {
  public:
@@ -85,6 +102,10 @@ class Transform {
   /// Changes when this transform or one of its ancestors is re-parented.
   [[nodiscard]] std::uint64_t hierarchyVersion() const { return hierarchyVersion_; }
 
+  /// Starts or stops telling a watcher of changes. A watcher must stop watching before it goes.
+  void AddWatcher(TransformWatcher& watcher);
+  void RemoveWatcher(TransformWatcher& watcher);
+
   // Hierarchy.
   [[nodiscard]] Transform* parent() const { return parent_; }
   /// Re-parents; with worldPositionStays the world pose is kept, otherwise the local pose is.
@@ -108,6 +129,9 @@ class Transform {
   /// The world pose may have changed: new version, cache dropped here and below.
   void Changed();
   void HierarchyChanged();
+  void TellWatchers() const {
+    for (TransformWatcher* w : watchers_) w->TransformChanged();
+  }
   /// Brings the cached world pose up to date.
   void Refresh() const;
 
@@ -117,6 +141,7 @@ class Transform {
   Vec3 localScale_{1.0f};
   Transform* parent_ = nullptr;       ///< not owning: objects live in the engine's object store
   std::vector<Transform*> children_;  ///< sibling order
+  std::vector<TransformWatcher*> watchers_;  ///< not owning
   std::uint64_t version_;
   std::uint64_t hierarchyVersion_;
   // The world pose, valid while !dirty_. A dirty transform's descendants are dirty too.

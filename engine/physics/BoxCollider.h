@@ -9,13 +9,21 @@ class BoxCollider : public Collider {
 
  public:
   BoxCollider() = default;
-  explicit BoxCollider(const Vec3& size, const Vec3& center = Vec3{0.0f}) : center(center), size(size) {}
+  explicit BoxCollider(const Vec3& size, const Vec3& center = Vec3{0.0f}) : center_(center), size_(size) {}
   BoxCollider(const BoxCollider&) = default;
 
-  Vec3 center{0.0f};  ///< local space
-  Vec3 size{1.0f};    ///< full edge lengths, local space
+  /// Local space.
+  [[nodiscard]] const Vec3& center() const { return center_; }
+  void SetCenter(const Vec3& center);
+  /// Full edge lengths, local space.
+  [[nodiscard]] const Vec3& size() const { return size_; }
+  void SetSize(const Vec3& size);
 
   [[nodiscard]] Shape Describe() const override;
+
+ private:
+  Vec3 center_{0.0f};
+  Vec3 size_{1.0f};
 };
 
 }  // namespace rk

@@ -35,6 +35,12 @@ void Collider::OnDestroy() {
   if (world_) world_->RemoveCollider(*this, true);
 }
 
+void Collider::SetTrigger(bool trigger) {
+  if (trigger == isTrigger_) return;
+  isTrigger_ = trigger;
+  MarkShapeChanged();
+}
+
 void Collider::MarkShapeChanged() {
   if (world_) world_->ColliderShapeChanged(*this);
 }

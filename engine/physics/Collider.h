@@ -2,9 +2,11 @@
 /// Base of every collision shape. A collider on a Rigidbody's object or one of its descendants is
 /// part of that body; a collider with no body above it is static.
 ///
-/// Shape fields (size, radius, centre, ...) and isTrigger may be changed at any time: the world
-/// rebuilds the shape at the next physics step. A collider added with AddComponent is built
-/// lazily, so fields set right after AddComponent are used from the start.
+/// Shape fields (size, radius, centre, ...) and the trigger flag may be changed at any time through
+/// their setters: the world rebuilds the shape at the next physics step. A collider added with
+/// AddComponent is built lazily, so fields set right after AddComponent are used from the start.
+/// The world looks only at colliders that changed (a setter, their transform or an ancestor's,
+/// their parent or their object's layer); one left alone costs nothing per step.
 #include <cstdint>
 #include <optional>
 
@@ -26,7 +28,8 @@ class Collider : public Component {
   ~Collider() override;
 
   /// Reports enter/stay/exit instead of pushing; never hit by queries unless they ask.
-  bool isTrigger = false;
+  [[nodiscard]] bool isTrigger() const { return isTrigger_; }
+  void SetTrigger(bool trigger);
   /// Surface response; the world's default material when empty.
   std::optional<PhysicsMaterial> material;
 
@@ -55,12 +58,14 @@ class Collider : public Component {
  protected:
   Collider() = default;
   /// Copies the authored fields only; the copy joins a world when it is enabled.
-  Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger), material(other.material) {}
-  /// Asks the world to rebuild this collider's shape before its next use.
+  Collider(const Collider& other) : Component(other), material(other.material), isTrigger_(other.isTrigger_) {}
+  /// Asks the world to rebuild this collider's shape before its next use; every setter of a shape
+  /// field calls it.
   void MarkShapeChanged();
 
  private:
   friend class PhysicsWorld;
+  bool isTrigger_ = false;
   PhysicsWorld* world_ = nullptr;          ///< not owning: the engine owns the world
   detail::ColliderState* state_ = nullptr; ///< not owning: the world owns the Bullet side
 };

@@ -10,7 +10,7 @@ namespace rk {
 PhysicsSettings PhysicsSettings::Parse(const DataNode& root) {
   PhysicsSettings s;
   if (!root.IsObject()) root.Fail("an object with \"gravity\", \"layers\" and \"ignoreCollisions\"");
-  s.gravity = root.Vec3Field("gravity");
+  s.gravity = root.Vec3Field("gravity", -1000.0f, 1000.0f);
   if (!std::isfinite(s.gravity.x) || !std::isfinite(s.gravity.y) || !std::isfinite(s.gravity.z))
     root.Child("gravity").Fail("finite numbers [x, y, z]");
 

@@ -69,7 +69,7 @@ ColliderState* ColliderAt(const ObjectTag& tag, int childIndex) {
   return tag.body->children[static_cast<std::size_t>(childIndex)];
 }
 
-int LayerOf(const ColliderState& cs) { return std::clamp(cs.gameObject->layer, 0, 31); }
+int LayerOf(const ColliderState& cs) { return std::clamp(cs.gameObject->layer(), 0, 31); }
 
 bool PairMayTouch(const ObjectTag& a, const ObjectTag& b) {
   BodyState* ba = BodyOf(a);
@@ -273,6 +273,15 @@ struct PhysicsWorld::Impl {
   std::vector<Event> events;
   std::vector<std::pair<ColliderState*, BodyState*>> todo;
   std::vector<ColliderState*> moved;  ///< colliders whose transform changed, found by CheckColliders
+  /// Colliders told of a change (their transform, an ancestor's, their parent or layer) since the
+  /// last look; the only ones the per-step look visits.
+  std::vector<ColliderState*> changed;
+  /// Colliders the next structure pass looks at (new, or a field, parent or scale changed); every
+  /// collider when bodies joined or left.
+  std::vector<ColliderState*> pending;
+  /// Mesh colliders: a mesh may bump its version without telling its collider, so these few are
+  /// compared at every look.
+  std::vector<ColliderState*> meshColliders;
   Collision scratchA;  ///< reused so dispatch does not allocate once warmed up
   Collision scratchB;
 
@@ -294,6 +303,7 @@ struct PhysicsWorld::Impl {
     }
     for (auto& cs : colliders) {
       if (cs->objectInWorld) world.removeCollisionObject(cs->object.get());
+      cs->transform->RemoveWatcher(*cs);
       cs->collider->world_ = nullptr;
       cs->collider->state_ = nullptr;
     }
@@ -309,7 +319,7 @@ struct PhysicsWorld::Impl {
   }
 
   [[nodiscard]] std::pair<int, int> FilterFor(const BodyState& bs) const {
-    if (bs.children.empty()) return FilterFor(bs.rigidbody->gameObject().layer);
+    if (bs.children.empty()) return FilterFor(bs.rigidbody->gameObject().layer());
     int group = 0;
     int mask = 0;
     for (const ColliderState* cs : bs.children) {
@@ -487,7 +497,7 @@ struct PhysicsWorld::Impl {
   [[nodiscard]] bool NeedsRebuild(const ColliderState& cs, const BodyState* want) const {
     if (!cs.built || cs.rebuild || want != cs.body) return true;
     const Collider& c = *cs.collider;
-    return c.isTrigger != cs.builtTrigger || c.Describe() != cs.builtShape || AbsScale(c.transform()) != cs.builtScale;
+    return c.isTrigger() != cs.builtTrigger || c.Describe() != cs.builtShape || AbsScale(c.transform()) != cs.builtScale;
   }
 
   void BuildShape(ColliderState& cs) {
@@ -534,7 +544,7 @@ struct PhysicsWorld::Impl {
     }
     cs.builtShape = s;
     cs.builtScale = scale;
-    cs.builtTrigger = c.isTrigger;
+    cs.builtTrigger = c.isTrigger();
     cs.built = true;
     cs.rebuild = false;
   }
@@ -569,14 +579,24 @@ struct PhysicsWorld::Impl {
     if (!structureDirty) return;
     structureDirty = false;
     todo.clear();
-    for (auto& cs : colliders) {
-      BodyState* want = WantedBody(*cs);
-      if (NeedsRebuild(*cs, want)) {
-        todo.emplace_back(cs.get(), want);
-      } else if (LayerOf(*cs) != cs->builtLayer) {
+    auto consider = [this](ColliderState& cs) {
+      BodyState* want = WantedBody(cs);
+      if (NeedsRebuild(cs, want)) {
+        todo.emplace_back(&cs, want);
+      } else if (LayerOf(cs) != cs.builtLayer) {
         filtersDirty = true;
       }
+    };
+    if (bodiesChanged) {
+      // Any collider may now belong to another body.
+      for (auto& cs : colliders) consider(*cs);
+    } else {
+      std::sort(pending.begin(), pending.end(),
+                [](const ColliderState* x, const ColliderState* y) { return x->serial < y->serial; });
+      for (ColliderState* cs : pending) consider(*cs);
     }
+    for (ColliderState* cs : pending) cs->pending = false;
+    pending.clear();
     bodiesChanged = false;
     for (auto& [cs, want] : todo) {
       if (cs->body) {
@@ -659,31 +679,48 @@ struct PhysicsWorld::Impl {
     world.updateSingleAabb(cs.object.get());
   }
 
-  /// Everything queries and the step need: structure always, transforms once per frame and step
-  /// (or every time when full).
-  /// Looks for fields, parents, scales and layers changed by code since the last look; only what
-  /// changed is rebuilt by the structure pass.
+  void MarkPending(ColliderState& cs) {
+    structureDirty = true;
+    if (cs.pending) return;
+    cs.pending = true;
+    pending.push_back(&cs);
+  }
+
+  /// Looks at the colliders told of a change since the last look (and the few mesh colliders) for
+  /// moves, fields, parents, scales and layers changed by code; only what changed is rebuilt by the
+  /// structure pass. Colliders nobody touched are not visited.
   void CheckColliders() {
     if (bodiesChanged) structureDirty = true;
-    for (auto& p : colliders) {
-      ColliderState& cs = *p;
-      const Collider& c = *cs.collider;
-      const Transform& t = *cs.transform;
-      if (t.version() != cs.seenVersion) moved.push_back(&cs);
-      bool changed = !cs.built || cs.rebuild || t.hierarchyVersion() != cs.seenHierarchy || c.isTrigger != cs.builtTrigger;
-      if (!changed && t.version() != cs.scaleVersion) {
-        cs.scaleVersion = t.version();
-        changed = AbsScale(t) != cs.builtScale;
-      }
-      if (!changed) changed = c.Describe() != cs.builtShape;
-      if (changed) {
-        structureDirty = true;
-      } else if (LayerOf(cs) != cs.builtLayer) {
-        filtersDirty = true;
-        structureDirty = true;
-      }
+    for (ColliderState* cs : meshColliders)
+      if (cs->built && cs->collider->Describe() != cs->builtShape) MarkPending(*cs);
+    for (ColliderState* cs : changed) {
+      cs->queued = false;
+      LookAt(*cs);
+    }
+    changed.clear();
+  }
+
+  void LookAt(ColliderState& cs) {
+    const Collider& c = *cs.collider;
+    const Transform& t = *cs.transform;
+    (void)t.position();  // the pose is read, so the transform's next change tells again
+    if (t.version() != cs.seenVersion) moved.push_back(&cs);
+    bool changedShape = !cs.built || cs.rebuild || t.hierarchyVersion() != cs.seenHierarchy || c.isTrigger() != cs.builtTrigger;
+    if (!changedShape && t.version() != cs.scaleVersion) {
+      cs.scaleVersion = t.version();
+      changedShape = AbsScale(t) != cs.builtScale;
+    }
+    if (!changedShape) changedShape = c.Describe() != cs.builtShape;
+    if (changedShape) {
+      MarkPending(cs);
+    } else if (LayerOf(cs) != cs.builtLayer) {
+      filtersDirty = true;
+      structureDirty = true;
     }
   }
+
+  /// Everything queries and the step need: structure always, transforms once per frame and step
+  /// (or every time when full).
 
   void Sync(bool full) {
     const Time& time = engine->time();
@@ -1118,10 +1155,15 @@ void PhysicsWorld::AddCollider(Collider& collider) {
   cs->world = this;
   cs->serial = w.nextSerial++;
   cs->tag.collider = cs.get();
+  cs->inbox = &w.changed;
   collider.world_ = this;
   collider.state_ = cs.get();
+  ColliderState& state = *cs;
   w.colliders.push_back(std::move(cs));
-  w.structureDirty = true;  // built lazily, so fields set right after AddComponent count
+  if (collider.Describe().kind == Collider::Shape::Kind::Mesh) w.meshColliders.push_back(&state);
+  collider.transform().AddWatcher(state);
+  state.TransformChanged();  // looked at from the start, whatever its transform did before
+  w.MarkPending(state);      // built lazily, so fields set right after AddComponent count
 }
 
 void PhysicsWorld::RemoveCollider(Collider& collider, bool reportExits) {
@@ -1139,6 +1181,11 @@ void PhysicsWorld::RemoveCollider(Collider& collider, bool reportExits) {
     }
   }
   const std::uint64_t serial = cs->serial;
+  cs->transform->RemoveWatcher(*cs);
+  if (cs->queued) std::erase(w.changed, cs);
+  if (cs->pending) std::erase(w.pending, cs);
+  std::erase(w.moved, cs);
+  std::erase(w.meshColliders, cs);
   collider.world_ = nullptr;
   collider.state_ = nullptr;
   std::erase_if(w.colliders, [cs](const std::unique_ptr<ColliderState>& p) { return p.get() == cs; });
@@ -1148,7 +1195,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider, bool reportExits) {
 void PhysicsWorld::ColliderShapeChanged(Collider& collider) {
   if (!collider.state_) return;
   collider.state_->rebuild = true;
-  impl_->structureDirty = true;
+  impl_->MarkPending(*collider.state_);
 }
 
 void PhysicsWorld::AddBody(Rigidbody& rb) {

@@ -2,11 +2,23 @@
 
 namespace rk {
 
+void SphereCollider::SetCenter(const Vec3& center) {
+  if (center == center_) return;
+  center_ = center;
+  MarkShapeChanged();
+}
+
+void SphereCollider::SetRadius(float radius) {
+  if (radius == radius_) return;
+  radius_ = radius;
+  MarkShapeChanged();
+}
+
 Collider::Shape SphereCollider::Describe() const {
   Shape s;
   s.kind = Shape::Kind::Sphere;
-  s.center = center;
-  s.size = Vec3(radius, 0.0f, 0.0f);
+  s.center = center_;
+  s.size = Vec3(radius_, 0.0f, 0.0f);
   return s;
 }
 

@@ -9,13 +9,19 @@ class SphereCollider : public Collider {
 
  public:
   SphereCollider() = default;
-  explicit SphereCollider(float radius, const Vec3& center = Vec3{0.0f}) : center(center), radius(radius) {}
+  explicit SphereCollider(float radius, const Vec3& center = Vec3{0.0f}) : center_(center), radius_(radius) {}
   SphereCollider(const SphereCollider&) = default;
 
-  Vec3 center{0.0f};
-  float radius = 0.5f;
+  [[nodiscard]] const Vec3& center() const { return center_; }
+  void SetCenter(const Vec3& center);
+  [[nodiscard]] float radius() const { return radius_; }
+  void SetRadius(float radius);
 
   [[nodiscard]] Shape Describe() const override;
+
+ private:
+  Vec3 center_{0.0f};
+  float radius_ = 0.5f;
 };
 
 }  // namespace rk

@@ -89,26 +89,26 @@ bool ChunksFit(const std::string& bytes) {
 }  // namespace
 
 Image Image::LoadPng(const std::filesystem::path& file) {
-  constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw DataError(file.string() + ": expected a readable PNG image (cannot open it)");
-  std::string bytes;
-  char piece[65536];
-  while (bytes.size() <= kMaxBytes && in.read(piece, sizeof piece).gcount() > 0)
-    bytes.append(piece, static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) throw DataError(file.string() + ": expected a readable PNG image (cannot read it)");
-  if (bytes.size() > kMaxBytes) throw DataError(file.string() + ": expected a PNG image of at most 64 MiB");
-  if (!ChunksFit(bytes)) throw DataError(file.string() + ": expected a readable PNG image (a chunk runs past the end)");
+  // Only a regular file under the cap is read, and its size is checked before any pixel is
+  // decoded, so a small file cannot ask for gigabytes.
+  constexpr int kMaxSide = 8192;
+  const std::string bytes = ReadDataFile(file, kMaxAssetFileBytes, "a readable PNG image");
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int length = static_cast<int>(bytes.size());
+  if (!ChunksFit(bytes))
+    throw DataError(file.string() + ": (file): expected a readable PNG image (a chunk runs past the end)");
   int w = 0, h = 0, channels = 0;
-  stbi_uc* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                                        &w, &h, &channels, 4);
-  if (!data) {
+  if (stbi_info_from_memory(data, length, &w, &h, &channels) && (w > kMaxSide || h > kMaxSide))
+    throw DataError(file.string() + ": (file): expected a PNG image of at most " + std::to_string(kMaxSide) + " x " +
+                    std::to_string(kMaxSide) + " pixels, found " + std::to_string(w) + " x " + std::to_string(h));
+  stbi_uc* px = stbi_load_from_memory(data, length, &w, &h, &channels, 4);
+  if (!px) {
     const char* why = stbi_failure_reason();
-    throw DataError(file.string() + ": expected a readable PNG image (" + (why ? why : "unknown error") + ")");
+    throw DataError(file.string() + ": (file): expected a readable PNG image (" + (why ? why : "unknown error") + ")");
   }
-  std::vector<std::uint8_t> px(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
-  stbi_image_free(data);
-  return Image(w, h, std::move(px));
+  std::vector<std::uint8_t> pixels(px, px + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4u);
+  stbi_image_free(px);
+  return Image(w, h, std::move(pixels));
 }
 
 Image Image::FromFramebuffer(int width, int height) {

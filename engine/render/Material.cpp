@@ -33,15 +33,15 @@ MaterialPtr Material::FromData(const DataNode& node, const std::filesystem::path
   else node.Fail("\"lit\", \"unlit\" or \"sky\"", "shading");
   m->color = node.ColorOr("color", m->color);
   if (node.Has("texture")) {
-    const std::filesystem::path file = textureRoot / node.String("texture");
+    const std::filesystem::path file = node.AssetPath("texture", textureRoot);
     try {
       m->texture = Texture::LoadPng(file);
     } catch (const DataError&) {
       node.Fail("a readable PNG file (" + file.string() + ")", "texture");
     }
   }
-  if (node.Has("textureScale")) m->textureScale = node.Vec2Field("textureScale");
-  if (node.Has("textureOffset")) m->textureOffset = node.Vec2Field("textureOffset");
+  if (node.Has("textureScale")) m->textureScale = node.Vec2Field("textureScale", -1000.0f, 1000.0f);
+  if (node.Has("textureOffset")) m->textureOffset = node.Vec2Field("textureOffset", -1000.0f, 1000.0f);
   m->vertexColors = node.BoolOr("vertexColors", m->vertexColors);
   m->transparent = node.BoolOr("transparent", m->transparent);
   m->doubleSided = node.BoolOr("doubleSided", m->doubleSided);

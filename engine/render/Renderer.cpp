@@ -479,7 +479,7 @@ void Renderer::RenderCamera(Camera& cam) {
   g.transparent.clear();
   for (MeshRenderer* mr : reg.meshRenderers) {
     GameObject& go = mr->gameObject();
-    if (!(cam.cullingMask & (1u << (static_cast<unsigned>(go.layer) & 31u)))) continue;
+    if (!(cam.cullingMask & (1u << (static_cast<unsigned>(go.layer()) & 31u)))) continue;
     const MeshFilter* mf = go.GetComponent<MeshFilter>();
     if (!mf || !mf->mesh) continue;
     const Material* mat = mr->sharedMaterial ? mr->sharedMaterial.get() : g.defaultMaterial.get();
@@ -537,7 +537,7 @@ void Renderer::RenderCamera(Camera& cam) {
     g.sorted.push_back({g.transparent[i].depth, static_cast<int>(i), nullptr, -1, 0, 0});
   for (ParticleSystem* ps : reg.particleSystems) {
     if (ps->particleCount() == 0) continue;
-    if (!(cam.cullingMask & (1u << (static_cast<unsigned>(ps->gameObject().layer) & 31u)))) continue;
+    if (!(cam.cullingMask & (1u << (static_cast<unsigned>(ps->gameObject().layer()) & 31u)))) continue;
     const Vec3 c = (ps->boundsMin() + ps->boundsMax()) * 0.5f;
     const float r = glm::length(ps->boundsMax() - ps->boundsMin()) * 0.5f + ps->startSize.y * 2.0f +
                     (ps->renderMode == ParticleSystem::RenderMode::Stretched ? ps->startSize.y * ps->lengthScale : 0.0f);
@@ -657,7 +657,7 @@ void Renderer::RenderCamera(Camera& cam) {
   // 3. Blob shadows.
   g.shadowData.clear();
   for (BlobShadow* bs : reg.shadows) {
-    if (!(cam.cullingMask & (1u << (static_cast<unsigned>(bs->gameObject().layer) & 31u)))) continue;
+    if (!(cam.cullingMask & (1u << (static_cast<unsigned>(bs->gameObject().layer()) & 31u)))) continue;
     const BlobShadow::Placement p = bs->Place();
     if (p.opacity <= 0.001f || p.radius <= 0.0f || !frustum.Sphere(p.center, p.radius)) continue;
     ShadowInstance si{};
@@ -686,7 +686,7 @@ void Renderer::RenderCamera(Camera& cam) {
   // 4. Trails, grouped by material.
   g.trailOrder.clear();
   for (TrailRenderer* t : reg.trails)
-    if (t->positionCount() >= 2 && (cam.cullingMask & (1u << (static_cast<unsigned>(t->gameObject().layer) & 31u))))
+    if (t->positionCount() >= 2 && (cam.cullingMask & (1u << (static_cast<unsigned>(t->gameObject().layer()) & 31u))))
       g.trailOrder.push_back(t);
   std::stable_sort(g.trailOrder.begin(), g.trailOrder.end(), [](const TrailRenderer* a, const TrailRenderer* b) {
     if (a->material.get() != b->material.get()) return a->material.get() < b->material.get();

@@ -61,6 +61,13 @@ double Alpha(SplineType type) {
   return 0.5;
 }
 
+// A count or index from a double, clamped into lo..hi first: NaN (from points that are not
+// finite) gives lo, so no conversion ever sees a value an int cannot hold.
+int ClampToInt(double v, int lo, int hi) {
+  if (!(v >= lo)) return lo;
+  if (v >= hi) return hi;
+  return static_cast<int>(v);
+}
 }  // namespace
 
 Spline::Spline(std::vector<SplinePoint> points, bool closed, SplineType type) {
@@ -198,9 +205,8 @@ void Spline::Build() {
       prevPos = pos;
       prevDir = dir;
     }
-    const int count = std::clamp(
-        static_cast<int>(std::ceil(std::max(approxLength / kMaxPieceLength, turn / kMaxPieceTurn))), 1,
-        kMaxPiecesPerSegment);
+    const int count =
+        ClampToInt(std::ceil(std::max(approxLength / kMaxPieceLength, turn / kMaxPieceTurn)), 1, kMaxPiecesPerSegment);
 
     for (int k = 0; k < count; ++k) {
       const double u0 = static_cast<double>(k) / count;
@@ -290,8 +296,9 @@ void Spline::BuildSearch() {
   const double w = static_cast<double>(maxX - minX) + 2.0 * g.reach;
   const double h = static_cast<double>(maxZ - minZ) + 2.0 * g.reach;
   g.cell = static_cast<float>(std::max<double>(kMinGridCell, std::sqrt(w * h / kMaxGridCells)));
-  g.nx = std::max(1, static_cast<int>(std::ceil(w / g.cell)));
-  g.nz = std::max(1, static_cast<int>(std::ceil(h / g.cell)));
+  // w * h / cell^2 is at most kMaxGridCells, so each side fits an int easily.
+  g.nx = ClampToInt(std::ceil(w / g.cell), 1, static_cast<int>(kMaxGridCells));
+  g.nz = ClampToInt(std::ceil(h / g.cell), 1, static_cast<int>(kMaxGridCells));
   const std::size_t cells = static_cast<std::size_t>(g.nx) * static_cast<std::size_t>(g.nz);
   // Pieces are added in order, so a cell's list grows as runs of consecutive pieces. Two
   // passes: count the runs of every cell, then write them in place.
@@ -308,7 +315,7 @@ void Spline::BuildSearch() {
     for (int i = 0; i < count; ++i) {
       const Box& b = extents[static_cast<std::size_t>(i)];
       auto cellOf = [&](float v, float origin, int n) {
-        return std::clamp(static_cast<int>((v - origin) / g.cell), 0, n - 1);
+        return ClampToInt((static_cast<double>(v) - origin) / g.cell, 0, n - 1);
       };
       const int x0 = cellOf(b.lo.x - g.reach, g.minX, g.nx), x1 = cellOf(b.hi.x + g.reach, g.minX, g.nx);
       const int z0 = cellOf(b.lo.z - g.reach, g.minZ, g.nz), z1 = cellOf(b.hi.z + g.reach, g.minZ, g.nz);

@@ -119,7 +119,7 @@ GameObject& TrackMeshGenerator::Child(Ref<GameObject>& slot, const char* name, i
   child->transform().SetLocalPosition(Vec3(0.0f));
   child->transform().SetLocalRotation(kIdentity);
   child->transform().SetLocalScale(Vec3(1.0f));
-  child->layer = layer;
+  child->SetLayer(layer);
   return *child;
 }
 
@@ -137,7 +137,10 @@ void TrackMeshGenerator::Build() {
     const Transform& own = transform();
     const float length = spline->length();
     const float spacing = std::max(sampleSpacing, 0.05f);
-    const int count = std::max(2, static_cast<int>(std::ceil(length / spacing)) + 1);
+    // Rows about `spacing` apart, with a ceiling that no loaded track comes near.
+    constexpr float kMaxRows = 1 << 20;
+    const float rowsWanted = std::ceil(length / spacing) + 1.0f;
+    const int count = rowsWanted >= 2.0f ? static_cast<int>(std::min(rowsWanted, kMaxRows)) : 2;
     const Vec3 levelUp = Normalized(own.InverseTransformDirection(spline->referenceUp()));
 
     std::vector<Row> rows(static_cast<std::size_t>(count));
@@ -283,7 +286,8 @@ void TrackMeshGenerator::Build() {
       float& inner = turn > 0.0f ? rightReach[i] : leftReach[i];
       inner = std::min(inner, limit);
     }
-    const int window = static_cast<int>(std::ceil(reach / spacing)) + 1;
+    const float windowRows = std::ceil(reach / spacing);
+    const int window = (windowRows >= 0.0f ? static_cast<int>(std::min(windowRows, 1e6f)) : 0) + 1;
     auto windowMin = [&](const std::vector<float>& v) {
       std::vector<float> out(v.size());
       for (std::size_t i = 0; i < v.size(); ++i) {

@@ -38,6 +38,8 @@ std::vector<SpritePtr> Resources::LoadSprites(const std::string& folder) {
   std::vector<SpritePtr> sprites;
   sprites.reserve(files.size());
   for (const fs::path& f : files) {
+    const std::string problem = AssetPathProblem(AssetDir(), fs::relative(f, AssetDir(), ec).generic_string());
+    if (!problem.empty()) throw DataError(f.string() + ": (file): expected a sprite inside the assets folder (" + problem + ")");
     TexturePtr tex = Texture::LoadPng(f);
     tex->filter = Texture::Filter::Linear;
     tex->wrap = Texture::Wrap::Clamp;

@@ -31,7 +31,8 @@ void ReportState(rk::Engine& engine) {
 }
 }  // namespace
 
-int RunGame(const CommandLine& cl) {
+namespace {
+int Run(const CommandLine& cl) {
   if (!cl.assetDir.empty()) rk::AssetDir() = cl.assetDir;
   try {
     GameAssets::Load(rk::AssetDir());
@@ -108,6 +109,18 @@ int RunGame(const CommandLine& cl) {
   }
   rk::SdlApp app;
   return app.Run(engine, cl.app);  // it prints why when it fails
+}
+}  // namespace
+
+int RunGame(const CommandLine& cl) {
+  // Data is read at start-up and again whenever a scene is built (the race reads its sounds):
+  // a bad file anywhere ends the run here with one line naming the file and the field.
+  try {
+    return Run(cl);
+  } catch (const rk::DataError& e) {
+    std::fprintf(stderr, "ramkart: bad game data: %s\n", e.what());
+    return 1;
+  }
 }
 
 }  // namespace game

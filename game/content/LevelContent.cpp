@@ -319,7 +319,7 @@ void AddVerge(rk::Engine& engine, Palette& palette, Transform& parent, const rk:
   MeshPtr mesh = m.Finish();
   GameObject& verge = Child(engine, "Verge", parent);
   verge.tag = "OfftrackLegal";
-  verge.layer = LevelLayers::kGround;
+  verge.SetLayer(LevelLayers::kGround);
   Show(verge, mesh, palette.Lit(v.color));
   verge.AddComponent<rk::MeshCollider>(mesh);
 }
@@ -412,20 +412,20 @@ GameObject& BuildFinishLane(rk::Engine& engine, Palette& palette, const LevelDat
   GameObject& trigger = Child(engine, "FinishJumpTrigger", root.transform());
   trigger.transform().SetLocalPosition(f.jumpTriggerCenter);
   rk::BoxCollider& volume = trigger.AddComponent<rk::BoxCollider>(f.jumpTriggerSize);
-  volume.isTrigger = true;
+  volume.SetTrigger(true);
   trigger.AddComponent<FinishJumpTrigger>();
 
   GameObject& landing = AddSlab(engine, palette, root.transform(), "LandingGround",
                                 Vec3(0.0f, 0.0f, f.landingStart + f.landingLength * 0.5f), f.landingY,
                                 Vec3(f.landingWidth, 1.0f, f.landingLength), f.landingColor);
   landing.tag = "Landing";
-  landing.layer = LevelLayers::kTrack;
+  landing.SetLayer(LevelLayers::kTrack);
 
   GameObject& outOfBounds =
       AddSlab(engine, palette, root.transform(), "OutOfBounds", f.outOfBoundsCenter, f.outOfBoundsY,
               Vec3(f.outOfBoundsSize.x, 1.0f, f.outOfBoundsSize.y), f.outOfBoundsColor);
   outOfBounds.tag = "OutOfBounds";
-  outOfBounds.layer = LevelLayers::kGround;
+  outOfBounds.SetLayer(LevelLayers::kGround);
 
   GameObject& pads = Child(engine, "LandingPads", root.transform());
   pads.transform().SetLocalPosition(f.padAnchor);
@@ -451,7 +451,7 @@ GameObject& BuildLandingPads(rk::Engine& engine, Palette& palette, const Landing
     std::snprintf(name, sizeof name, "LandingPad_x%g", static_cast<double>(p.multiplier));
     GameObject& pad = Child(engine, name, root.transform());
     pad.tag = "LandingPad";
-    pad.layer = LevelLayers::kLandingPad;
+    pad.SetLayer(LevelLayers::kLandingPad);
     // The disc's top sits just above the layout's origin (the lane's landing ground).
     pad.transform().SetLocalPosition(p.position + Vec3(0.0f, kPadThickness * 0.5f + 0.02f, 0.0f));
     MeshPtr disc = rk::Primitives::Cylinder(p.radius, kPadThickness, 32);

@@ -2,7 +2,10 @@
 // The authored levels as data: assets/levels/levelsets.json names the level sets and the
 // landing-pad layouts; each level is assets/levels/<name>.json and each layout
 // assets/landingpads/<name>.json. Everything is read and checked at start-up; a bad file throws
-// rk::DataError naming the file, the field path and what was expected.
+// rk::DataError naming the file, the field path and what was expected. Positions lie within
+// 20 km of the level's origin; a track has at most 2,000 points and 20 km of length; one level
+// makes at most 5,000 objects and 100,000 quads of generated mesh, so no file can make the
+// build run away.
 //
 //   levelsets.json  { "stagesPerLevel": 5, "DefaultLevelSet": ["meadow", ...],
 //                     "ABAlteredMapOrderSet": [...], "landingPads": ["ladder", ...] }

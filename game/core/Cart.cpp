@@ -98,7 +98,7 @@ rk::LayerMask Cart::GroundMask() const {
 void Cart::NoteGround(const rk::Collision& collision) {
   // Surfaces steeper than this are walls, not ground to stand the chassis on.
   constexpr float kMinGroundUp = 0.5f;
-  if (!collision.gameObject || ((GroundMask() >> static_cast<unsigned>(collision.gameObject->layer)) & 1u) == 0) return;
+  if (!collision.gameObject || ((GroundMask() >> static_cast<unsigned>(collision.gameObject->layer())) & 1u) == 0) return;
   for (const rk::ContactPoint& c : collision.contacts)
     if (c.normal.y > kMinGroundUp && c.normal.y > groundNormal_.y) groundNormal_ = c.normal;
 }

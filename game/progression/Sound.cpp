@@ -25,9 +25,9 @@ Sound Sound::FromData(const rk::DataNode& node, const std::filesystem::path& dir
   Sound s;
   s.name = node.String("name");
   if (s.name.empty()) node.Fail("a non-empty name", "name");
-  const std::string clipPath = node.String("clip");
+  const std::filesystem::path clipPath = node.AssetPath("clip", dir);
   try {
-    s.clip = rk::AudioClip::Shared(dir / clipPath);
+    s.clip = rk::AudioClip::Shared(clipPath);
   } catch (const rk::DataError& e) {
     throw rk::DataError(node.file() + ": " + node.path() + ".clip: expected a WAV file that loads (" + e.what() + ")");
   }
@@ -35,7 +35,7 @@ Sound Sound::FromData(const rk::DataNode& node, const std::filesystem::path& dir
   s.pitch = node.Float("pitch", 0.05f, 4.0f);
   s.pitchVariable = node.BoolOr("pitchVariable", false);
   if (node.Has("pitchVariability")) {
-    s.pitchVariability = node.Vec2Field("pitchVariability");
+    s.pitchVariability = node.Vec2Field("pitchVariability", -4.0f, 4.0f);
     if (s.pitchVariability.x > s.pitchVariability.y) node.Fail("[low, high] with low <= high", "pitchVariability");
     if (s.pitch + s.pitchVariability.x <= 0.0f) node.Fail("a range that keeps the pitch above 0", "pitchVariability");
   }

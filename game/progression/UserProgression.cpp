@@ -1,6 +1,7 @@
 #include "game/progression/UserProgression.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Data.h"
 #include "engine/core/Engine.h"
@@ -21,6 +22,7 @@ UpgradeType ParseType(const rk::DataNode& n) {
   if (s == "Coins") return UpgradeType::Coins;
   n.Fail("\"Speed\" or \"Coins\"");
 }
+constexpr float kMaxCost = 1e9f;
 }  // namespace
 
 std::shared_ptr<UserProgression> UserProgression::Load(const std::filesystem::path& file) {
@@ -39,10 +41,14 @@ std::shared_ptr<UserProgression> UserProgression::FromData(const rk::DataNode& r
     const rk::DataNode& v = values[i];
     UpgradeProcedural u;
     u.info = v.StringOr("info", "");
-    u.valueRange = v.Vec2Field("valueRange");
-    u.displayRange = v.Vec2Field("displayRange");
+    u.valueRange = v.Vec2Field("valueRange", 0.0f, 100.0f);
+    u.displayRange = v.Vec2Field("displayRange", -1e6f, 1e6f);
     u.displaySuffix = v.StringOr("displaySuffix", "");
     u.cost = rk::Curve::FromData(v.Child("cost"));
+    // Costs are coins: whole, non-negative amounts a player can save up, at any stage.
+    for (const rk::Keyframe& k : u.cost.keys())
+      if (k.time < 0.0f || k.time > 1.0f || k.value < 0.0f || k.value > kMaxCost || std::fabs(k.inTangent) > kMaxCost || std::fabs(k.outTangent) > kMaxCost)
+        v.Child("cost").Fail("cost keys with times in 0..1, values in 0..1e9 and slopes within +-1e9");
     u.stages = v.Int("stages", 1, 1000);
     p->upgrades[ParseType(keys[i])] = u;
   }
@@ -80,7 +86,10 @@ float UserProgression::GetUpgradeDisplay(UpgradeType type, bool nextStage) const
 
 int UserProgression::GetUpgradeCost(UpgradeType type) const {
   const UpgradeProcedural& u = upgrades.at(type);
-  return static_cast<int>(u.cost.Evaluate(static_cast<float>(GetUpgradeStage(type)) / static_cast<float>(u.stages)));
+  const float cost = u.cost.Evaluate(static_cast<float>(GetUpgradeStage(type)) / static_cast<float>(u.stages));
+  // The authored keys are bounded, but a saved stage beyond the last may still evaluate far out.
+  if (!(cost > 0.0f)) return 0;
+  return cost >= 2e9f ? 2000000000 : static_cast<int>(cost);
 }
 
 std::optional<bool> UserProgression::CanPurchaseUpgrade(UpgradeType type) const {

@@ -72,7 +72,7 @@ class KartFixture : public ::testing::Test {
   template <typename Controller>
   rk::GameObject& KartTemplate() {
     rk::GameObject& root = engine.CreateTemplate("Kart");
-    root.layer = engine.layers().NameToLayer("Cart");
+    root.SetLayer(engine.layers().NameToLayer("Cart"));
     rk::Rigidbody& body = root.AddComponent<rk::Rigidbody>();
     body.SetFreezeRotation(true);
     root.AddComponent<rk::SphereCollider>(0.5f, rk::Vec3(0.0f, 0.5f, 0.0f));

@@ -7,19 +7,36 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/detail/MeshShapeCache.h"
 #include "engine/physics/detail/ObjectTag.h"
 
 namespace rk::detail {
 
-struct ColliderState {
+/// Watches the collider's transform: a change puts it on the world's list of colliders to look at,
+/// so the ones left alone are never visited.
+struct ColliderState final : TransformWatcher {
+  ColliderState() = default;
+  ColliderState(const ColliderState&) = delete;
+  ColliderState& operator=(const ColliderState&) = delete;
+  ~ColliderState() = default;
+
+  void TransformChanged() override {
+    if (queued || !inbox) return;
+    queued = true;
+    inbox->push_back(this);
+  }
+
   Collider* collider = nullptr;  ///< not owning
   /// The collider's transform and object, kept at hand for the per-step look over every collider.
-  const Transform* transform = nullptr;
+  Transform* transform = nullptr;
   const GameObject* gameObject = nullptr;
   PhysicsWorld* world = nullptr; ///< not owning
   std::uint64_t serial = 0;      ///< order of joining the world; orders contact dispatch
+  std::vector<ColliderState*>* inbox = nullptr;  ///< the world's list of colliders to look at
+  bool queued = false;           ///< on the inbox
+  bool pending = false;          ///< on the world's list for the next structure pass
   BodyState* body = nullptr;     ///< the body it belongs to, if any
   bool built = false;
   bool rebuild = false;          ///< asked to rebuild at the next structure pass

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 
 namespace rk::test {
 namespace {
@@ -97,6 +100,62 @@ TEST(Transform, FindAndSiblingOrder) {
   EXPECT_EQ(root.transform().Find("a/x"), nullptr);
   a.transform().SetAsLastSibling();
   EXPECT_EQ(a.transform().GetSiblingIndex(), 1);
+}
+
+/// Counts the news and, like the physics world, reads the pose when it takes it.
+struct CountingWatcher final : TransformWatcher {
+  Transform* watched = nullptr;
+  int told = 0;
+  void TransformChanged() override { ++told; }
+  int Take() {
+    (void)watched->position();
+    return std::exchange(told, 0);
+  }
+};
+
+TEST(Transform, WatchersAreToldOfOwnAncestorParentAndLayerChanges) {
+  Engine engine;
+  GameObject& grandparent = engine.CreateObject("grandparent");
+  GameObject& parent = engine.CreateObject("parent", &grandparent.transform());
+  GameObject& leaf = engine.CreateObject("leaf", &parent.transform());
+  GameObject& other = engine.CreateObject("other");
+  CountingWatcher w;
+  w.watched = &leaf.transform();
+  leaf.transform().AddWatcher(w);
+  (void)w.Take();
+
+  leaf.transform().SetLocalPosition({1, 0, 0});
+  EXPECT_GT(w.Take(), 0);
+  grandparent.transform().SetLocalRotation(Euler(0, 90, 0));
+  EXPECT_GT(w.Take(), 0);
+  other.transform().SetLocalPosition({5, 0, 0});  // not an ancestor
+  EXPECT_EQ(w.Take(), 0);
+
+  // Changes piled up before the next read are news too, and so is a change after someone else
+  // read the pose.
+  grandparent.transform().SetLocalPosition({0, 1, 0});
+  parent.transform().SetLocalPosition({0, 0, 1});
+  grandparent.transform().SetLocalPosition({0, 2, 0});
+  EXPECT_GT(w.Take(), 0);
+  grandparent.transform().SetLocalPosition({0, 3, 0});
+  (void)leaf.transform().position();
+  w.told = 0;
+  grandparent.transform().SetLocalPosition({0, 5, 0});
+  EXPECT_GT(w.Take(), 0);
+  ExpectVec(leaf.transform().position(), grandparent.transform().TransformPoint({1, 0, 1}));
+
+  parent.transform().SetParent(&other.transform());
+  EXPECT_GT(w.Take(), 0);
+  grandparent.transform().SetLocalPosition({0, 4, 0});  // no longer above it
+  EXPECT_EQ(w.Take(), 0);
+  leaf.SetLayer(5);
+  EXPECT_GT(w.Take(), 0);
+  leaf.SetLayer(5);
+  EXPECT_EQ(w.Take(), 0);
+
+  leaf.transform().RemoveWatcher(w);
+  leaf.transform().SetLocalPosition({2, 0, 0});
+  EXPECT_EQ(w.Take(), 0);
 }
 
 }  // namespace

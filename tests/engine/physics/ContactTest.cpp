@@ -10,7 +10,7 @@ using Log = std::vector<std::string>;
 
 TEST_F(ContactTest, TriggerReportsEnterStayExitOnBothSidesWithoutPushing) {
   GameObject& pad = CreateBox({5.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f}, false, "Pad");
-  pad.GetComponent<BoxCollider>()->isTrigger = true;
+  pad.GetComponent<BoxCollider>()->SetTrigger(true);
   auto& padLog = pad.AddComponent<ContactRecorder>();
   GameObject& kart = CreateSphere({0.0f, 0.0f, 0.0f}, 0.5f, true, "Kart");
   auto& kartLog = kart.AddComponent<ContactRecorder>();
@@ -76,10 +76,10 @@ TEST_F(ContactTest, AChildColliderReportsToItsOwnObjectAndToTheBodysObject) {
   hull.AddComponent<BoxCollider>(Vec3(1.0f));
   auto& hullLog = hull.AddComponent<ContactRecorder>();
   GameObject& sensor = engine.CreateObject("Sensor", &kart.transform());
-  sensor.AddComponent<SphereCollider>(3.0f).isTrigger = true;  // rides on the body, never touches it
+  sensor.AddComponent<SphereCollider>(3.0f).SetTrigger(true);  // rides on the body, never touches it
   auto& sensorLog = sensor.AddComponent<ContactRecorder>();
   GameObject& coin = CreateSphere({0.0f, 0.5f, 2.0f}, 0.3f, false, "Coin");
-  coin.GetComponent<SphereCollider>()->isTrigger = true;
+  coin.GetComponent<SphereCollider>()->SetTrigger(true);
 
   Step(60);
   EXPECT_EQ(hullLog.log.front(), "CollisionEnter Floor");
@@ -112,7 +112,7 @@ TEST_F(ContactTest, ADeactivatedObjectLeavesTheWorldAtOnceAndEndsItsContacts) {
   GameObject& box = CreateBox({0.0f, 0.5f, 0.0f}, Vec3(1.0f), true, "Box");
   auto& boxLog = box.AddComponent<ContactRecorder>();
   GameObject& zone = CreateBox({0.0f, 0.5f, 0.0f}, Vec3(3.0f), false, "Zone");
-  zone.GetComponent<BoxCollider>()->isTrigger = true;
+  zone.GetComponent<BoxCollider>()->SetTrigger(true);
   auto& zoneLog = zone.AddComponent<ContactRecorder>();
   Step(10);
   ASSERT_EQ(floorLog.log.back(), "CollisionStay Box");

@@ -16,12 +16,12 @@ class LayerQueryTest : public PhysicsFixture {
 
 TEST_F(LayerQueryTest, LayersThatDoNotCollidePassThroughEachOther) {
   GameObject& road = CreateFloor(0.0f);
-  road.layer = 10;
+  road.SetLayer(10);
   GameObject& kart = CreateBox({0.0f, 2.0f, 0.0f}, Vec3(1.0f), true, "Kart");
-  kart.layer = 11;
+  kart.SetLayer(11);
   auto& kartLog = kart.AddComponent<ContactRecorder>();
   GameObject& wreck = CreateBox({3.0f, 2.0f, 0.0f}, Vec3(1.0f), true, "Wreck");
-  wreck.layer = 11;
+  wreck.SetLayer(11);
   world.SetLayerCollision(11, 10, false);
   EXPECT_TRUE(Physics::GetIgnoreLayerCollision(10, 11));
   EXPECT_TRUE(world.LayersCollide(11, 11));
@@ -32,31 +32,31 @@ TEST_F(LayerQueryTest, LayersThatDoNotCollidePassThroughEachOther) {
   // Knocked out: the wreck moves to a layer that still meets the road.
   wreck.transform().SetPosition({3.0f, 2.0f, 0.0f});
   wreck.GetComponent<Rigidbody>()->SetVelocity(Vec3(0.0f));
-  wreck.layer = 9;
+  wreck.SetLayer(9);
   Step(90);
   EXPECT_NEAR(wreck.transform().position().y, 0.5f, 0.01f);
 }
 
 TEST_F(LayerQueryTest, ChangingALayerAtRunTimeChangesWhatItMeets) {
   GameObject& road = CreateFloor(0.0f);
-  road.layer = 10;
+  road.SetLayer(10);
   world.SetLayerCollision(9, 10, false);
   GameObject& kart = CreateBox({0.0f, 0.5f, 0.0f}, Vec3(1.0f), true, "Kart");
-  kart.layer = 11;
+  kart.SetLayer(11);
   Step(30);
   EXPECT_NEAR(kart.transform().position().y, 0.5f, 0.01f);
-  kart.layer = 9;
+  kart.SetLayer(9);
   Step(30);
   EXPECT_LT(kart.transform().position().y, 0.0f);
 }
 
 TEST_F(LayerQueryTest, RaysHonourTheMaskAndTheDefaultMaskSkipsIgnoreRaycast) {
   GameObject& road = CreateFloor(0.0f);
-  road.layer = 10;
+  road.SetLayer(10);
   GameObject& glass = CreateBox({0.0f, 5.0f, 0.0f}, {4.0f, 0.2f, 4.0f}, false, "Glass");
-  glass.layer = engine.layers().NameToLayer("Ignore Raycast");
+  glass.SetLayer(engine.layers().NameToLayer("Ignore Raycast"));
   GameObject& cloud = CreateBox({0.0f, 8.0f, 0.0f}, {4.0f, 0.2f, 4.0f}, false, "Cloud");
-  cloud.layer = 11;
+  cloud.SetLayer(11);
 
   struct Row {
     const char* what;
@@ -90,7 +90,7 @@ TEST_F(LayerQueryTest, RaysHonourTheMaskAndTheDefaultMaskSkipsIgnoreRaycast) {
 TEST_F(LayerQueryTest, RaysIgnoreTriggersUnlessAskedAndStopAtMaxDistance) {
   CreateFloor(0.0f);
   GameObject& pad = CreateBox({0.0f, 1.0f, 0.0f}, {2.0f, 0.5f, 2.0f}, false, "Pad");
-  pad.GetComponent<BoxCollider>()->isTrigger = true;
+  pad.GetComponent<BoxCollider>()->SetTrigger(true);
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({0.0f, 5.0f, 0.0f}, Vec::Down, 10.0f, hit));
   EXPECT_EQ(hit.gameObject()->name, "Floor");
@@ -118,10 +118,10 @@ TEST_F(LayerQueryTest, EachChildColliderOfABodyKeepsItsOwnLayer) {
   GameObject& roof = engine.CreateObject("Roof", &kart.transform());
   roof.transform().SetLocalPosition({0.0f, 2.0f, 0.0f});
   roof.AddComponent<BoxCollider>(Vec3(1.0f));
-  roof.layer = 11;
+  roof.SetLayer(11);
   GameObject& hull = engine.CreateObject("Hull", &kart.transform());
   hull.AddComponent<BoxCollider>(Vec3(1.0f));
-  hull.layer = 10;
+  hull.SetLayer(10);
 
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({0.0f, 10.0f, 0.0f}, Vec::Down, 20.0f, hit, engine.layers().GetMask({"Track"})));
@@ -136,9 +136,9 @@ TEST_F(LayerQueryTest, EachChildColliderOfABodyKeepsItsOwnLayer) {
   kart.transform().SetPosition({0.0f, 3.0f, 0.0f});
   kart.GetComponent<Rigidbody>()->SetUseGravity(true);
   GameObject& floor = CreateFloor(0.0f);
-  floor.layer = 12;
+  floor.SetLayer(12);
   GameObject& shelf = CreateBox({0.0f, 4.0f, 0.0f}, {4.0f, 0.2f, 4.0f}, false, "Shelf");
-  shelf.layer = 12;  // in the roof's way, but not the hull's
+  shelf.SetLayer(12);  // in the roof's way, but not the hull's
   Step(120);
   EXPECT_NEAR(kart.transform().position().y, 0.5f, 0.02f);
 }

@@ -142,15 +142,15 @@ TEST_F(RigidbodyTest, ShapesTakeTheTransformScaleAndFieldsSetAfterAddComponent) 
   GameObject& box = engine.CreateObject("Box");
   box.transform().SetLocalScale({2.0f, 3.0f, 2.0f});
   auto& collider = box.AddComponent<BoxCollider>();
-  collider.size = {1.0f, 2.0f, 1.0f};  // set after the collider joined: still used from the start
-  collider.center = {0.0f, 1.0f, 0.0f};
+  collider.SetSize({1.0f, 2.0f, 1.0f});  // set after the collider joined: still used from the start
+  collider.SetCenter({0.0f, 1.0f, 0.0f});
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({0.0f, 20.0f, 0.0f}, Vec::Down, Physics::kInfinity, hit));
   EXPECT_NEAR(hit.point.y, 6.0f, 1e-4f);  // (centre 1 + half height 1) × scale 3
   ASSERT_TRUE(Physics::Raycast({20.0f, 1.0f, 0.0f}, Vec::Left, Physics::kInfinity, hit));
   EXPECT_NEAR(hit.point.x, 1.0f, 1e-4f);
 
-  collider.size = {1.0f, 4.0f, 1.0f};  // changed later: rebuilt at the next step
+  collider.SetSize({1.0f, 4.0f, 1.0f});  // changed later: rebuilt at the next step
   Step(1);
   ASSERT_TRUE(Physics::Raycast({0.0f, 20.0f, 0.0f}, Vec::Down, Physics::kInfinity, hit));
   EXPECT_NEAR(hit.point.y, 9.0f, 1e-4f);

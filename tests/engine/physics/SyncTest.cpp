@@ -2,6 +2,9 @@
 // including colliders carried by a moved parent; and mesh shapes shared through the cache.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/physics/detail/MeshShapeCache.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
@@ -78,18 +81,118 @@ TEST_F(SyncTest, ColliderFieldsAndLayersChangedByCodeAreRebuilt) {
   GameObject& pad = CreateBox({0.0f, 0.0f, 0.0f}, Vec3(1.0f), false, "Pad");
   Step();
   ASSERT_FALSE(Hits(2.0f, 0.0f));
-  pad.GetComponent<BoxCollider>()->size = Vec3(6.0f, 1.0f, 1.0f);
+  pad.GetComponent<BoxCollider>()->SetSize(Vec3(6.0f, 1.0f, 1.0f));
   Step();
   EXPECT_TRUE(Hits(2.0f, 0.0f));
-  pad.GetComponent<BoxCollider>()->isTrigger = true;
+  pad.GetComponent<BoxCollider>()->SetTrigger(true);
   Step();
   EXPECT_FALSE(Hits(2.0f, 0.0f));  // rays skip triggers unless asked
-  pad.GetComponent<BoxCollider>()->isTrigger = false;
-  pad.layer = 5;
+  pad.GetComponent<BoxCollider>()->SetTrigger(false);
+  pad.SetLayer(5);
   Step();
   RaycastHit hit;
   EXPECT_FALSE(world.Raycast({2.0f, 5.0f, 0.0f}, Vec::Down, 10.0f, hit, ~(1u << 5)));
   EXPECT_TRUE(world.Raycast({2.0f, 5.0f, 0.0f}, Vec::Down, 10.0f, hit, 1u << 5));
+}
+
+TEST_F(SyncTest, ATriggerUnderAMovedGrandparentMovesWithIt) {
+  GameObject& track = engine.CreateObject("Track");
+  GameObject& props = engine.CreateObject("Props", &track.transform());
+  GameObject& pickup = CreateBox({10.0f, 0.0f, 0.0f}, Vec3(1.0f), false, "Pickup");
+  pickup.transform().SetParent(&props.transform());
+  pickup.GetComponent<BoxCollider>()->SetTrigger(true);
+  auto hitsTrigger = [&](float x, float z) {
+    RaycastHit hit;
+    return world.Raycast({x, 5.0f, z}, Vec::Down, 10.0f, hit, kAllLayers, QueryTriggers::Collide) &&
+           &hit.collider->gameObject() == &pickup;
+  };
+  Step();
+  ASSERT_TRUE(hitsTrigger(10.0f, 0.0f));
+  track.transform().SetLocalPosition({0.0f, 0.0f, 20.0f});
+  Step();
+  EXPECT_FALSE(hitsTrigger(10.0f, 0.0f));
+  EXPECT_TRUE(hitsTrigger(10.0f, 20.0f));
+  // Several moves up the chain before the next step, one of them read by game code in between.
+  props.transform().SetLocalPosition({5.0f, 0.0f, 0.0f});
+  (void)props.transform().position();
+  track.transform().SetLocalPosition({0.0f, 0.0f, 40.0f});
+  Step();
+  EXPECT_FALSE(hitsTrigger(10.0f, 20.0f));
+  EXPECT_TRUE(hitsTrigger(15.0f, 40.0f));
+  // A body dropped there meets the trigger where it now is.
+  GameObject& kart = CreateSphere({15.0f, 3.0f, 40.0f}, 0.5f, true, "Kart");
+  auto& log = kart.AddComponent<ContactRecorder>();
+  Step(40);
+  EXPECT_EQ(log.Count("TriggerEnter Pickup"), 1);
+}
+
+TEST_F(SyncTest, ShapeSettersAreSeenByTheNextStep) {
+  // Each case makes a static collider at the origin that a ray down at x = 2 misses, then changes
+  // one field through its setter so that the ray hits.
+  struct Case {
+    const char* name;
+    std::function<Collider&(GameObject&)> make;
+    std::function<void(Collider&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"box centre", [](GameObject& g) -> Collider& { return g.AddComponent<BoxCollider>(Vec3(1.0f)); },
+       [](Collider& c) { static_cast<BoxCollider&>(c).SetCenter({2.0f, 0.0f, 0.0f}); }},
+      {"sphere radius", [](GameObject& g) -> Collider& { return g.AddComponent<SphereCollider>(0.5f); },
+       [](Collider& c) { static_cast<SphereCollider&>(c).SetRadius(3.0f); }},
+      {"sphere centre", [](GameObject& g) -> Collider& { return g.AddComponent<SphereCollider>(0.5f); },
+       [](Collider& c) { static_cast<SphereCollider&>(c).SetCenter({2.0f, 0.0f, 0.0f}); }},
+      {"capsule height", [](GameObject& g) -> Collider& { return g.AddComponent<CapsuleCollider>(0.5f, 1.0f, CapsuleCollider::Direction::X); },
+       [](Collider& c) { static_cast<CapsuleCollider&>(c).SetHeight(6.0f); }},
+      {"capsule direction", [](GameObject& g) -> Collider& { return g.AddComponent<CapsuleCollider>(0.5f, 6.0f, CapsuleCollider::Direction::Z); },
+       [](Collider& c) { static_cast<CapsuleCollider&>(c).SetDirection(CapsuleCollider::Direction::X); }},
+  };
+  float z = 0.0f;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    GameObject& g = engine.CreateObject(k.name);
+    g.transform().SetPosition({0.0f, 0.0f, z});
+    Collider& c = k.make(g);
+    Step();
+    EXPECT_FALSE(Hits(2.0f, z));
+    k.change(c);
+    Step();
+    EXPECT_TRUE(Hits(2.0f, z));
+    z += 20.0f;
+  }
+}
+
+TEST_F(SyncTest, MovesWhileInactiveReparentingAndDestroyAreSeen) {
+  GameObject& pad = CreateBox({0.0f, 0.0f, 0.0f}, Vec3(1.0f), false, "Pad");
+  Step();
+  pad.SetActive(false);
+  pad.transform().SetPosition({0.0f, 0.0f, 10.0f});
+  Step();
+  EXPECT_FALSE(Hits(0.0f, 10.0f));
+  pad.SetActive(true);
+  Step();
+  EXPECT_FALSE(Hits(0.0f, 0.0f));
+  EXPECT_TRUE(Hits(0.0f, 10.0f));
+
+  // Re-parented under a far parent, keeping its local pose: it goes where the parent is.
+  GameObject& far = engine.CreateObject("Far");
+  far.transform().SetPosition({30.0f, 0.0f, 0.0f});
+  pad.transform().SetParent(&far.transform(), false);
+  Step();
+  EXPECT_FALSE(Hits(0.0f, 10.0f));
+  EXPECT_TRUE(Hits(30.0f, 10.0f));
+
+  // Moved, then out of the world before the next step (deactivated at once, then destroyed):
+  // gone, and nothing is left waiting on it.
+  far.transform().SetPosition({50.0f, 0.0f, 0.0f});
+  pad.SetActive(false);
+  Step();
+  EXPECT_FALSE(Hits(30.0f, 10.0f));
+  EXPECT_FALSE(Hits(50.0f, 10.0f));
+  far.transform().SetPosition({70.0f, 0.0f, 0.0f});
+  engine.Destroy(pad);
+  Step(2);
+  EXPECT_FALSE(Hits(70.0f, 10.0f));
+  EXPECT_EQ(world.colliderCount(), 0u);
 }
 
 TEST_F(SyncTest, MeshShapesOfTheSameSurfaceAreBuiltOnce) {

@@ -305,6 +305,24 @@ TEST(Spline, DegenerateInputsStaySane) {
   EXPECT_EQ(straight.Evaluate(std::numeric_limits<double>::quiet_NaN()).position, Vec3(0, 0, 0));
 }
 
+// Points that are not finite, or far beyond any level, give a useless curve but never an
+// undefined conversion (the sanitizer build checks this).
+TEST(Spline, PointsThatAreNotFiniteOrHugeBuildWithoutUndefinedConversions) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<std::vector<SplinePoint>> cases = {
+      {SplinePoint({0, 0, 0}), SplinePoint({0, 0, nan}), SplinePoint({0, 0, 100}), SplinePoint({0, 0, 200})},
+      {SplinePoint({0, 0, 0}), SplinePoint({inf, 0, 0}), SplinePoint({0, 0, 100}), SplinePoint({0, 0, 200})},
+      {SplinePoint({0, 0, 0}), SplinePoint({0, 0, -2147483649.0f}), SplinePoint({0, 0, 3e38f}),
+       SplinePoint({0, 0, 200})},
+  };
+  for (const auto& points : cases) {
+    const Spline spline(points);
+    (void)spline.Evaluate(0.5);
+    (void)spline.Project(Vec3(1, 0, 50));
+    (void)spline.CalculateLength(0.0, 1.0);
+  }
+}
+
 TEST(Spline, RebuildingChangesTheVersion) {
   Spline spline(test::StraightTrackPoints());
   const auto before = spline.version();

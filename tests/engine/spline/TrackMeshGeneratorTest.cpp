@@ -84,8 +84,8 @@ TEST(TrackMeshGenerator, BuildsOnStartAndAnnouncesEveryBuild) {
   ASSERT_NE(ground, nullptr);
   EXPECT_EQ(road->name, "Road");
   EXPECT_EQ(ground->name, "Ground");
-  EXPECT_EQ(road->layer, 10);
-  EXPECT_EQ(ground->layer, 12);
+  EXPECT_EQ(road->layer(), 10);
+  EXPECT_EQ(ground->layer(), 12);
   EXPECT_EQ(road->GetComponent<MeshFilter>()->mesh, scene.generator.roadMesh());
   EXPECT_EQ(ground->GetComponent<MeshFilter>()->mesh, scene.generator.groundMesh());
   ASSERT_NE(road->GetComponent<MeshCollider>(), nullptr);

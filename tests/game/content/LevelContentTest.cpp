@@ -128,7 +128,7 @@ TEST(LevelContent, EveryAuthoredLevelBuildsAndItsFinishLaneAnswersTheLandingRays
     const rk::Vec3 up(0.0f, 50.0f, 0.0f);
     const rk::GameObject* midRoad = HitObject(level.trackSpline->EvaluatePosition(0.5) + up, rk::kAllLayers);
     ASSERT_NE(midRoad, nullptr) << name;
-    EXPECT_EQ(midRoad->layer, layers.NameToLayer("Track")) << name;
+    EXPECT_EQ(midRoad->layer(), layers.NameToLayer("Track")) << name;
 
     // The finish lane, in its own frame at the end of the track.
     const rk::Transform& lane = level.finishLaneInstance->transform();

@@ -32,7 +32,7 @@ class CartControllerTest : public KartFixture {
   rk::GameObject& Ground(const rk::Vec3& centre, const char* tag, const char* layer = "Default", float size = 6.0f) {
     rk::GameObject& g = engine.CreateObject(tag);
     g.tag = tag;
-    g.layer = engine.layers().NameToLayer(layer);
+    g.SetLayer(engine.layers().NameToLayer(layer));
     g.transform().SetPosition(centre + rk::Vec3(0.0f, -0.5f, 0.0f));
     g.AddComponent<rk::BoxCollider>(rk::Vec3(size, 1.0f, size));
     return g;

@@ -41,11 +41,11 @@ TEST(FinishJumpTrigger, SendsTheKartFoundAboveTheEnteringColliderIntoItsJump) {
 
     rk::GameObject& trigger = engine.CreateObject("FinishJumpTrigger");
     trigger.transform().SetPosition(rk::Vec3(0.0f, 2.0f, 0.0f));
-    trigger.AddComponent<rk::BoxCollider>(rk::Vec3(16.0f, 8.0f, 3.0f)).isTrigger = true;
+    trigger.AddComponent<rk::BoxCollider>(rk::Vec3(16.0f, 8.0f, 3.0f)).SetTrigger(true);
     trigger.AddComponent<FinishJumpTrigger>();
 
     rk::GameObject& kart = engine.CreateObject("Kart");
-    kart.layer = engine.layers().NameToLayer("Cart");
+    kart.SetLayer(engine.layers().NameToLayer("Cart"));
     kart.transform().SetPosition(rk::Vec3(0.0f, 1.0f, -20.0f));
     rk::Rigidbody& body = kart.AddComponent<rk::Rigidbody>();
     body.SetKinematic(true);
@@ -57,7 +57,7 @@ TEST(FinishJumpTrigger, SendsTheKartFoundAboveTheEnteringColliderIntoItsJump) {
         const std::size_t slash = path.find('/', from);
         const std::string part = path.substr(from, slash == std::string::npos ? std::string::npos : slash - from);
         holder = &engine.CreateObject(part, &holder->transform());
-        holder->layer = kart.layer;
+        holder->SetLayer(kart.layer());
         from = slash == std::string::npos ? path.size() : slash + 1;
       }
       holder->AddComponent<rk::BoxCollider>(rk::Vec3(1.5f, 1.0f, 2.5f));
