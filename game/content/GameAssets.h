@@ -4,11 +4,12 @@
 #include <memory>
 
 #include "engine/core/Gradient.h"
+#include "game/content/CameraRig.h"
+#include "game/content/KartLooks.h"
 #include "game/content/LevelData.h"
 #include "game/content/RacerTuning.h"
 #include "game/content/TrackObjectData.h"
 #include "game/core/Cart.h"
-#include "game/presentation/CameraController.h"
 
 namespace game {
 
@@ -27,23 +28,12 @@ struct LightingTuning {
   rk::Gradient fogColor;
 };
 
-/// The race camera's lens and start view, from assets/camera.json.
-struct CameraTuning {
-  float farClipPlane = 0.0f;
-  float defaultFOV = 0.0f;
-  float speedFOV = 0.0f;
-  float positionSmoothing = 0.0f;
-  CameraController::StartView startView;
-
-  /// Gives a camera controller (and its camera's far plane) these values.
-  void ApplyTo(CameraController& controller, rk::Camera& camera) const;
-};
-
 struct GameAssets {
   GameTuning tuning;
   CameraTuning camera;
   KartBodyTuning kartBody;
   RacerTuning racers;  ///< the karts' driving, gliding and sound, from racers.json
+  KartLooksTuning kartLooks;
   LightingTuning lighting;
   LevelCatalogue levels;
   TrackObjectCatalogue trackObjects;  ///< assets/objects.json

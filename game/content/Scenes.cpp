@@ -6,9 +6,9 @@
 #include "engine/render/Light.h"
 #include "game/content/LevelContent.h"
 #include "game/content/TrackObjectTemplates.h"
-#include "game/presentation/CameraController.h"
 #include "game/progression/AudioManager.h"
 #include "game/progression/LightingManager.h"
+#include "game/content/CameraRig.h"
 #include "game/content/GameAssets.h"
 #include "game/core/ABTestManager.h"
 #include "game/core/CartManager.h"
@@ -36,10 +36,7 @@ void BuildRace(rk::Engine& engine) {
   SetUpTrackPopulation(engine, level.racingUtilityController, assets.trackObjects);
   engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
 
-  rk::GameObject& cameraObject = engine.CreateObject("Main Camera");
-  cameraObject.tag = "MainCamera";
-  rk::Camera& camera = cameraObject.AddComponent<rk::Camera>();
-  assets.camera.ApplyTo(cameraObject.AddComponent<CameraController>(), camera);
+  (void)BuildCameraRig(engine, assets);
 
   engine.CreateObject("AudioManager").AddComponent<AudioManager>(rk::AssetDir() / "sounds.json");
 
