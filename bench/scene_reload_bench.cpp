@@ -20,12 +20,15 @@
 
 namespace {
 
+// The saved level picks the level and which kinds of track object are placed: from level 10 on
+// every kind and the jump pads are on the track.
 void BM_ReloadMainSmall(benchmark::State& state) {
   rk::AssetDir() = RAMKART_ASSET_DIR;
   game::GameAssets::Load(rk::AssetDir());
   // The services of a headless game run.
   rk::Engine engine;
   engine.SetPrefs(std::make_unique<rk::PreferenceStore>());
+  engine.prefs().SetInt("level", static_cast<int>(state.range(0)));
   engine.AddSystem<rk::PhysicsWorld>();
   rk::LoadPhysicsSettings(engine, rk::AssetDir() / "physics.json");
   (void)engine.System<rk::Renderer>();
@@ -43,6 +46,6 @@ void BM_ReloadMainSmall(benchmark::State& state) {
   }
   state.SetLabel("load and two frames, physics steps included");
 }
-BENCHMARK(BM_ReloadMainSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReloadMainSmall)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

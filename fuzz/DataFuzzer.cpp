@@ -12,6 +12,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "game/content/GameAssets.h"
 #include "game/content/LevelData.h"
+#include "game/content/TrackObjectData.h"
 #include "game/progression/AudioManager.h"
 
 namespace fs = std::filesystem;
@@ -21,7 +22,7 @@ namespace {
 /// The replaceable files, in selector order; scripts/fuzz builds the seeds in the same order.
 constexpr const char* kFiles[] = {
     "game.json", "upgrades.json", "lighting.json", "levels/levelsets.json", "levels/meadow.json",
-    "landingpads/ladder.json", "physics.json", "ui/ads.json", "sounds.json",
+    "landingpads/ladder.json", "physics.json", "ui/ads.json", "sounds.json", "racers.json", "objects.json",
     "roster.json", "ui/start.json", "autoplay.json",
 };
 constexpr std::size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
@@ -37,12 +38,14 @@ const fs::path& Assets() {
 
 void LoadOne(std::size_t which, const fs::path& file) {
   switch (which) {
-    case 0: case 1: case 2: case 3: case 9: case 10: case 11: game::GameAssets::Load(Assets()); break;
+    case 0: case 1: case 2: case 3: game::GameAssets::Load(Assets()); break;
     case 4: (void)game::LoadLevelData(file, "meadow"); break;
     case 5: (void)game::ParseLandingPadLayout(rk::DataFile::Load(file).root(), "ladder"); break;
     case 6: (void)rk::PhysicsSettings::Load(file); break;
     case 7: (void)rk::AdOverlaySettings::FromData(rk::DataFile::Load(file).root()); break;
     case 8: (void)std::make_unique<game::AudioManager>(file); break;
+    case 9: case 11: case 12: case 13: game::GameAssets::Load(Assets()); break;
+    default: (void)game::TrackObjectCatalogue::Load(file); break;
   }
 }
 

@@ -412,7 +412,8 @@ void Engine::Frame(float realSeconds) {
   ++time_.frameCount;
   SyncWaitClock();
 
-  input_.BeginFrame(time_.frameCount);
+  input_.BeginFrame(time_.frameCount, time_.unscaledDeltaTime,
+                    Vec2(static_cast<float>(screen_.width), static_cast<float>(screen_.height)));
   Observe("input");
 
   RunStartPhase();

@@ -1,6 +1,10 @@
 #pragma once
 /// Pointer (mouse or first touch), primary press button and keyboard state for the current frame.
 ///
+/// The steering keys (left/right arrows, A/D) and a game controller's left stick move a virtual
+/// finger: it presses at the screen centre when they are pushed, slides sideways while they are
+/// held and lifts when they are let go, so everything that reads a drag reads them as one.
+///
 /// The platform reports raw events as they arrive; BeginFrame() turns them into this frame's
 /// pressed / released / held states. Tests and the autoplay driver queue scripted events for
 /// given frames instead.
@@ -23,11 +27,18 @@ enum class Key {
 
 /// One raw input event.
 struct InputEvent {
-  enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, KeyRepeat, Text };
+  enum class Kind { PointerDown, PointerUp, PointerMove, KeyDown, KeyUp, KeyRepeat, Text, StickX };
   Kind kind = Kind::PointerMove;
   Vec2 position{0.0f};  ///< screen pixels, origin at the bottom-left corner
   Key key = Key::Unknown;
   std::string text;     ///< UTF-8 text typed, for Kind::Text
+  float value = 0.0f;   ///< stick deflection -1 (left) .. 1 (right), for Kind::StickX
+};
+
+/// How the steering keys and the stick move the virtual finger.
+struct VirtualFingerSettings {
+  float speed = 0.0f;     ///< screen widths per second at full deflection; 0 turns the finger off
+  float deadZone = 0.0f;  ///< stick deflection below this counts as centred
 };
 
 class Input {
@@ -38,8 +49,16 @@ class Input {
   void Script(std::uint64_t frame, const InputEvent& e) { scripted_.push_back({frame, e}); }
   void ClearScript() { scripted_.clear(); }
 
-  /// Applies the events queued for this frame. Called by the engine at the top of the frame.
-  void BeginFrame(std::uint64_t frame);
+  /// Applies the events queued for this frame and moves the virtual finger by the frame's real
+  /// time over a screen of the given size. Called by the engine at the top of the frame.
+  void BeginFrame(std::uint64_t frame, float realDeltaTime = 0.0f, Vec2 screenSize = Vec2(0.0f));
+
+  void SetVirtualFinger(const VirtualFingerSettings& settings) { virtualFinger_ = settings; }
+  [[nodiscard]] const VirtualFingerSettings& virtualFinger() const { return virtualFinger_; }
+  /// The press button is held by the virtual finger rather than a mouse or a touch.
+  [[nodiscard]] bool virtualFingerDown() const { return virtualDown_; }
+  /// The steering deflection this frame, -1..1: keys plus the stick beyond its dead zone.
+  [[nodiscard]] float steerAxis() const;
 
   // Primary press button: the primary mouse button or a touch.
   [[nodiscard]] bool GetMouseButtonDown(int button = 0) const { return button == 0 && pressedThisFrame_; }
@@ -58,6 +77,7 @@ class Input {
 
  private:
   void Apply(const InputEvent& e);
+  void MoveVirtualFinger(float realDeltaTime, Vec2 screenSize);
 
   std::deque<InputEvent> pending_;
   struct Scripted {
@@ -65,7 +85,12 @@ class Input {
     InputEvent event;
   };
   std::vector<Scripted> scripted_;
+  std::vector<InputEvent> deferred_;  ///< a real press that came while the virtual finger was down
   Vec2 pointer_{0.0f};
+  Vec2 realPointer_{0.0f};  ///< where the mouse or touch last was
+  float stickX_ = 0.0f;
+  bool virtualDown_ = false;
+  VirtualFingerSettings virtualFinger_;
   bool held_ = false;
   bool pressedThisFrame_ = false;
   bool releasedThisFrame_ = false;

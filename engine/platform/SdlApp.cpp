@@ -34,6 +34,7 @@ class Window {
       SDL_GL_DeleteContext(context_);
     }
     if (window_) SDL_DestroyWindow(window_);
+    if (controllersInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (videoInit_) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
       if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
@@ -48,6 +49,8 @@ class Window {
       return false;
     }
     videoInit_ = true;
+    // Controllers are optional: without the subsystem the game still plays by touch and keys.
+    controllersInit_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -83,6 +86,7 @@ class Window {
 
  private:
   bool videoInit_ = false;
+  bool controllersInit_ = false;
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
 };

@@ -68,6 +68,31 @@ void SdlInputMapper::Translate(const SDL_Event& e, std::vector<InputEvent>& out)
       out.push_back(ev);
       return;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+      // `which` is the device index here; SDL sends it again for controllers present at start.
+      if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+        if (controllers_.contains(id)) SDL_GameControllerClose(c);  // already open: drop the extra reference
+        else controllers_.emplace(id, c);
+      }
+      return;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      controllers_.erase(e.cdevice.which);
+      if (e.cdevice.which == stickOwner_) {
+        // A controller pulled out mid-steer must not leave the finger sliding.
+        stickOwner_ = -1;
+        ev.kind = InputEvent::Kind::StickX;
+        ev.value = 0.0f;
+        out.push_back(ev);
+      }
+      return;
+    case SDL_CONTROLLERAXISMOTION:
+      if (e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTX) return;
+      stickOwner_ = e.caxis.which;
+      ev.kind = InputEvent::Kind::StickX;
+      ev.value = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+      out.push_back(ev);
+      return;
     case SDL_TEXTINPUT:
       ev.kind = InputEvent::Kind::Text;
       ev.text = e.text.text;

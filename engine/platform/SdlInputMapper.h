@@ -1,9 +1,12 @@
 #pragma once
 /// Turns SDL events into the engine's input events: the left mouse button and the first finger
-/// are the primary press button, positions in drawable pixels with the origin bottom-left.
+/// are the primary press button, positions in drawable pixels with the origin bottom-left. Game
+/// controllers are opened as they are plugged in; their left stick steers the virtual finger.
 #include <SDL.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/input/Input.h"
@@ -12,12 +15,18 @@ namespace rk {
 
 class SdlInputMapper {
  public:
+  SdlInputMapper() = default;
+  SdlInputMapper(const SdlInputMapper&) = delete;
+  SdlInputMapper& operator=(const SdlInputMapper&) = delete;
+
   /// Window size in SDL's window units and the drawable size in pixels (they differ on
   /// high-density displays).
   void SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight);
   /// Appends the input events for one SDL event (none for events that are not input).
   void Translate(const SDL_Event& event, std::vector<InputEvent>& out);
   [[nodiscard]] static Key MapKey(SDL_Keycode key);
+  /// Game controllers open now (plugged in and recognised).
+  [[nodiscard]] std::size_t controllerCount() const { return controllers_.size(); }
 
  private:
   [[nodiscard]] Vec2 FromWindow(float x, float y) const;
@@ -26,6 +35,11 @@ class SdlInputMapper {
   int drawableWidth_ = 720, drawableHeight_ = 1280;
   bool fingerDown_ = false;
   SDL_FingerID primaryFinger_ = 0;  ///< the finger that acts as the press button
+  struct CloseController {
+    void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
+  };
+  std::map<SDL_JoystickID, std::unique_ptr<SDL_GameController, CloseController>> controllers_;
+  SDL_JoystickID stickOwner_ = -1;  ///< the controller whose stick moved last
 };
 
 }  // namespace rk

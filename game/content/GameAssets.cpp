@@ -25,17 +25,9 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   a.tuning.opponentKillCoinAmount = g.Int("opponentKillCoinAmount", 0, 100000);
   a.userProgression = UserProgression::Load(dir / "upgrades.json");
   a.levels = LevelCatalogue::Load(dir);
+  a.trackObjects = TrackObjectCatalogue::Load(dir / "objects.json");
   const rk::DataFile camera = rk::DataFile::Load(dir / "camera.json");
-  const rk::DataNode c = camera.root();
-  a.camera.farClipPlane = c.Float("farClipPlane", 1.0f, 100000.0f);
-  a.camera.defaultFOV = c.Float("defaultFOV", 1.0f, 179.0f);
-  a.camera.speedFOV = c.Float("speedFOV", 1.0f, 179.0f);
-  a.camera.positionSmoothing = c.Float("positionSmoothing", 0.0f, 1000.0f);
-  const rk::DataNode start = c.Child("startView");
-  a.camera.startView.gridDistance = start.Float("gridDistance", 0.0f, 10000.0f);
-  a.camera.startView.behind = start.Float("behind", -1000.0f, 1000.0f);
-  a.camera.startView.height = start.Float("height", -1000.0f, 1000.0f);
-  a.camera.startView.lookAhead = start.Float("lookAhead", 0.001f, 10000.0f);
+  a.camera = CameraTuning::FromData(camera.root());
   const rk::DataFile kart = rk::DataFile::Load(dir / "kart.json");
   const rk::DataNode k = kart.root();
   a.kartBody.groundProbeLength = k.Float("groundProbeLength", 0.0f, 100.0f);
@@ -46,18 +38,12 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   a.roster.opponentCount = roster.root().Int("opponentCount", 0, 63);
   a.startControl = StartControlLayout::FromData(rk::DataFile::Load(dir / "ui" / "start.json").root());
   a.autoplay = AutoplayTuning::FromData(rk::DataFile::Load(dir / "autoplay.json").root());
+  a.racers = RacerTuning::Load(dir / "racers.json", dir / "sounds.json");
+  a.kartLooks = KartLooksTuning::FromData(rk::DataFile::Load(dir / "kartlooks.json").root());
   const rk::DataFile lighting = rk::DataFile::Load(dir / "lighting.json");
   a.lighting.sunColor = rk::Gradient::FromData(lighting.root().Child("sunColor"));
   a.lighting.fogColor = rk::Gradient::FromData(lighting.root().Child("fogColor"));
   Storage() = std::move(a);
-}
-
-void CameraTuning::ApplyTo(CameraController& controller, rk::Camera& cam) const {
-  cam.farClipPlane = farClipPlane;
-  controller.defaultFOV = controller.targetFOV = defaultFOV;
-  controller.speedFOV = speedFOV;
-  controller.positionSmoothing = controller.currentGlidingPositionSmoothing = positionSmoothing;
-  controller.startView = startView;
 }
 
 GameAssets& GameAssets::Get() {

@@ -5,10 +5,13 @@
 
 #include "engine/core/Gradient.h"
 #include "game/content/Autoplay.h"
+#include "game/content/CameraRig.h"
+#include "game/content/KartLooks.h"
 #include "game/content/LevelData.h"
+#include "game/content/RacerTuning.h"
+#include "game/content/TrackObjectData.h"
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
-#include "game/presentation/CameraController.h"
 #include "game/ui/StartControl.h"
 
 namespace game {
@@ -28,18 +31,6 @@ struct LightingTuning {
   rk::Gradient fogColor;
 };
 
-/// The race camera's lens and start view, from assets/camera.json.
-struct CameraTuning {
-  float farClipPlane = 0.0f;
-  float defaultFOV = 0.0f;
-  float speedFOV = 0.0f;
-  float positionSmoothing = 0.0f;
-  CameraController::StartView startView;
-
-  /// Gives a camera controller (and its camera's far plane) these values.
-  void ApplyTo(CameraController& controller, rk::Camera& camera) const;
-};
-
 struct GameAssets {
   GameTuning tuning;
   CameraTuning camera;
@@ -47,8 +38,11 @@ struct GameAssets {
   RosterTuning roster;
   StartControlLayout startControl;
   AutoplayTuning autoplay;
+  RacerTuning racers;  ///< the karts' driving, gliding and sound, from racers.json
+  KartLooksTuning kartLooks;
   LightingTuning lighting;
   LevelCatalogue levels;
+  TrackObjectCatalogue trackObjects;  ///< assets/objects.json
   std::shared_ptr<UserProgression> userProgression;
 
   /// Loads everything under `dir`; throws rk::DataError naming the file and field on bad data.

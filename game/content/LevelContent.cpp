@@ -567,8 +567,9 @@ LevelSetupObjects CreateLevelSetup(rk::Engine& engine, std::shared_ptr<LevelMana
   utility.finish = positioner;
   utility.finishVisualsParent = visuals;
   utility.landingLaneParent = lane;
-  utility.landingTarget = target;
 
+  // The race's one landing target belongs to the level controller; the racing-utility
+  // controller takes it from there when it wakes.
   level.landingTarget = target;
   level.racingUtilityController = utility;
   return {level, utility};

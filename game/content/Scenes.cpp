@@ -5,6 +5,8 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "game/content/Autoplay.h"
+#include "game/content/CameraRig.h"
+#include "game/content/TrackObjectTemplates.h"
 #include "game/content/GameAssets.h"
 #include "game/content/LevelContent.h"
 #include "game/content/RaceSummary.h"
@@ -52,17 +54,14 @@ void BuildRace(rk::Engine& engine, const SceneOptions& options) {
   GiveRosterItsKarts(engine, cartManager);
 
   std::shared_ptr<LevelManager> levelManager = BuildLevelTemplates(engine, assets.levels);
-  (void)CreateLevelSetup(engine, levelManager, assets.levels.stagesPerLevel);
-
-  // The track population (RacingUtilityController) comes here, after the level set-up.
+  const LevelSetupObjects level = CreateLevelSetup(engine, levelManager, assets.levels.stagesPerLevel);
+  // The track population: its templates and settings, before the controller wakes and fills the track.
+  SetUpTrackPopulation(engine, level.racingUtilityController, assets.trackObjects);
 
   engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
   engine.CreateObject("StartControl").AddComponent<StartControl>().layout = assets.startControl;
 
-  rk::GameObject& cameraObject = engine.CreateObject("Main Camera");
-  cameraObject.tag = "MainCamera";
-  rk::Camera& camera = cameraObject.AddComponent<rk::Camera>();
-  assets.camera.ApplyTo(cameraObject.AddComponent<CameraController>(), camera);
+  (void)BuildCameraRig(engine, assets);
 
   engine.CreateObject("AudioManager").AddComponent<AudioManager>(rk::AssetDir() / "sounds.json");
 

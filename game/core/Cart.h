@@ -74,7 +74,7 @@ class Cart : public rk::Component {
   [[nodiscard]] CartController* cartController();
 
   /// Velocity plus the boost along it; the vertical part is the body's own when applyGravity.
-  void SetVelocity(const rk::Vec3& velocity, bool applyGravity = false);
+  void SetVelocity(const rk::Vec3& velocity, bool applyGravity = true);
   /// Turns the visuals toward `forward` with the rotation smoothing.
   void SetForward(const rk::Vec3& forward);
   void SetForward(const rk::Vec3& forward, const rk::Vec3& up);

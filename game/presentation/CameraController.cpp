@@ -1,29 +1,160 @@
 #include "game/presentation/CameraController.h"
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/spline/SplinePath.h"
+#include "game/core/Cart.h"
+#include "game/core/GameState.h"
 #include "game/core/LevelController.h"
+#include "game/presentation/SpeedParticleController.h"
+#include "game/racers/PlayerCartController.h"
 
 namespace game {
 
-void CameraController::Awake() {
-  ClaimInstance();
-  if (rk::Camera* cam = gameObject().GetComponent<rk::Camera>()) {
-    camera = cam;
-    inputCamera = cam;
-    cam->fieldOfView = defaultFOV;
-  }
+namespace {
+
+/// Normalised linear blend of two rotations along the shorter way, factor clamped.
+rk::Quat Nlerp(const rk::Quat& a, rk::Quat b, float t) {
+  t = rk::Clamp01(t);
+  if (glm::dot(a, b) < 0.0f) b = -b;
+  return glm::normalize(a * (1.0f - t) + b * t);
 }
 
+}  // namespace
+
+void CameraController::Awake() {
+  ClaimInstance();
+  rk::Camera* cam = gameObject().GetComponent<rk::Camera>();
+  camera = cam;
+  inputCamera = sInputCamera ? sInputCamera.Get() : cam;
+  if (cam) cam->fieldOfView = static_cast<float>(defaultFOV);
+  GameState::OnPreGame.Add(*this, [this] { OnPreGame(); });
+  GameState::OnInGame.Add(*this, [this] { activeCameraOffset_ = rk::Vec3(0.0f); });
+  GameState::OnGameEnd.Add(*this, [this] { activeCameraOffset_ = postGameOffset; });
+}
+
+void CameraController::OnPreGame() {
+  PlayerCartController* player = gameObject().engine().FindObjectOfType<PlayerCartController>();
+  playerCartController_ = player;
+  target = player ? player->cart.Get() : nullptr;
+  if (SpeedParticleController* lines = gameObject().GetComponentInChildren<SpeedParticleController>(true))
+    lines->cart = target;
+  activeCameraOffset_ = preGameOffset;
+}
+
+PlayerCartController* CameraController::player() const { return playerCartController_.Get(); }
+
+rk::Transform& CameraController::Rig() const { return rig ? rig->transform() : transform(); }
+
+void CameraController::SetTrackSpline(rk::SplinePath* spline) { trackSpline_ = spline; }
+
 void CameraController::Start() {
-  const LevelController* level = LevelController::Instance();
-  rk::SplinePath* track = level ? level->trackSpline.Get() : nullptr;
+  if (!trackSpline_)
+    if (const LevelController* level = LevelController::Instance()) trackSpline_ = level->trackSpline.Get();
+  rk::SplinePath* track = trackSpline_.Get();
   if (!track) return;
-  // Behind and above the grid, looking down the road.
-  const rk::SplineSample s = track->Evaluate(track->Travel(0.0, startView.gridDistance));
-  const rk::Vec3 eye = s.position - s.forward * startView.behind + rk::Vec3(0.0f, startView.height, 0.0f);
-  transform().SetPosition(eye);
-  transform().LookAt(s.position + s.forward * startView.lookAhead);
+  const PlayerCartController* player = playerCartController_.Get();
+  const float startDistance = player ? player->startDistance : startDistanceWithoutPlayer;
+  const rk::SplineSample s = track->Evaluate(track->Travel(0.0, startDistance));
+  rk::Transform& r = Rig();
+  r.SetPosition(s.position);
+  const rk::Vec3 e = r.eulerAngles();
+  r.SetEulerAngles({e.x, rk::EulerAngles(rk::LookRotation(s.forward, rk::Vec::Up)).y, e.z});
+}
+
+void CameraController::FixedUpdate() {
+  if (isPlayerDead_) return;  // position, rotation and lens all hold until the revive
+  const float step = gameObject().engine().time().fixedDeltaTime;
+  const PlayerCartController* player = playerCartController_.Get();
+  const Cart* kart = target.Get();
+  rk::SplinePath* track = trackSpline_.Get();
+  if (player && kart && kart->rigidbody && track) {
+    rk::Transform& r = Rig();
+    const rk::SplineSample& here = player->activeSplineSample;
+    const rk::SplineSample lead = track->Evaluate(here.percent + track->Travel(0.0, cameraLead));
+    const rk::Vec3 right = here.right;
+    const rk::Vec3 kartPosition = kart->rigidbody->position();
+    const float verticalVelocity = kart->rigidbody->velocity().y;
+    const rk::Transform* visuals = kart->cartVisuals ? &kart->cartVisuals->transform() : nullptr;
+    const bool gliding = player->isGliding;
+
+    rk::Vec3 desired{0.0f};
+    if (gliding || playerFinished) {
+      const rk::Vec3 offset = gliding ? glidingJumpOffset : postGameOffset;
+      desired = kartPosition + right * (player->steeringPercentSigned * 2.0f * flyingVerticalPositionStrength) +
+                (visuals ? visuals->TransformDirection(offset) : offset);
+    } else if (isFlying) {
+      desired = kartPosition + right * (player->steeringPercentSigned * flyingVerticalPositionStrength) +
+                (visuals ? visuals->TransformVector(activeCameraOffset_) : activeCameraOffset_);
+    } else {
+      const rk::Vec3 frame = player->t ? player->t->transform().position() : here.position;
+      desired = frame + right * (player->cartRelativeTrackPosition.x * verticalPositionStrength) + activeCameraOffset_;
+    }
+
+    currentGlidingPositionSmoothing =
+        rk::Lerp(currentGlidingPositionSmoothing, glidingPositionSmoothing * (verticalVelocity > 0.0f ? 2.0f : 1.0f),
+                 step * 3.0f);
+    const float follow = gliding ? currentGlidingPositionSmoothing : positionSmoothing;
+    r.SetPosition(rk::Lerp(r.position(), desired, follow * step));
+
+    currentRotationSmoothing_ =
+        rk::Lerp(currentRotationSmoothing_, gliding ? glidingRotationSmoothing : rotationSmoothing, 2.0f * step);
+    if (gliding) {
+      const rk::Vec3 now = r.eulerAngles();
+      const float pitch = player->endGlideActive ? (player->glidingGravity - verticalVelocity) * 0.3f : now.x;
+      const float yaw = visuals ? visuals->eulerAngles().y : now.y;
+      r.SetRotation(Nlerp(r.rotation(), rk::Euler(pitch, yaw, 0.0f), currentRotationSmoothing_ * step));
+    } else {
+      const rk::Vec3 look = rk::EulerAngles(rk::LookRotation(lead.forward, lead.up));
+      r.SetRotation(Nlerp(r.rotation(), rk::Euler(look.x, look.y, 0.0f), currentRotationSmoothing_ * step));
+      if (!isFlying && !playerFinished) {
+        currentTilt_ = rk::Lerp(currentTilt_, -player->currentSteeringVelocity * tiltStrength, tiltSmoothing * step);
+        rk::Vec3 local = r.localEulerAngles();
+        local.z = currentTilt_;
+        r.SetLocalEulerAngles(local);
+      }
+    }
+  }
+  if (rk::Camera* cam = gameObject().GetComponent<rk::Camera>())
+    cam->fieldOfView = rk::Lerp(cam->fieldOfView, static_cast<float>(targetFOV), fovSmoothing * step);
+}
+
+void CameraController::SetPlayerDead(bool dead) {
+  isPlayerDead_ = dead;
+  rk::ParticleSystem* lines = gameObject().GetComponentInChildren<rk::ParticleSystem>(true);
+  if (dead) {
+    if (lines) lines->Stop();
+    return;
+  }
+  activeCameraOffset_ = rk::Vec3(0.0f);
+  if (lines) lines->Play();
+}
+
+void CameraController::ToggleGliding(bool active) {
+  if (!active) return;
+  isFlying = true;
+  activeCameraOffset_ = glidingOffset;
+}
+
+rk::Routine CameraController::CameraBop() {
+  // The routine runs on the caller's component, so it holds the camera weakly.
+  const rk::Ref<rk::Camera> lens = gameObject().GetComponent<rk::Camera>();
+  const rk::Ref<CameraController> self = this;
+  if (!lens) co_return;
+  const rk::Time& time = gameObject().engine().time();
+  const float startFOV = lens->fieldOfView;
+  const float duration = hitDuration;
+  float t = 0.0f;
+  while (t < duration) {
+    if (!lens || !self) co_return;
+    t += time.deltaTime;
+    lens->fieldOfView = startFOV * self->FOVHit.Evaluate(t / duration);
+    co_await rk::NextFrame{};
+  }
+  if (lens) lens->fieldOfView = startFOV;
 }
 
 }  // namespace game

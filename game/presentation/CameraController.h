@@ -1,12 +1,25 @@
 #pragma once
-// The chase camera: the karts drive its field-of-view targets, its glide smoothing and its
-// dead-player freeze, and input reads the camera that converts pointer positions.
+// The chase camera. Each physics step it moves its rig toward a point beside and behind the
+// player's kart and turns it to look down the track, rolling into the steering; while the player
+// glides or after the finish it follows the kart itself. It owns the field of view (eased toward
+// a default or a boosted target, plus a short bop on hits) and publishes the cameras the rest of
+// the game projects through.
 #include "engine/core/Component.h"
+#include "engine/core/Curve.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/math/Math.h"
 #include "engine/render/Camera.h"
 #include "game/core/SceneSingleton.h"
 
+namespace rk {
+class SplinePath;
+}
+
 namespace game {
+
+class Cart;
+class PlayerCartController;
 
 class CameraController : public rk::Component, public SceneSingleton<CameraController> {
   RK_COMPONENT(CameraController)
@@ -16,28 +29,67 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   /// The camera that turns pointer positions into world offsets.
   static inline rk::Ref<rk::Camera> inputCamera;
 
-  /// Where the camera waits until it follows the player: `gridDistance` down the track from its
-  /// start, `behind` and `height` back from and above that point, looking `lookAhead` further on.
-  struct StartView {
-    float gridDistance = 0.0f;
-    float behind = 0.0f;
-    float height = 0.0f;
-    float lookAhead = 0.0f;
-  };
-  StartView startView;  ///< from assets/camera.json
-  float defaultFOV = 60.0f;
-  float speedFOV = 72.0f;
-  float targetFOV = 60.0f;
-  float positionSmoothing = 8.0f;
-  float currentGlidingPositionSmoothing = 8.0f;
-  bool playerDead = false;
+  rk::Ref<rk::Camera> sInputCamera;  ///< source of inputCamera; the camera on this object when empty
+  rk::Ref<Cart> target;              ///< the player's kart body, from pre-game on
+  rk::Ref<rk::GameObject> rig;       ///< what moves and turns; this object when empty
+  float cameraLead = 12.0f;          ///< how far ahead of the player the view direction is read
+  float verticalPositionStrength = 0.7f;  ///< share of the kart's lateral offset the rig follows
+  float positionSmoothing = 8.0f;    ///< the roster scales it with the speed upgrade
+  float rotationSmoothing = 6.0f;
+  float tiltStrength = 2.0f;         ///< degrees of roll per unit of lateral error
+  float tiltSmoothing = 4.0f;
+  rk::Vec3 preGameOffset{0.0f};      ///< world axes
+  rk::Vec3 glidingOffset{0.0f};
+  rk::Vec3 glidingJumpOffset{0.0f};  ///< in the kart visuals' frame
+  rk::Vec3 postGameOffset{0.0f};     ///< in the kart visuals' frame
+  bool isFlying = false;
+  float flyingVerticalPositionStrength = 1.0f;
+  float glidingPositionSmoothing = 4.0f;
+  float glidingRotationSmoothing = 4.0f;
+  bool playerFinished = false;
+  rk::Curve FOVHit = rk::Curve::Constant(1.0f);  ///< field-of-view factor over a bop, at 0..1
+  float hitDuration = 0.25f;
+  int defaultFOV = 60;
+  int speedFOV = 72;
+  int targetFOV = 60;
+  float fovSmoothing = 4.0f;
+  /// Where the rig waits along the track when the scene has no player kart (tools, bare scenes).
+  float startDistanceWithoutPlayer = 0.0f;
 
-  void SetPlayerDead(bool dead) { playerDead = dead; }
+  void SetPlayerDead(bool dead);
+  void SpeedFOV(bool speedActive) { targetFOV = speedActive ? speedFOV : defaultFOV; }
+  void Glide() { currentGlidingPositionSmoothing = positionSmoothing; }
+  void ToggleGliding(bool active);
+  /// The field-of-view bop; the caller runs it on its own component:
+  /// `owner.StartRoutine(CameraController::Instance()->CameraBop())`.
+  [[nodiscard]] rk::Routine CameraBop();
+
+  /// Follows another track than the level's (test tracks, tools); call before the first frame.
+  void SetTrackSpline(rk::SplinePath* spline);
+
+  [[nodiscard]] bool isPlayerDead() const { return isPlayerDead_; }
+  [[nodiscard]] float currentTilt() const { return currentTilt_; }
+  [[nodiscard]] const rk::Vec3& activeCameraOffset() const { return activeCameraOffset_; }
+  [[nodiscard]] PlayerCartController* player() const;
+
+  /// Written by the kart body whenever the player's glider opens or closes.
+  float currentGlidingPositionSmoothing = 0.0f;
 
   void Awake() override;
-  /// Until the chase camera follows the player, it frames the start of the track.
   void Start() override;
+  void FixedUpdate() override;
+  void Visit(rk::FieldVisitor& v) override { v(sInputCamera, target, rig, playerCartController_, trackSpline_); }
 
+ private:
+  void OnPreGame();
+  [[nodiscard]] rk::Transform& Rig() const;
+
+  rk::Ref<rk::SplinePath> trackSpline_;
+  rk::Ref<PlayerCartController> playerCartController_;
+  bool isPlayerDead_ = false;
+  float currentTilt_ = 0.0f;
+  rk::Vec3 activeCameraOffset_{0.0f};
+  float currentRotationSmoothing_ = 0.0f;
 };
 
 }  // namespace game

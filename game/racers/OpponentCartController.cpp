@@ -1,9 +1,191 @@
 #include "game/racers/OpponentCartController.h"
 
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Noise.h"
+#include "engine/core/TimedLoop.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/spline/SplinePath.h"
+#include "game/core/ABTestManager.h"
+#include "game/core/Cart.h"
 #include "game/core/CartManager.h"
+#include "game/core/GameState.h"
+#include "game/core/LevelController.h"
+#include "game/racers/PlayerCartController.h"
+#include "game/track/RacingUtilityController.h"
 
 namespace game {
 
+namespace {
+/// The end of the start range in the cohort whose opponents start farther up the track.
+constexpr float kNewBehaviorStartAdvantageMax = 0.31f;
+/// Lateral gap, world units, a catching-up opponent keeps from the player while passing.
+constexpr float kPassingRoom = 4.5f;
+
+bool IsPlayer(rk::Collider& other) { return other.gameObject().GetComponentInParent<PlayerCartController>() != nullptr; }
+}  // namespace
+
 void OpponentCartController::JoinRoster(CartManager& roster) { roster.opponentCarts.emplace_back(this); }
+
+PlayerCartController* OpponentCartController::Player() const {
+  CartManager* roster = CartManager::Instance();
+  return roster ? roster->playerCart.Get() : nullptr;
+}
+
+void OpponentCartController::Awake() {
+  CartController::Awake();
+  GameState::OnGameStart.Add(*this, [this] { OnGameStart(); });
+  if (cart) {
+    cart->acceleration = gameObject().engine().random().Range(acceleration.x, acceleration.y);
+    cart->initialAcceleration = cart->acceleration;
+  }
+}
+
+void OpponentCartController::Start() {
+  CartController::Start();
+  rk::Random& random = gameObject().engine().random();
+  // Kart looks: the random upgrade stage is drawn here once the looks are on the template.
+  if (cart) cart->ToggleVisibility(false);
+  steeringSeed = random.Range(0.0f, 1000.0f);
+  activeSteeringVolatility = random.Range(steeringVolatility.x, steeringVolatility.y);
+  horizontalStartPositionSeed = random.Range(-steeringClamp / 3.0f, steeringClamp / 3.0f);
+  OnFinishGlideStart.Add(*this, [this](float) {
+    const LevelController* level = LevelController::Instance();
+    const RacingUtilityController* course = RacingUtilityController::Instance();
+    const rk::GameObject* target = course ? course->landingTarget.Get() : nullptr;
+    if (!target && level) target = level->landingTarget.Get();
+    const rk::Vec2 c = gameObject().engine().random().InsideUnitCircle() * (level ? level->landingCircleRadius : 0.0f);
+    glidingTarget = (target ? target->transform().position() : rk::Vec3(0.0f)) + rk::Vec3(c.x, 0.0f, c.y);
+  });
+}
+
+void OpponentCartController::OnGameStart() {
+  if (cart) cart->ToggleVisibility(true);
+  if (const ABTestManager* flags = ABTestManager::Peek(); flags && flags->NewEnemyBehavior())
+    startAdvantage.y = kNewBehaviorStartAdvantageMax;
+  if (!cart || !trackSpline) return;
+  const rk::SplineSample s = trackSpline->Evaluate(gameObject().engine().random().Range(startAdvantage.x, startAdvantage.y));
+  cart->SetPosition(s.position + rk::Vec3(0.0f, 0.5f, 0.0f));
+  if (cart->cartBase) cart->cartBase->transform().SetForward(s.forward);
+}
+
+void OpponentCartController::Update() {
+  if (!isActive || finished || !cart || !cart->rigidbody) return;
+  rk::Engine& engine = gameObject().engine();
+  const float n = rk::PerlinNoise(steeringSeed + static_cast<float>(engine.time().time) * activeSteeringVolatility, 0.0f);
+  const float lane = rk::Clamp((n - 0.5f) * steeringMultiplier + horizontalStartPositionSeed, -steeringClamp, steeringClamp);
+  const rk::SplineSample& s = activeSplineSample;
+  const rk::Vec3 x = rk::Inverse(s.rotation) * (cart->rigidbody->position() - s.position);
+  rk::Vec3 v = s.forward * cart->acceleration + s.right * ((lane - x.x) * steeringStrength);
+  if (isCatchingUp && isNearPlayer) {
+    if (const PlayerCartController* player = Player(); player && s.percent < player->activeSplineSample.percent) {
+      const float d = x.x - player->cartRelativeTrackPosition.x;
+      v += s.right * ((kPassingRoom - std::abs(d)) * (d >= 0.0f ? 1.0f : -1.0f));
+    }
+  }
+  rk::Vec3 heading = v;
+  if (isGliding) {
+    if (glideBoostActive) return;
+    heading = glidingTarget - cart->rigidbody->position();
+    cart->SetVelocity(rk::Normalized(heading) * flyingAcceleration, false);
+  } else {
+    v.y = cart->rigidbody->velocity().y;
+    cart->SetVelocity(v, true);
+  }
+  cart->SetForward(heading);
+}
+
+void OpponentCartController::PlayerCatchup(bool forceCatchup) {
+  if (activeSplineSample.percent > catchupMaxTrackPercentRemaining) return;
+  if (forceCatchup) {
+    StopRoutine(activePlayerCatchup);
+    activePlayerCatchup = StartRoutine(CatchupRoutine(true));
+    return;
+  }
+  const ABTestManager* flags = ABTestManager::Peek();
+  if (!flags || !flags->NewEnemyBehavior() || randomCatchupTriggered || isCatchingUp) return;
+  if (gameObject().engine().random().Range(0.0f, 1.0f) <= randomCatchupProbability) {
+    StopRoutine(activePlayerCatchup);
+    activePlayerCatchup = StartRoutine(CatchupRoutine(false));
+  }
+  randomCatchupTriggered = true;
+}
+
+rk::Routine OpponentCartController::CatchupRoutine(bool force) {
+  rk::Engine& engine = gameObject().engine();
+  isCatchingUp = true;
+  PlayerCartController* player = Player();
+  if (player && cart && trackSpline) {
+    const double p = player->activeSplineSample.percent;
+    if (p - activeSplineSample.percent > catchupCheatJumpPlayerPercentOffset)
+      cart->SetPosition(trackSpline->EvaluatePosition(p - catchupCheatJumpPlayerPercentOffset) + rk::Vec3(0.0f, 0.5f, 0.0f));
+  }
+  co_await rk::WaitSeconds{force ? catchupDelay : catchupDelay * 0.25f};
+  const float lead = engine.random().Range(catchupLeadMaxLead.x, catchupLeadMaxLead.y);
+  bool caughtUp = false;
+  while (!caughtUp) {
+    player = Player();
+    if (cart && player && player->cart && player->cart->rigidbody && cart->rigidbody) {
+      cart->accelerationAdditions = rk::Lerp(cart->accelerationAdditions,
+                                             catchupAccelerationMultiplier * player->cart->acceleration - cart->acceleration,
+                                             engine.time().deltaTime * 4.0f);
+      if (activeSplineSample.percent > player->activeSplineSample.percent &&
+          rk::Distance(cart->rigidbody->position(), player->cart->rigidbody->position()) >= lead)
+        caughtUp = true;
+    }
+    co_await rk::NextFrame{};
+  }
+  while (cart && !rk::Approximately(cart->accelerationAdditions, 0.0f)) {
+    cart->accelerationAdditions = rk::Lerp(cart->accelerationAdditions, 0.0f, engine.time().deltaTime);
+    co_await rk::NextFrame{};
+  }
+  isCatchingUp = false;
+}
+
+void OpponentCartController::OnPlayerTriggerEnter(rk::Collider& other) {
+  if (IsPlayer(other)) isNearPlayer = true;
+}
+
+void OpponentCartController::OnPlayerTriggerExit(rk::Collider& other) {
+  if (!IsPlayer(other)) return;
+  isNearPlayer = false;
+  if (const PlayerCartController* player = Player(); player && player->activeSplineSample.percent > activeSplineSample.percent)
+    randomCatchupTriggered = false;
+}
+
+void OpponentCartController::Glide() {
+  // A kart meets the finish trigger with each of its colliders; it jumps once.
+  if (isGliding) return;
+  activeGlide_ = StartRoutine(GlideRoutine());
+}
+
+rk::Routine OpponentCartController::GlideRoutine() {
+  rk::Engine& engine = gameObject().engine();
+  isGliding = true;
+  glideBoostActive = true;
+  StopRoutine(activePlayerCatchup);
+  const PlayerCartController* player = Player();
+  const float duration =
+      player ? player->glideJumpDuration * glidingBoostVerticalMultiplier / player->glideJumpHeightMultiplier : 0.0f;
+  if (cart) cart->ToggleGlider(true);
+  for (rk::TimedLoop loop(duration, engine.time()); duration > 0.0f && loop.Step();) {
+    const float p = loop.fraction();
+    const float forward = player ? player->glidingJumpAccelerationMultiplier.Evaluate(p) : 1.0f;
+    const rk::Vec3 v = rk::Vec3(0.0f, glidingBoostVertical.Evaluate(p) * glidingBoostVerticalMultiplier, 0.0f) +
+                       rk::Vec::Forward * (flyingAcceleration * forward);
+    if (cart && cart->cartVisuals && trackSpline) {
+      rk::Vec3 e = rk::EulerAngles(rk::LookRotation(trackSpline->Evaluate(0.999).forward, rk::Vec::Up));
+      e.x = -v.y;
+      cart->cartVisuals->transform().SetLocalEulerAngles(e);
+    }
+    if (cart) cart->SetVelocity(v, false);
+    co_await rk::NextFrame{};
+  }
+  OnFinishGlideStart.Raise(0.0f);
+  glideBoostActive = false;
+}
 
 }  // namespace game

@@ -1,23 +1,80 @@
 #pragma once
-// An opponent's kart controller: a landed opponent is marked as finished.
+// An opponent's kart controller: it drives a lane that wanders with noise around a lane of its
+// own, makes room when it passes the player during a catch-up, may jump up behind the player and
+// race past it when offered a catch-up, and at the finish jumps and glides to a point of the
+// landing circle. A landed opponent is marked as finished.
+#include "engine/core/Component.h"
 #include "engine/math/Math.h"
 #include "game/core/CartController.h"
 
+namespace rk {
+class Collider;
+}
+
 namespace game {
+
+class PlayerCartController;
 
 class OpponentCartController : public CartController {
   RK_COMPONENT(OpponentCartController)
  public:
-  rk::Vec2 startAdvantage{0.0f};  ///< range of track percents the opponent starts in
-  bool finished = false;  ///< landed after the final glide
+  rk::Vec2 startAdvantage{0.0f};  ///< range of track percents the kart starts at
+  rk::Vec2 acceleration{20.0f};   ///< range the kart's forward speed is drawn from
+  float steeringClamp = 1.0f;     ///< largest lane offset either side of the centre line
+  float steeringStrength = 1.0f;  ///< lateral speed per unit of lateral error
+  float steeringMultiplier = 0.0f;  ///< lane wander in world units per unit of noise deviation
+  rk::Vec2 steeringVolatility{0.0f};  ///< range the noise's time rate is drawn from
+  rk::Vec3 glidingTarget{0.0f};  ///< landing point, chosen when the glide starts its descent
+  bool finished = false;         ///< landed after the final glide
+  float randomCatchupProbability = 0.0f;
+  float catchupDelay = 0.0f;  ///< forced catch-ups wait this long behind the player; random ones a quarter
+  float catchupMaxTrackPercentRemaining = 1.0f;  ///< no catch-up starts past this percent
+  float catchupCheatJumpPlayerPercentOffset = 0.0f;  ///< how far behind the player a catch-up puts the kart
+  float catchupAccelerationMultiplier = 1.0f;  ///< catch-up speed as a multiple of the player's
+  rk::Vec2 catchupLeadMaxLead{0.0f};  ///< range of the lead, world units, that ends the speed-up
 
-  /// Offers a catch-up with the player (the roster's standings, a knock-out, the crown).
-  void PlayerCatchup(bool forceCatchup) { (void)forceCatchup; }
+  /// Starts the glide of the final jump (once a race).
+  void Glide();
+  void FinishJump() override { Glide(); }
+  /// Offers a catch-up; a forced one starts whenever the kart is not too far down the track.
+  void PlayerCatchup(bool forceCatchup);
+  /// Bound to the proximity trigger's relay.
+  void OnPlayerTriggerEnter(rk::Collider& other);
+  void OnPlayerTriggerExit(rk::Collider& other);
+
+  [[nodiscard]] bool catchingUp() const { return isCatchingUp; }
+  [[nodiscard]] bool nearPlayer() const { return isNearPlayer; }
+  [[nodiscard]] bool gliding() const { return isGliding; }
+  [[nodiscard]] float ownLane() const { return horizontalStartPositionSeed; }
 
   void JoinRoster(CartManager& roster) override;
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void Visit(rk::FieldVisitor& v) override {
+    CartController::Visit(v);
+    v(activePlayerCatchup, activeGlide_);
+  }
 
  protected:
   void OnLanded() override { finished = true; }
+
+ private:
+  void OnGameStart();
+  [[nodiscard]] PlayerCartController* Player() const;
+  rk::Routine CatchupRoutine(bool force);
+  rk::Routine GlideRoutine();
+
+  float activeSteeringVolatility = 0.0f;
+  float steeringSeed = 0.0f;
+  float horizontalStartPositionSeed = 0.0f;
+  bool isGliding = false;
+  bool glideBoostActive = false;
+  bool randomCatchupTriggered = false;
+  bool isCatchingUp = false;
+  rk::RoutineHandle activePlayerCatchup;
+  bool isNearPlayer = false;
+  rk::RoutineHandle activeGlide_;
 };
 
 }  // namespace game

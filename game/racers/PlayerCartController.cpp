@@ -1,13 +1,18 @@
 #include "game/racers/PlayerCartController.h"
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/spline/SplinePath.h"
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
 #include "game/core/GameState.h"
+#include "game/core/Haptic.h"
+#include "game/core/IInput.h"
 #include "game/presentation/CameraController.h"
 #include "game/progression/AudioManager.h"
 #include "game/track/LandingPad.h"
@@ -15,12 +20,200 @@
 
 namespace game {
 
+float PlayerCartController::WrapAngle(float angle) {
+  const float a = std::fmod(angle, 360.0f);
+  return a > 180.0f ? a - 360.0f : a;
+}
+
+float PlayerCartController::UnwrapAngle(float angle) {
+  return angle >= 0.0f ? std::fmod(angle, 360.0f) : 360.0f - std::fmod(-angle, 360.0f);
+}
+
+float PlayerCartController::PointerX() const { return IInput::positionWorld().x; }
+
 void PlayerCartController::JoinRoster(CartManager& roster) { roster.playerCart = this; }
+
+void PlayerCartController::Awake() {
+  CartController::Awake();
+  if (cart) cart->initialAcceleration = cart->acceleration;
+  // The track frame is placed on the track each step; riding under the body it would be dragged
+  // along by the body's motion in between, so it stands on its own.
+  if (t) t->transform().SetParent(nullptr, true);
+}
+
+void PlayerCartController::OnDestroy() {
+  if (t && !t->isDestroying()) gameObject().engine().Destroy(*t);
+}
+
+void PlayerCartController::Start() {
+  CartController::Start();
+  if (cart && trackSpline) {
+    const double p = trackSpline->Travel(0.0, startDistance, rk::Direction::Forward);
+    const rk::SplineSample s = trackSpline->Evaluate(p);
+    cart->SetPosition(s.position + rk::Vec3(0.0f, 0.5f, 0.0f));
+    if (cart->cartBase) cart->cartBase->transform().SetForward(s.forward);
+  }
+  if (GameState* state = GameState::Instance())
+    state->OnCartUpgradePurchased.Add(*this, [this] {
+      if (cart && cart->upgradeVFX) cart->upgradeVFX->Play();
+    });
+  if (engineThrusterAudioSource) defaultEngineThrusterVolume = engineThrusterAudioSource->volume;
+}
+
+void PlayerCartController::SetControllerActive(bool active) {
+  CartController::SetControllerActive(active);
+  if (active && engineAudioSource) engineAudioSource->Play();
+}
+
+void PlayerCartController::Update() {
+  const float dt = gameObject().engine().time().deltaTime;
+  if (cart && cart->rigidbody && t) {
+    const float speed = t->transform().InverseTransformDirection(cart->rigidbody->velocity()).z;
+    const float target = isGliding ? 1.0f : speed / cart->initialAcceleration * accelerationEnginePitchMultiplier;
+    currentEnginePitch = rk::Lerp(currentEnginePitch, target, accelerationEnginePitchSmoothing * dt);
+    if (engineAudioSource) engineAudioSource->pitch = currentEnginePitch + accelerationEnginePitchOffset;
+  }
+  if (engineThrustersActive && engineThrusterAudioSource) {
+    rk::AudioSource& thrusters = *engineThrusterAudioSource;
+    thrusters.volume = rk::Lerp(thrusters.volume, feverModeActive ? defaultEngineThrusterVolume : 0.0f, dt * 3.0f);
+    if (!feverModeActive && rk::Approximately(thrusters.volume, 0.0f)) {
+      engineThrustersActive = false;
+      thrusters.Stop();
+    }
+  }
+  if (!isActive) return;
+
+  const rk::Input& input = gameObject().engine().input();
+  if (input.GetMouseButtonDown()) {
+    isSteering = true;
+    dragStartPosition = PointerX();
+    dragStartSteeringPosition = targetSteeringPosition;
+  }
+  if (input.GetMouseButtonUp()) {
+    isSteering = false;
+  } else if (isSteering) {
+    targetSteeringPosition = dragStartSteeringPosition + (PointerX() - dragStartPosition) * steeringStrength;
+  }
+  targetSteeringPosition = rk::Clamp(targetSteeringPosition, -steeringPositionClamp, steeringPositionClamp);
+  steeringPercentSigned = targetSteeringPosition / steeringPositionClamp;
+  if (cart && cart->rigidbody && t) {
+    cartRelativeTrackPosition = t->transform().InverseTransformPoint(cart->rigidbody->position());
+    currentSteeringVelocity = targetSteeringPosition - cartRelativeTrackPosition.x;
+  }
+}
+
+void PlayerCartController::FixedUpdate() {
+  CartController::FixedUpdate();
+  if (!trackSpline || !cart) return;
+  if (t) {
+    rk::Transform& frame = t->transform();
+    frame.SetPosition(activeSplineSample.position);
+    frame.LookAt(activeSplineSample.position + activeSplineSample.forward, rk::Vec::Up);
+  }
+  if (!isActive || isGliding) return;
+  const float ratio = cart->acceleration / cart->initialAcceleration;
+  const float yaw = steeringTurnStrength * currentSteeringVelocity * ratio;
+  cart->SetForward(rk::AngleAxis(yaw, rk::Vec::Up) * activeSplineSample.forward);
+  const rk::Vec3 v = activeSplineSample.forward * cart->acceleration +
+                     activeSplineSample.right * (steeringAmount * currentSteeringVelocity * ratio);
+  cart->SetVelocity(v, true);
+}
+
+void PlayerCartController::Glide(bool isFinish) {
+  if (isGliding) return;
+  StopRoutine(activeGlide_);
+  activeGlide_ = StartRoutine(GlideRoutine(isFinish));
+}
+
+rk::Routine PlayerCartController::GlideRoutine(bool isFinish) {
+  rk::Engine& engine = gameObject().engine();
+  const rk::Input& input = engine.input();
+  if (AudioManager* audio = AudioManager::Instance()) audio->Play("Air_Woosh", -1.0f, -1.0f);
+
+  isGliding = true;
+  bool endJump = false;
+  float time = -engine.time().deltaTime;
+  const float jumpDuration = isFinish ? glideJumpDuration * glidingBoostVerticalMultiplier / glideJumpHeightMultiplier : glideJumpDuration;
+  const float jumpMultiplier = isFinish ? glidingBoostVerticalMultiplier / glideJumpHeightMultiplier : 1.0f;
+  const rk::Curve& velocityCurve = isFinish ? glidingBoostVertical : glideJump;
+  const float forwardVelocity = isFinish ? flyingAcceleration : glidingDefaultVelocity;
+  const float gravity = isFinish ? glidingFinishGravity : glidingGravity;
+  bool gliderOpened = false;
+
+  if (isFinish) {
+    if (CameraController* cam = CameraController::Instance()) cam->playerFinished = true;
+  } else {
+    PlayHaptic(rk::HapticKind::LightImpact);
+  }
+  float currentGravity = gravity;
+  endGlideActive = isFinish;
+  if (!isFinish || input.GetMouseButton()) {
+    if (cart) cart->ToggleGlider(true);
+    gliderOpened = true;
+  }
+  if (input.GetMouseButton()) glidingDragStart = PointerX();
+  rk::Transform* visuals = cart && cart->cartVisuals ? &cart->cartVisuals->transform() : nullptr;
+  glidingDragStartEulerY = glidingCurrentKartVisualsEulerY = visuals ? visuals->localEulerAngles().y : 0.0f;
+  currentGlidingInputSteering = 0.0f;
+
+  while (isGliding) {
+    const float dt = engine.time().deltaTime;
+    float vertical = 0.0f;
+    if (time < jumpDuration) {
+      time += dt;
+      vertical = velocityCurve.Evaluate(time / jumpDuration) * glideJumpHeightMultiplier * jumpMultiplier;
+      glidingTimeElapsed = time;
+    } else {
+      if (isFinish && !endJump) {
+        endJump = true;
+        OnFinishGlideStart.Raise(rk::Normalized(rk::Vec3(0.0f, -gravity, forwardVelocity)).y);
+      }
+      if (isFinish) currentGravity = rk::Lerp(currentGravity, gliderOpened ? gravity : glidingFallingGravity, dt * 3.0f);
+      vertical = -currentGravity;
+    }
+    const rk::Vec3 v(0.0f, vertical, forwardVelocity * glidingJumpAccelerationMultiplier.Evaluate(time / jumpDuration));
+
+    if (input.GetMouseButtonDown()) {
+      glidingDragStart = PointerX();
+      glidingDragStartEulerY = glidingCurrentKartVisualsEulerY = visuals ? visuals->localEulerAngles().y : 0.0f;
+      currentGlidingInputSteering = 0.0f;
+      if (isFinish) {
+        if (cart) cart->ToggleGlider(true);
+        gliderOpened = true;
+      }
+    }
+    if (input.GetMouseButton()) {
+      currentGlidingInputSteering = glidingStrength * (PointerX() - glidingDragStart);
+    } else if (input.GetMouseButtonUp() && isFinish) {
+      if (cart) cart->ToggleGlider(false);
+      gliderOpened = false;
+    }
+
+    const float targetYaw = glidingDragStartEulerY + currentGlidingInputSteering;
+    glidingCurrentKartVisualsEulerY = rk::LerpAngle(glidingCurrentKartVisualsEulerY, targetYaw, glidingSmoothing * dt);
+    currentGlidingSteering = (targetYaw - glidingCurrentKartVisualsEulerY) * glidingTurnStrength * glidingTilt;
+    if (visuals) {
+      const float pitch = rk::LerpAngle(visuals->localEulerAngles().x, -v.y, dt * 12.0f);
+      visuals->SetLocalRotation(rk::Euler(pitch, glidingCurrentKartVisualsEulerY, currentGlidingSteering));
+      if (cart) cart->SetVelocity(rk::AngleAxis(visuals->eulerAngles().y, rk::Vec::Up) * v, false);
+    } else if (cart) {
+      cart->SetVelocity(v, false);
+    }
+    co_await rk::NextFrame{};
+  }
+  if (cart) cart->ToggleGlider(false);
+}
 
 void PlayerCartController::StartFeverMode() {
   feverModeActive = true;
   engineThrustersActive = true;
-  if (thrusterSound) thrusterSound->Play();
+  if (engineThrusterAudioSource) engineThrusterAudioSource->Play();
+}
+
+void PlayerCartController::FinishConfetti() {
+  if (!confetti || !cart || !cart->cartVisuals) return;
+  rk::GameObject& clone = gameObject().engine().Instantiate(*confetti, &cart->cartVisuals->transform());
+  clone.transform().SetLocalRotation(rk::kIdentity);
 }
 
 void PlayerCartController::OnDead() {

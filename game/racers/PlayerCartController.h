@@ -1,9 +1,12 @@
 #pragma once
-// The player's kart controller: the race is presented around its kart, its death and landing end
-// the race, and fever mode is its own.
-#include <vector>
-
+// The player's kart controller: the horizontal drag moves a target point across the track and the
+// kart drives toward it; the engine pitch follows the speed; the kart glides off fans and off the
+// final ramp. The race is presented around its kart, its death and landing end the race, and
+// fever mode is its own.
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Curve.h"
+#include "engine/core/GameObject.h"
+#include "engine/math/Math.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/core/CartController.h"
 
@@ -12,18 +15,61 @@ namespace game {
 class PlayerCartController : public CartController {
   RK_COMPONENT(PlayerCartController)
  public:
-  int playerPlacement = 0;  ///< the player's index in the standings, written by the roster
-  bool feverModeActive = false;
-  bool engineThrustersActive = false;
-  bool isGliding = false;
-  rk::Ref<rk::AudioSource> thrusterSound;
-  std::vector<rk::Ref<rk::ParticleSystem>> finishConfetti;
+  rk::Ref<rk::GameObject> t;  ///< the track frame: on the kart's projection, facing along the track
+  float startDistance = 0.0f;  ///< where the kart stands before the first frame, from the track's start
+  int playerPlacement = 0;     ///< the player's index in the standings, written by the roster
+  bool isSteering = false;
+  float steeringStrength = 1.0f;       ///< world units of target per world unit of pointer travel
+  float steeringAmount = 1.0f;         ///< lateral speed per unit of lateral error
+  float steeringPositionClamp = 1.0f;  ///< largest target offset either side of the centre line
+  float steeringTurnStrength = 0.0f;   ///< degrees of yaw per unit of lateral error
+  float steeringPercentSigned = 0.0f;  ///< the target over the clamp, -1..1
+  float currentSteeringVelocity = 0.0f;  ///< lateral error: target minus current lateral offset
+  rk::Vec3 cartRelativeTrackPosition{0.0f};  ///< the kart's position in the track frame
 
+  // Gliding.
+  bool isGliding = false;
+  float glidingStrength = 0.0f;      ///< degrees of yaw per world unit of pointer travel
+  float glidingSmoothing = 0.0f;     ///< rate at which the kart's yaw follows the steered yaw
+  float glidingTilt = 0.0f;
+  float glidingTurnStrength = 0.0f;  ///< roll per degree of yaw still to turn
+  float currentGlidingSteering = 0.0f;  ///< current roll in degrees
+  rk::Curve glidingJumpAccelerationMultiplier;  ///< forward-speed factor over the glide
+  float glidingGravity = 0.0f;          ///< descent speed of a short glide
+  float glidingDefaultVelocity = 0.0f;  ///< forward speed of a short glide
+  float currentGlidingInputSteering = 0.0f;  ///< yaw offset asked for by the drag, degrees
+  rk::Curve glideJump;  ///< vertical-velocity profile of a short glide's jump phase
+  float glideJumpDuration = 0.5f;
+  float glideJumpHeightMultiplier = 1.0f;
+  float glidingFallingGravity = 0.0f;  ///< descent speed of the finish glide with the glider closed
+  bool endGlideActive = false;         ///< the current (or last) glide is the finish glide
+
+  // Contacts, kills and fever mode.
+  float killHorizontalSpeed = 1.0f;
+  rk::Ref<rk::GameObject> killBounceVFX;  ///< hit effect template
+  int feverModeKillsRequired = 3;
+  float feverModeDuration = 4.0f;
+  float feverModeSpeedMltpl = 1.0f;
+  bool feverModeActive = false;
+
+  // Engine sound.
+  float accelerationEnginePitchMultiplier = 1.0f;
+  float accelerationEnginePitchOffset = 0.0f;
+  float accelerationEnginePitchSmoothing = 1.0f;
+  rk::Ref<rk::AudioSource> engineAudioSource;
+  bool engineThrustersActive = false;  ///< the fever-mode thruster sound is playing
+  rk::Ref<rk::AudioSource> engineThrusterAudioSource;
+  rk::Ref<rk::GameObject> confetti;  ///< effect template cloned onto the kart when it lands
+
+  void SetControllerActive(bool active) override;
+  /// Starts a glide unless one runs: a short one off a fan, or the finish glide.
+  void Glide(bool isFinish);
+  void FinishJump() override { Glide(true); }
   /// The celebration when the player's kart lands.
-  void FinishConfetti() {
-    for (const auto& fx : finishConfetti)
-      if (fx) fx->Play();
-  }
+  void FinishConfetti();
+
+  [[nodiscard]] static float WrapAngle(float angle);
+  [[nodiscard]] static float UnwrapAngle(float angle);
 
   void JoinRoster(CartManager& roster) override;
   [[nodiscard]] bool presentsRace() const override { return true; }
@@ -31,9 +77,14 @@ class PlayerCartController : public CartController {
   void StartFeverMode() override;
   void EndFeverMode() override { feverModeActive = false; }
 
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void FixedUpdate() override;
+  void OnDestroy() override;
   void Visit(rk::FieldVisitor& v) override {
     CartController::Visit(v);
-    v(thrusterSound, finishConfetti);
+    v(t, killBounceVFX, engineAudioSource, engineThrusterAudioSource, confetti, activeGlide_);
   }
 
  protected:
@@ -43,6 +94,21 @@ class PlayerCartController : public CartController {
   /// Reads the landing pad under the kart and pays out the flying coins, or loses the race when
   /// the kart came down out of bounds.
   void OnLanded() override;
+
+ private:
+  rk::Routine GlideRoutine(bool isFinish);
+  [[nodiscard]] float PointerX() const;
+
+  float dragStartPosition = 0.0f;
+  float dragStartSteeringPosition = 0.0f;
+  float targetSteeringPosition = 0.0f;
+  float glidingDragStart = 0.0f;
+  float glidingDragStartEulerY = 0.0f;
+  float glidingTimeElapsed = 0.0f;
+  float glidingCurrentKartVisualsEulerY = 0.0f;
+  float currentEnginePitch = 0.0f;
+  float defaultEngineThrusterVolume = 0.0f;
+  rk::RoutineHandle activeGlide_;
 };
 
 }  // namespace game

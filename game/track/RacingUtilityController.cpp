@@ -1,15 +1,66 @@
 #include "game/track/RacingUtilityController.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/spline/SplinePath.h"
 #include "engine/spline/SplinePositioner.h"
+#include "game/core/ABTestManager.h"
+#include "game/core/Cart.h"
+#include "game/core/CartManager.h"
+#include "game/core/GameState.h"
 #include "game/core/LevelController.h"
+#include "game/racers/PlayerCartController.h"
+#include "game/track/RacingUtility.h"
 
 namespace game {
 
+namespace {
+
+int Truncate(float v) { return static_cast<int>(std::trunc(v)); }
+
+}  // namespace
+
+std::string RacingUtilityController::UnlockKey(ObjectEnum kind) {
+  return std::string(ObjectEnumName(kind)) + GameConstant::UtilityObject::keyWordUnlock;
+}
+
+float RacingUtilityController::Remap(float value, float from1, float to1, float from2, float to2) {
+  return (value - from1) / (to1 - from1) * (to2 - from2) + from2;
+}
+
 void RacingUtilityController::Awake() {
   ClaimInstance();
+  LevelController* level = LevelController::Instance();
+  // One landing target for the whole race: the level controller's. This controller only refers
+  // to it, so the course end, the opponents' glide and the flying coins cannot drift apart.
+  if (level) {
+    if (level->landingTarget) landingTarget = level->landingTarget;
+    else level->landingTarget = landingTarget;
+  }
   AnchorFinish();
+
+  if (level) {
+    const PlayableLevel& playing = level->activeLevel();
+    const ABTestManager* cohort = ABTestManager::Instance();
+    const int saved = gameObject().engine().prefs().GetInt(GameConstant::levelSaved, 0);
+    const bool allowed = cohort && cohort->AlteredMapOrder() ? playing.supportsGliding
+                                                              : playing.supportsGliding && saved >= level->stagesPerLevel;
+    if (!allowed) jumpPadCount = 0;
+  }
+  LoadResources();
+  GameState::OnPostGame.Add(*this, [this] { CheckUnlock(); });
+  Populate();
+}
+
+void RacingUtilityController::Start() {
+  CartManager* roster = CartManager::Instance();
+  if (!roster || !roster->playerCart) return;
+  roster->playerCart->OnFinishGlideStart.Add(*this, [this](float gravity) { SpawnFlyingCoins(gravity); });
 }
 
 // Runs after the level controller has cloned the level, its finish and its lane (it is created
@@ -18,7 +69,6 @@ void RacingUtilityController::AnchorFinish() {
   const LevelController* level = LevelController::Instance();
   if (!level || !level->trackSpline) return;
   rk::SplinePath& spline = *level->trackSpline;
-  if (!landingTarget) landingTarget = level->landingTarget;
 
   trackLength = spline.CalculateLength(0.0, 1.0);
 
@@ -43,6 +93,200 @@ void RacingUtilityController::AnchorFinish() {
   landingTargetXZ = rk::Vec2(target.x, target.z);
 }
 
-void RacingUtilityController::Visit(rk::FieldVisitor& v) { v(finish, finishVisualsParent, landingLaneParent, landingTarget); }
+void RacingUtilityController::LoadResources() {
+  rk::PreferenceStore& prefs = gameObject().engine().prefs();
+  const int level = prefs.GetInt(GameConstant::levelSaved, 0);
+  objectDatas = objectUtilityDatas ? objectUtilityDatas->GetObjectDatas() : ObjectDataMap{};
+  ObjectDataMap own;
+  objectsUsed.clear();
+  const ABTestManager* cohort = ABTestManager::Instance();
+  for (const auto& [kind, record] : objectDatas) {
+    ObjectData data = record;
+    // Outside the unlocking cohort every kind is there from the first race.
+    if (cohort && !cohort->NewRacingUtilityUnlocking()) data.UnlockLevel = 0;
+    ObjectUsed used(kind);
+    if (data.forceActive) {
+      used.active = true;
+    } else if (level >= data.UnlockLevel) {
+      (void)UnlockUtility(kind, false);
+      used.active = true;
+    } else {
+      used.active = prefs.GetInt(UnlockKey(kind), 0) != 0;
+    }
+    if (data.objectGroup) used.templates = data.objectGroup->templates;
+    objectsUsed.push_back(std::move(used));
+    (void)own.Add(kind, std::move(data));
+  }
+  objectDatas = std::move(own);
+}
+
+bool RacingUtilityController::UnlockUtility(ObjectEnum utilityToUnlock, bool usePopup) {
+  gameObject().engine().prefs().SetInt(UnlockKey(utilityToUnlock), 1);
+  if (usePopup)
+    if (const ObjectData* data = objectDatas.Find(utilityToUnlock)) {
+      const ObjectData copy = *data;
+      OnUnlockAnnounced.Raise(copy);
+    }
+  return true;
+}
+
+void RacingUtilityController::CheckUnlock() {
+  const GameState* state = GameState::Instance();
+  if (!state || !state->postGameSuccess) return;
+  const int level = gameObject().engine().prefs().GetInt(GameConstant::levelSaved, 0);
+  for (const ObjectUsed& used : objectsUsed) {
+    const ObjectData* data = objectDatas.Find(used.GetLink());
+    if (data && data->UnlockLevel == level) (void)UnlockUtility(used.GetLink(), data->useUnlockPopup);
+  }
+}
+
+void RacingUtilityController::Populate() {
+  const int n = slotCount();
+  if (n <= 0 || trackLength <= 0.0f) return;
+  spacing = trackLength / static_cast<float>(n);
+  utilityList.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) utilityList[static_cast<std::size_t>(i)] = i;
+
+  InstantiateObject(jumpPad, jumpPadCount, jumpPadTrackPosition);
+
+  const ObjectData* mix = objectDatas.Find(ObjectEnum::Mix);
+  const int mixCount = mix ? Truncate(mix->utilityDistribution) : 0;
+  const int base = utilityCount - mixCount;  // whether or not the mixed groups take part
+  for (const ObjectUsed& used : objectsUsed) {
+    if (!used.active) continue;
+    const ObjectData& data = *objectDatas.Find(used.GetLink());
+    const float d = data.utilityDistribution;
+    if (data.customInstantiate) {
+      CustomInstantiate(used, base, d);
+      continue;
+    }
+    const int count = used.GetLink() == ObjectEnum::Mix ? Truncate(d) : Truncate(d * static_cast<float>(base));
+    InstantiateObject(used.templates, count);
+  }
+}
+
+std::optional<int> RacingUtilityController::GetUtilityIndex(float maxDst) {
+  const float n = static_cast<float>(slotCount());
+  auto qualifies = [&](int v) { return !(static_cast<float>(v) / n > maxDst); };
+  // Drawing again until a slot qualifies would never end when none does: that kind stops here.
+  if (std::none_of(utilityList.begin(), utilityList.end(), qualifies)) return std::nullopt;
+  rk::Random& random = gameObject().engine().random();
+  while (true) {
+    const int i = random.Range(0, static_cast<int>(utilityList.size()));
+    const int v = utilityList[static_cast<std::size_t>(i)];
+    if (!qualifies(v)) continue;
+    utilityList.erase(utilityList.begin() + i);
+    return v;
+  }
+}
+
+float RacingUtilityController::SlotPercent(int slot, float shift) const {
+  return percentRemap.x +
+         ((spacing * static_cast<float>(slot) + shift) / trackLength) * (percentRemap.y - percentRemap.x);
+}
+
+void RacingUtilityController::InstantiateObject(const rk::Ref<rk::GameObject>& obj, int count, float maxPathProgress) {
+  rk::Engine& engine = gameObject().engine();
+  for (int k = 0; k < count && obj; ++k) {
+    const std::optional<int> slot = GetUtilityIndex(maxPathProgress);
+    if (!slot) return;
+    const float shift = engine.random().Range(-latitude, latitude);
+    rk::GameObject& clone = engine.Instantiate(*obj);
+    clone.transform().SetLocalScale(clone.transform().localScale() * 0.8f);
+    clone.transform().SetParent(&transform(), true);
+    const float percent = SlotPercent(*slot, shift);
+    std::vector<RacingUtility*> utilities;
+    clone.GetComponentsInChildren(utilities);
+    for (RacingUtility* u : utilities)
+      if (u->enabled()) u->trackPercent = percent;
+  }
+}
+
+void RacingUtilityController::InstantiateObject(const std::vector<rk::Ref<rk::GameObject>>& objectsArray, int count) {
+  rk::Engine& engine = gameObject().engine();
+  if (objectsArray.empty()) return;
+  for (int k = 0; k < count; ++k) {
+    const std::optional<int> slot = GetUtilityIndex(1.0f);
+    if (!slot) return;
+    const float shift = engine.random().Range(-latitude, latitude);
+    const rk::Ref<rk::GameObject>& pick =
+        objectsArray[static_cast<std::size_t>(engine.random().Range(0, static_cast<int>(objectsArray.size())))];
+    if (!pick) continue;
+    rk::GameObject& clone = engine.Instantiate(*pick);
+    clone.transform().SetLocalScale(clone.transform().localScale() * 0.8f);
+    clone.transform().SetParent(&transform(), true);
+    const float percent = SlotPercent(*slot, shift);
+    std::vector<RacingUtility*> utilities;
+    clone.GetComponentsInChildren(utilities);
+    for (RacingUtility* u : utilities)
+      if (u->enabled()) u->trackPercent = percent;
+  }
+}
+
+void RacingUtilityController::CustomInstantiate(const ObjectUsed& objectUsed, int uTC, float distrib) {
+  if (objectUsed.GetLink() == ObjectEnum::Coins) CustomCoins(objectUsed, uTC, distrib);
+}
+
+void RacingUtilityController::CustomCoins(const ObjectUsed& objectUsed, int uTC, float distrib) {
+  const LevelController* level = LevelController::Instance();
+  if (!level || !level->trackSpline || objectUsed.templates.empty()) return;
+  const rk::SplinePath& spline = *level->trackSpline;
+  rk::Engine& engine = gameObject().engine();
+  const double step = spline.Travel(0.0, coinSpacing);
+  const int rows = Truncate(distrib * static_cast<float>(uTC));
+  for (int r = 0; r < rows; ++r) {
+    const std::optional<int> slot = GetUtilityIndex(1.0f);
+    if (!slot) return;
+    const float shift = engine.random().Range(-latitude, latitude);
+    const rk::Ref<rk::GameObject>& pick = objectUsed.templates[static_cast<std::size_t>(
+        engine.random().Range(0, static_cast<int>(objectUsed.templates.size())))];
+    if (!pick) continue;
+    rk::GameObject& clone = engine.Instantiate(*pick);
+    rk::Transform& row = clone.transform();
+    row.SetLocalScale(row.localScale() * 0.8f);
+    const int n = row.childCount();
+    const double half = 0.5 * spline.Travel(0.0, coinSpacing * static_cast<float>(n));
+    const double base = static_cast<double>(SlotPercent(*slot, shift));
+    for (int k = 0; k < n; ++k) {
+      rk::Transform& coin = row.GetChild(k);
+      const rk::Vec3 local = coin.localPosition();
+      const rk::SplineSample s = spline.Evaluate(base + step * k - half);
+      coin.SetPosition(s.position + rk::Vec::Up * local.y + s.right * local.x);
+    }
+  }
+}
+
+void RacingUtilityController::SpawnFlyingCoins(float /*playerGravity*/) {
+  const CartManager* roster = CartManager::Instance();
+  if (!roster || !roster->playerCart || !roster->playerCart->cart || !roster->playerCart->cart->rigidbody) return;
+  SpawnFlyingCoinsFrom(roster->playerCart->cart->rigidbody->position());
+}
+
+void RacingUtilityController::SpawnFlyingCoinsFrom(const rk::Vec3& start) {
+  const LevelController* level = LevelController::Instance();
+  const rk::GameObject* targetObject = level && level->landingTarget ? level->landingTarget.Get() : landingTarget.Get();
+  if (!targetObject || !collectible) return;
+  rk::Engine& engine = gameObject().engine();
+  const rk::Vec3 target = targetObject->transform().position();
+  rk::Vec3 heading = target - start;
+  heading.y = 0.0f;
+  for (int i = 0; i < flyingCoinsSetCount; ++i) {
+    const float t = (static_cast<float>(i) / static_cast<float>(flyingCoinsSetCount)) * 0.45f + 0.3f;
+    rk::Vec3 p = start + (target - start) * t;
+    p.y = target.y + (start.y - target.y) * flyingCoins.Evaluate(t);
+    p.y += engine.random().Range(-collectibeOffset.y, collectibeOffset.y);
+    rk::GameObject& coin = engine.Instantiate(*collectible);
+    rk::Transform& c = coin.transform();
+    c.SetPosition(p);
+    if (rk::SqrMagnitude(heading) > 0.0f) c.SetForward(heading);
+    const float side = std::clamp(engine.random().Range(-collectibeOffset.x, collectibeOffset.x),
+                                  -collectibeMaxOffset.x, collectibeMaxOffset.x);
+    c.Translate(rk::Vec3(side, 0.0f, 0.0f), rk::Space::Self);
+  }
+}
+
+void RacingUtilityController::Visit(rk::FieldVisitor& v) {
+  v(finish, finishVisualsParent, landingLaneParent, landingTarget, collectible, jumpPad, objectsUsed);
+}
 
 }  // namespace game

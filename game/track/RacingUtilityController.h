@@ -1,11 +1,23 @@
 #pragma once
-// Anchors the end of the track for the race: the finish sits on the track's end, and the course
-// is measured on from there through the air to the landing target.
+// Fills the track with objects once per race: the track is cut into equal slots, the jump pads
+// come first, then each unlocked kind of track object takes its share of the free slots. It also
+// anchors the end of the track (the finish sits on the track's end, and the course is measured on
+// from there through the air to the landing target) and throws the arc of flying coins when the
+// player's final glide starts.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
+#include "engine/core/Curve.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
+#include "game/core/GameConstant.h"
 #include "game/core/SceneSingleton.h"
+#include "game/track/ObjectUtilityDatas.h"
 
 namespace rk {
 class SplinePositioner;
@@ -16,27 +28,103 @@ namespace game {
 class RacingUtilityController : public rk::Component, public SceneSingleton<RacingUtilityController> {
   RK_COMPONENT(RacingUtilityController)
  public:
-  /// The scene's controller, or null when there is none.
+  using ObjectEnum = GameConstant::UtilityObject::ObjectEnum;
+
+  /// One kind of track object as this race uses it.
+  class ObjectUsed {
+   public:
+    explicit ObjectUsed(ObjectEnum link) : objectLink(link) {}
+    [[nodiscard]] ObjectEnum GetLink() const { return objectLink; }
+    bool active = false;
+    std::vector<rk::Ref<rk::GameObject>> templates;  ///< the kind's templates (its group's array)
+
+    void Visit(rk::FieldVisitor& v) { v(templates); }
+
+   private:
+    ObjectEnum objectLink;
+  };
 
   // Authored on the scene object.
   rk::Ref<rk::SplinePositioner> finish;        ///< carries the finish pieces to the track's end
   rk::Ref<rk::GameObject> finishVisualsParent;  ///< the level's finish visuals are cloned under it
   rk::Ref<rk::GameObject> landingLaneParent;    ///< the level's finish lane is cloned under it
-  /// The landing target beyond the end of the track; the level controller's when left empty.
+  /// The landing target beyond the end of the track. There is one: the level controller's. This
+  /// refers to it (set at creation), so the course, the opponents and the coins aim at one point.
   rk::Ref<rk::GameObject> landingTarget;
 
-  // Computed at creation.
+  // Computed.
   rk::Vec2 landingTargetXZ{0.0f};        ///< x and z of the landing target's position
   float distanceToLandingTarget = 0.0f;  ///< from the end of the track spline to the landing target
+
+  // Authored: the population.
+  std::shared_ptr<const ObjectUtilityDatas> objectUtilityDatas;
+  int utilityCount = 0;                 ///< slots for track objects; jump pads come on top
+  rk::Ref<rk::GameObject> collectible;  ///< one flying coin
+  float latitude = 0.0f;                ///< largest random shift along the track away from a slot
+  rk::Vec2 percentRemap{0.0f, 1.0f};    ///< track-percent range the slots are spread over
+  rk::Ref<rk::GameObject> jumpPad;
+  int jumpPadCount = 0;                 ///< set to 0 at creation on levels without jump pads
+  float jumpPadTrackPosition = 1.0f;    ///< highest slot fraction a jump pad may take
+  float coinSpacing = 1.0f;             ///< track distance between the coins of a row
+
+  // Computed.
   float trackLength = 0.0f;              ///< length of the track spline
   float totalTrackLength = 0.0f;         ///< trackLength + distanceToLandingTarget
   float totalTrackLengthPercent = 1.0f;  ///< totalTrackLength / trackLength: the course in track lengths
 
+  // Authored: the flying coins.
+  rk::Curve flyingCoins;                  ///< arc height over 0..1: 1 the kart's height, 0 the target's
+  int flyingCoinsSetCount = 0;
+  rk::Vec2 collectibeOffset{0.0f};     ///< random spread: x sideways, y up and down
+  rk::Vec2 collectibeMaxOffset{0.0f};  ///< x bounds the sideways spread
+
+  /// Builds objectDatas and objectsUsed from the data and the unlock state.
+  void LoadResources();
+  /// Raised with a copy of the kind's record when an unlock is to be announced; the unlock popup
+  /// listens.
+  rk::CallbackList<const ObjectData&> OnUnlockAnnounced;
+
+  /// Records the unlock in the save and announces it when asked. Always true.
+  bool UnlockUtility(ObjectEnum utilityToUnlock, bool usePopup);
+  /// After a won race: unlocks the kinds whose unlock level the new level number reached.
+  void CheckUnlock();
+  /// Places `count` clones of one template on slots no higher than maxPathProgress.
+  void InstantiateObject(const rk::Ref<rk::GameObject>& obj, int count, float maxPathProgress);
+  /// Places `count` clones, each of a random one of the templates, on any free slot.
+  void InstantiateObject(const std::vector<rk::Ref<rk::GameObject>>& objectsArray, int count);
+  /// Takes a random free slot whose fraction of the track is at most maxDst; none (and nothing
+  /// taken) when no free slot qualifies.
+  [[nodiscard]] std::optional<int> GetUtilityIndex(float maxDst);
+  /// The coin-row layout; places something only for Coins.
+  void CustomInstantiate(const ObjectUsed& objectUsed, int uTC, float distrib);
+  /// Throws the arc of flying coins from the player's kart towards the landing target; the
+  /// argument is not used.
+  void SpawnFlyingCoins(float playerGravity);
+  /// The same arc from a given start.
+  void SpawnFlyingCoinsFrom(const rk::Vec3& start);
+  [[nodiscard]] static float Remap(float value, float from1, float to1, float from2, float to2);
+
+  /// The save key recording that a kind is unlocked ("Boosts_Unlock", ...).
+  [[nodiscard]] static std::string UnlockKey(ObjectEnum kind);
+  /// Slots that have not been given out yet.
+  [[nodiscard]] const std::vector<int>& freeSlots() const { return utilityList; }
+  [[nodiscard]] const std::vector<ObjectUsed>& usedObjects() const { return objectsUsed; }
+  [[nodiscard]] int slotCount() const { return utilityCount + jumpPadCount; }
+
   void Awake() override;
+  void Start() override;
   void Visit(rk::FieldVisitor& v) override;
 
  private:
   void AnchorFinish();
+  void Populate();
+  [[nodiscard]] float SlotPercent(int slot, float shift) const;
+  void CustomCoins(const ObjectUsed& objectUsed, int uTC, float distrib);
+
+  float spacing = 0.0f;  ///< trackLength / number of slots
+  std::vector<int> utilityList;
+  ObjectDataMap objectDatas;
+  std::vector<ObjectUsed> objectsUsed;
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -54,7 +55,6 @@ class KartFixture : public ::testing::Test {
     GameState::currentGameState = EGameState::PreGame;
     state = &engine.CreateObject("GameState").AddComponent<GameState>();
     roster = &engine.CreateObject("CartManager").AddComponent<CartManager>();
-    // Into PreGame before the test's karts exist, so the roster's grid hold leaves them alone.
     if (enterPreGame) Frames(1);
   }
 
@@ -117,11 +117,19 @@ class KartFixture : public ::testing::Test {
     rk::GameObject& kart = engine.Instantiate(KartTemplate<Controller>(), position, rk::kIdentity);
     Cart& cart = *kart.GetComponent<Cart>();
     if (track_) cart.cartController()->SetTrackSpline(track_.Get());
+    if constexpr (std::is_same_v<Controller, PlayerCartController>) {
+      // The player's kart takes its start place before its first frame; put it back where the
+      // test wants it.
+      engine.Frame(0.0f);
+      cart.SetPosition(position);
+    }
     return cart;
   }
 
   std::optional<std::string> cohort;  ///< set before SetUp to race in an experiment cohort
-  bool enterPreGame = true;           ///< clear before SetUp to run the first frame yourself
+  /// Set before SetUp to enter PreGame there, before the test's karts exist, so the roster's grid
+  /// hold leaves them alone; clear, the test's first frame enters PreGame (and holds its karts).
+  bool enterPreGame = false;
   GameState* state = nullptr;
   CartManager* roster = nullptr;
   rk::Ref<rk::SplinePath> track_;

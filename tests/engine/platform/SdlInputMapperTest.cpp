@@ -115,3 +115,46 @@ TEST_F(SdlInputMapperTest, KeysAndText) {
 
 }  // namespace
 }  // namespace rk
+
+namespace rk {
+namespace {
+
+TEST(SdlInputMapperController, TheLeftStickSteersAndAPulledControllerCentresIt) {
+  SdlInputMapper mapper;
+  std::vector<InputEvent> out;
+  SDL_Event axis{};
+  axis.type = SDL_CONTROLLERAXISMOTION;
+  axis.caxis.which = 7;
+  axis.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+  axis.caxis.value = 16384;
+  mapper.Translate(axis, out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].kind, InputEvent::Kind::StickX);
+  EXPECT_NEAR(out[0].value, 0.5f, 1e-3f);
+  axis.caxis.value = -32768;
+  mapper.Translate(axis, out);
+  EXPECT_FLOAT_EQ(out.back().value, -1.0f);
+  axis.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;  // only the sideways axis steers
+  mapper.Translate(axis, out);
+  EXPECT_EQ(out.size(), 2u);
+
+  SDL_Event removed{};
+  removed.type = SDL_CONTROLLERDEVICEREMOVED;
+  removed.cdevice.which = 3;  // another controller: the stick keeps its place
+  mapper.Translate(removed, out);
+  EXPECT_EQ(out.size(), 2u);
+  removed.cdevice.which = 7;
+  mapper.Translate(removed, out);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out.back().kind, InputEvent::Kind::StickX);
+  EXPECT_FLOAT_EQ(out.back().value, 0.0f);
+
+  SDL_Event added{};
+  added.type = SDL_CONTROLLERDEVICEADDED;
+  added.cdevice.which = 0;  // no such device here: nothing opens, nothing breaks
+  mapper.Translate(added, out);
+  EXPECT_EQ(mapper.controllerCount(), 0u);
+}
+
+}  // namespace
+}  // namespace rk

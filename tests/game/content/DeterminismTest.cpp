@@ -5,6 +5,7 @@
 
 #include "../GameFixture.h"
 #include "game/core/LevelController.h"
+#include "game/track/RacingUtility.h"
 
 namespace game::test {
 namespace {
@@ -36,18 +37,40 @@ TEST(Determinism, ASeededRunReplaysEveryRandomChoice) {
 namespace game::test {
 namespace {
 
+// Objects and live objects (objects and their components) in the subtree under `t`.
+void CountSubtree(const rk::Transform& t, std::pair<std::size_t, std::size_t>& counts) {
+  counts.first += 1;
+  counts.second += 1 + t.gameObject().components().size();
+  for (const rk::Transform* c : t.children()) CountSubtree(*c, counts);
+}
+
+// What the track population placed this race: each placed object's whole tree, once.
+std::pair<std::size_t, std::size_t> PopulationCounts(rk::Engine& engine) {
+  std::pair<std::size_t, std::size_t> counts{0, 0};
+  for (RacingUtility* u : engine.FindObjectsOfType<RacingUtility>()) {
+    const rk::Transform* parent = u->transform().parent();
+    if (parent && parent->gameObject().GetComponentInParent<RacingUtility>()) continue;  // inside a placed group
+    CountSubtree(u->transform(), counts);
+  }
+  return counts;
+}
+
 TEST(RaceReload, EveryReloadLeavesTheSameWorldBehind) {
   GameFixture f;
   f.StartRace();
-  // Races differ only by their random landing-pad layout: the same layout must give the same
-  // number of objects (and live references) every time, or something outlives its race.
+  // Races differ by their random landing-pad layout and by what the track population placed:
+  // leaving the placed objects out, the same layout must give the same number of objects (and
+  // live references) every time, or something outlives its race.
   std::map<int, std::pair<std::size_t, std::size_t>> seen;
   int repeats = 0;
   for (int race = 0; race < 12; ++race) {
     GameState::Instance()->LoadLevel();  // through the interstitial, as the results screen does
     f.Frames(3);
     const int layout = LevelController::Instance()->landingPadLayoutIndex;
-    const std::pair<std::size_t, std::size_t> counts{f.engine.objectCount(), rk::ObjectRegistry::LiveCount()};
+    const std::pair<std::size_t, std::size_t> placed = PopulationCounts(f.engine);
+    ASSERT_GT(placed.first, 0u);
+    const std::pair<std::size_t, std::size_t> counts{f.engine.objectCount() - placed.first,
+                                                     rk::ObjectRegistry::LiveCount() - placed.second};
     auto [it, first] = seen.emplace(layout, counts);
     if (!first) {
       ++repeats;

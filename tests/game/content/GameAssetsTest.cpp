@@ -28,7 +28,8 @@ TEST(GameAssets, CameraAndKartBodyValuesComeFromTheirFiles) {
   EXPECT_FLOAT_EQ(a.kartBody.groundProbeLength, 3.0f);
   EXPECT_FLOAT_EQ(a.kartBody.chassisTiltRate, 5.0f);
   EXPECT_FLOAT_EQ(a.kartBody.hiddenTagPosition.z, 3.0f);
-  EXPECT_GT(a.camera.startView.lookAhead, 0.0f);
+  EXPECT_GT(a.camera.lensLookAt.z, a.camera.lensPosition.z);  // the lens looks down the road
+  EXPECT_EQ(a.kartLooks.stages.size(), 10u);
   EXPECT_GT(a.camera.farClipPlane, 0.0f);
   GameAssets::Load(RAMKART_ASSET_DIR);  // leave the real assets for the other tests
   fs::remove_all(dir);
@@ -45,11 +46,7 @@ TEST(GameAssets, ABadCameraOrKartFileNamesTheFileAndTheField) {
       {"kart.json", R"({"groundProbeLength": 2, "chassisTiltRate": 8, "hiddenTagPosition": [0, 0]})", "hiddenTagPosition"},
       {"roster.json", R"({"defaultGravity": 20, "opponentCount": 7})", "defaultGravity"},
       {"roster.json", R"({"defaultGravity": -20, "opponentCount": -1})", "opponentCount"},
-      {"camera.json", R"({"farClipPlane": 1500, "defaultFOV": 60, "speedFOV": 72, "positionSmoothing": 8})", "startView"},
-      {"camera.json",
-       R"({"farClipPlane": 1500, "defaultFOV": 200, "speedFOV": 72, "positionSmoothing": 8,
-           "startView": {"gridDistance": 14, "behind": 6, "height": 4, "lookAhead": 12}})",
-       "defaultFOV"},
+      {"objects.json", R"({"population": {"utilityCount": 24}, "kinds": []})", "templates"},
   };
   for (const Case& c : cases) {
     const fs::path dir = AssetsWith(c.file, c.text);
@@ -63,6 +60,57 @@ TEST(GameAssets, ABadCameraOrKartFileNamesTheFileAndTheField) {
     }
     fs::remove_all(dir);
   }
+}
+
+TEST(GameAssets, ABadCameraOrLooksValueNamesTheFileAndTheField) {
+  // Each case spoils one value of the real file (or removes it when `value` is null).
+  struct Case {
+    const char* file;
+    const char* pointer;
+    const char* value;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"camera.json", "/lens", nullptr, "lens"},
+      {"camera.json", "/defaultFOV", "200", "defaultFOV"},
+      {"camera.json", "/defaultFOV", "60.5", "defaultFOV"},
+      {"camera.json", "/nearClipPlane", "2000", "nearClipPlane"},
+      {"camera.json", "/FOVHit", R"({"keys": []})", "FOVHit"},
+      {"camera.json", "/FOVHit", R"({"keys": [[0, 1], [0.5, 40]]})", "FOVHit"},
+      {"camera.json", "/lens/lookAt", "[0, 4.2, -6.5]", "lookAt"},
+      {"camera.json", "/speedLines/rateOverVelocity", nullptr, "rateOverVelocity"},
+      {"camera.json", "/speedLines/lifetime", "[0.5, 0.1]", "lifetime"},
+      {"camera.json", "/positionSmoothing", "-1", "positionSmoothing"},
+      {"kartlooks.json", "/body/shape", R"("teapot")", "shape"},
+      {"kartlooks.json", "/body/size", "[1, 0, 1]", "size"},
+      {"kartlooks.json", "/stages/2/hides", R"(["Gold Wing"])", "hides"},
+      {"kartlooks.json", "/stages/3/hides", R"(["Stock Bumper"])", "hides"},
+      {"kartlooks.json", "/stages", "[]", "stages"},
+      {"kartlooks.json", "/tailpipes/small", "[[0, 0, 0]]", "small"},
+      {"kartlooks.json", "/driver/tiltStrength", "0", "tiltStrength"},
+      {"kartlooks.json", "/driver/skins", "[]", "skins"},
+  };
+  for (const Case& c : cases) {
+    std::ifstream in(fs::path(RAMKART_ASSET_DIR) / c.file);
+    nlohmann::json doc = nlohmann::json::parse(in);
+    const nlohmann::json::json_pointer at(c.pointer);
+    if (c.value) {
+      doc[at] = nlohmann::json::parse(c.value);
+    } else {
+      doc[at.parent_pointer()].erase(at.back());
+    }
+    const fs::path dir = AssetsWith(c.file, doc.dump());
+    try {
+      GameAssets::Load(dir);
+      ADD_FAILURE() << c.file << " with a bad " << c.pointer << " loaded";
+    } catch (const rk::DataError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.file), std::string::npos) << what;
+      EXPECT_NE(what.find(c.field), std::string::npos) << c.pointer << ": " << what;
+    }
+    fs::remove_all(dir);
+  }
+  GameAssets::Load(RAMKART_ASSET_DIR);
 }
 
 }  // namespace

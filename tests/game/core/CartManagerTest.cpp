@@ -22,7 +22,6 @@ std::shared_ptr<UserProgression> SpeedAt(float speed) {
 class CartManagerTest : public KartFixture {
  protected:
   void SetUp() override {
-    enterPreGame = false;  // the roster spawns from the templates below on the first frame
     KartFixture::SetUp();
     state->preGameDelay = 0;
     camera = &engine.CreateObject("Camera").AddComponent<CameraController>();

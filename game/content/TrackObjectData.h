@@ -1,0 +1,111 @@
+#pragma once
+// The authored track-object data, assets/objects.json: how the track is cut into slots and
+// filled, the kinds of track object with their unlock levels and shares, the flying-coin arc,
+// and the look of every track-object template, built from the engine's primitives.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Curve.h"
+#include "engine/math/Math.h"
+#include "game/core/GameConstant.h"
+
+namespace game {
+
+enum class PartShape { Box, Sphere, Cylinder, Cone, Torus, Capsule };
+
+/// One coloured piece of a template's look: a unit shape placed, turned and scaled.
+struct TrackObjectPart {
+  PartShape shape = PartShape::Box;
+  rk::Vec3 position{0.0f};
+  rk::Vec3 rotation{0.0f};  ///< Euler degrees
+  rk::Vec3 scale{1.0f};
+  rk::Vec4 color{1.0f};
+  float emission = 0.0f;
+};
+
+/// The trigger volume a kart drives into.
+struct TrackObjectTrigger {
+  enum class Shape { Box, Sphere };
+  Shape shape = Shape::Box;
+  rk::Vec3 center{0.0f};
+  rk::Vec3 size{1.0f};  ///< box: full size
+  float radius = 0.5f;  ///< sphere
+};
+
+/// The settings of a template's placement on the track.
+struct TrackObjectPlacement {
+  rk::Vec3 defaultOffset{0.0f};
+  rk::Vec2 horizontalOffset{0.0f};
+  rk::Vec2 verticalOffset{0.0f};
+  bool randomizeRotation = false;
+  bool raycastGrounding = false;
+  bool positioning = true;
+  bool childGrounding = false;
+  bool flipX = false;
+};
+
+/// A child made from another (simple) template, placed in its parent's frame.
+struct TrackObjectChild {
+  std::string of;  ///< name of a template without children
+  rk::Vec3 position{0.0f};
+  rk::Vec3 rotation{0.0f};
+};
+
+struct TrackObjectTemplateData {
+  std::string name;
+  std::vector<TrackObjectPart> parts;
+  std::optional<TrackObjectTrigger> trigger;
+  std::optional<TrackObjectPlacement> placement;
+  std::vector<TrackObjectChild> children;
+};
+
+struct TrackObjectKindData {
+  std::string name;
+  GameConstant::UtilityObject::ObjectEnum kind = GameConstant::UtilityObject::ObjectEnum::Boosts;
+  int unlockLevel = 0;
+  float utilityDistribution = 0.0f;
+  bool customInstantiate = false;
+  bool forceActive = false;
+  std::string describe;
+  std::vector<std::string> templates;
+  std::string preview;  ///< template shown in the unlock popup
+  rk::Vec3 scalePreview{1.0f};
+  rk::Vec3 offsetPreview{0.0f};
+  bool useUnlockPopup = true;
+};
+
+struct TrackPopulationData {
+  int utilityCount = 0;
+  float latitude = 0.0f;
+  rk::Vec2 percentRemap{0.0f, 1.0f};
+  float coinSpacing = 1.0f;
+  std::string jumpPad;
+  int jumpPadCount = 0;
+  float jumpPadTrackPosition = 1.0f;
+  std::string collectible;
+  rk::Curve flyingCoins;
+  int flyingCoinsSetCount = 0;
+  rk::Vec2 collectibeOffset{0.0f};
+  rk::Vec2 collectibeMaxOffset{0.0f};
+};
+
+struct TrackObjectCatalogue {
+  TrackPopulationData population;
+  std::vector<TrackObjectKindData> kinds;  ///< in the order the population visits them
+  std::vector<TrackObjectTemplateData> templates;
+
+  [[nodiscard]] const TrackObjectTemplateData* Find(const std::string& name) const;
+
+  /// Reads and checks the file; throws rk::DataError naming the file and the field on bad data,
+  /// including counts that cannot fit the track's slots.
+  [[nodiscard]] static TrackObjectCatalogue Load(const std::filesystem::path& file);
+  [[nodiscard]] static TrackObjectCatalogue Parse(const std::string& text, const std::string& name);
+};
+
+/// Slots v of n (v = 0 .. n-1) whose fraction v / n, worked out as the population does, is at
+/// most `maxFraction`.
+[[nodiscard]] int SlotsUpTo(int n, float maxFraction);
+
+}  // namespace game
