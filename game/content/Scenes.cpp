@@ -8,7 +8,10 @@
 #include "game/content/CameraRig.h"
 #include "game/content/TrackObjectTemplates.h"
 #include "game/content/GameAssets.h"
+#include "game/content/KartTemplates.h"
 #include "game/content/LevelContent.h"
+#include "game/racers/OpponentCartController.h"
+#include "game/racers/PlayerCartController.h"
 #include "game/content/RaceSummary.h"
 #include "game/core/ABTestManager.h"
 #include "game/core/CartManager.h"
@@ -28,11 +31,11 @@ void BuildPreload(rk::Engine& engine) { engine.CreateObject("ABTestManager").Add
 /// The karts the roster clones each race: the player's template and the opponents' template
 /// (and, once it exists, the leader's crown). Wiring point for the racers' kart templates.
 void GiveRosterItsKarts(rk::Engine& engine, CartManager& roster) {
-  (void)engine;
-  (void)roster;
-  // roster.playerTemplate = ...;    the player's kart template
-  // roster.opponentTemplate = ...;  the opponent kart template
-  // roster.crownTemplate = ...;     the leader's crown
+  const KartTemplate player = BuildPlayerKartTemplate(engine, GameAssets::Get());
+  const KartTemplate opponent = BuildOpponentKartTemplate(engine, GameAssets::Get());
+  roster.playerTemplate = player.root->GetComponent<PlayerCartController>();
+  roster.opponentTemplate = opponent.root->GetComponent<OpponentCartController>();
+  // The leader's crown comes with the screens.
 }
 
 void BuildRace(rk::Engine& engine, const SceneOptions& options) {
