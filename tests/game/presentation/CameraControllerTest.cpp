@@ -18,6 +18,8 @@ namespace {
 /// controller fields the test writes the way the player's controller writes them.
 class CameraControllerTest : public KartFixture {
  protected:
+  static constexpr float kStartDistance = 40.0f;
+
   void SetUp() override {
     KartFixture::SetUp();
     BuildTrack({rk::SplinePoint({0, 0, 0}), rk::SplinePoint({0, 0, 300}), rk::SplinePoint({0, 0, 600})});
@@ -25,13 +27,17 @@ class CameraControllerTest : public KartFixture {
     lens = &BuildCameraRig(engine, GameAssets::Get());
     cam = lens->GetComponent<CameraController>();
     cam->SetTrackSpline(track_.Get());
-    cart = &SpawnKart<PlayerCartController>({0.0f, 0.5f, 20.0f});
+    // The start distance is authored on the template: the kart and the camera both read it
+    // before the first frame, which the tests run themselves.
+    rk::GameObject& prototype = KartTemplate<PlayerCartController>();
+    prototype.GetComponent<PlayerCartController>()->startDistance = kStartDistance;
+    cart = engine.Instantiate(prototype, {0.0f, 0.5f, kStartDistance}, rk::kIdentity).GetComponent<Cart>();
     cart->rigidbody->SetKinematic(true);
     player = static_cast<PlayerCartController*>(cart->cartController());
+    player->SetTrackSpline(track_.Get());
     frame = &engine.CreateObject("Track Frame");
     player->t = *frame;
-    player->startDistance = 20.0f;
-    Place(20.0f, 0.0f);
+    Place(kStartDistance, 0.0f);
   }
 
   /// The kart `distance` down the road and `lateral` off the centre line, its track frame on the
@@ -68,21 +74,18 @@ class CameraControllerTest : public KartFixture {
   Cart* cart = nullptr;
   PlayerCartController* player = nullptr;
   rk::GameObject* frame = nullptr;
-  float distance_ = 20.0f;
+  float distance_ = kStartDistance;
 };
 
 TEST_F(CameraControllerTest, PreGameWaitsAtThePlayersStartWithThePreGameOffset) {
-  player->startDistance = 40.0f;
-  Place(40.0f, 0.0f);
-  distance_ = 40.0f;
   Frames(1);
   EXPECT_EQ(cam->player(), player);
   EXPECT_EQ(cam->target.Get(), cart);
   EXPECT_EQ(cam->activeCameraOffset(), cam->preGameOffset);
   // Placed at the start point before the first step, then easing toward the pre-game view.
-  EXPECT_NEAR(rig().position().z, 40.0f, 1.0f);
+  EXPECT_NEAR(rig().position().z, kStartDistance, 1.0f);
   Frames(180);
-  const rk::Vec3 expected = rk::Vec3(0.0f, 0.0f, 40.0f) + cam->preGameOffset;
+  const rk::Vec3 expected = rk::Vec3(0.0f, 0.0f, kStartDistance) + cam->preGameOffset;
   EXPECT_LT(rk::Distance(rig().position(), expected), 0.05f);
   EXPECT_EQ(lens->GetComponentInChildren<SpeedParticleController>()->cart.Get(), cart);
 }

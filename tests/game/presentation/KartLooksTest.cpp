@@ -104,7 +104,12 @@ TEST_F(KartLooksTest, EachClonedKartShowsItsOwnStageWithItsOwnParts) {
   EXPECT_EQ(cartB.cartMeshRenderer->sharedMaterial->texture, upB.cartUpgrades.at(0).cartTexture);
   // Opponents have no lean; their body colour and driver skin come from the palettes.
   EXPECT_EQ(a.GetComponentInChildren<ActorAnimationController>(true), nullptr);
+  // Opponents stay hidden on the grid; the driver takes its skin when the kart is first shown,
+  // at the race start.
   Frames(1);
+  state->StartGame();
+  Frames(1);
+  ASSERT_TRUE(a.GetComponentInChildren<ActorController>(true)->isActiveAndEnabled());
   const rk::Color tint = cartA.cartMeshRenderer->tint;
   EXPECT_NE(std::find(looks.opponentColors.begin(), looks.opponentColors.end(), tint), looks.opponentColors.end());
   const ActorController& driver = *a.GetComponentInChildren<ActorController>(true);
