@@ -182,12 +182,14 @@ KartLooksTuning KartLooksTuning::FromData(const rk::DataNode& root) {
   return t;
 }
 
-void AddKartLooks(rk::GameObject& kart, bool isPlayer, const KartLooksTuning& looks, rk::GameObject* driver) {
+void AddKartLooks(rk::GameObject& kart, bool isPlayer, const KartLooksTuning& looks, rk::GameObject* driver,
+                  rk::Transform* spot) {
   rk::Engine& engine = kart.engine();
   Cart* cart = kart.GetComponent<Cart>();
   rk::Transform& chassis =
-      cart && cart->cartBase ? cart->cartBase->transform()
-                             : (cart && cart->cartVisuals ? cart->cartVisuals->transform() : kart.transform());
+      spot ? *spot
+           : (cart && cart->cartBase ? cart->cartBase->transform()
+                                     : (cart && cart->cartVisuals ? cart->cartVisuals->transform() : kart.transform()));
   PartCache cache;
 
   rk::MeshRenderer* body = cart ? cart->cartMeshRenderer.Get() : nullptr;
@@ -259,8 +261,8 @@ void AddKartLooks(rk::GameObject& kart, bool isPlayer, const KartLooksTuning& lo
   }
 }
 
-void AddKartLooks(rk::GameObject& kart, bool isPlayer, rk::GameObject* driver) {
-  AddKartLooks(kart, isPlayer, GameAssets::Get().kartLooks, driver);
+void AddKartLooks(rk::GameObject& kart, bool isPlayer, rk::GameObject* driver, rk::Transform* spot) {
+  AddKartLooks(kart, isPlayer, GameAssets::Get().kartLooks, driver, spot);
 }
 
 }  // namespace game

@@ -10,6 +10,7 @@
 namespace rk {
 class DataNode;
 class GameObject;
+class Transform;
 }  // namespace rk
 
 namespace game {
@@ -68,9 +69,11 @@ struct KartLooksTuning {
 /// (`KartPaint`: the player's colour, or a palette colour for opponents), the exhaust pipes, the
 /// driver's `ActorController` skins and, for the player, the `ActorAnimationController` lean.
 /// `driver` is the template's driver object; when null a driver is built on the chassis.
+/// `spot` is where the body and parts go; when null, the kart's `cartBase` (or its visuals).
 /// Call it after the kart's `Cart` (and, for the player, its controller) is on the root.
-void AddKartLooks(rk::GameObject& kart, bool isPlayer, const KartLooksTuning& looks, rk::GameObject* driver = nullptr);
+void AddKartLooks(rk::GameObject& kart, bool isPlayer, const KartLooksTuning& looks, rk::GameObject* driver = nullptr,
+                  rk::Transform* spot = nullptr);
 /// The same with the looks loaded from assets/kartlooks.json.
-void AddKartLooks(rk::GameObject& kart, bool isPlayer, rk::GameObject* driver = nullptr);
+void AddKartLooks(rk::GameObject& kart, bool isPlayer, rk::GameObject* driver = nullptr, rk::Transform* spot = nullptr);
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "game/content/KartTemplates.h"
 
+#include "game/content/KartLooks.h"
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/MeshFilter.h"
@@ -12,6 +14,7 @@
 #include "engine/render/Primitives.h"
 #include "engine/render/TrailRenderer.h"
 #include "game/content/GameAssets.h"
+#include "game/content/KartLooks.h"
 #include "game/core/Cart.h"
 #include "game/core/CollisionEvent.h"
 #include "game/core/TriggerEvent.h"
@@ -76,7 +79,7 @@ rk::TrailRenderer& Trail(rk::GameObject& object, const rk::Color& color, float w
 }
 
 /// The parts every kart has; the controller is added by the caller after the kart body.
-KartTemplate BuildKart(rk::Engine& engine, const GameAssets& assets, const char* name, const rk::Color& color) {
+KartTemplate BuildKart(rk::Engine& engine, const GameAssets& assets, const char* name) {
   const RacerTuning& tuning = assets.racers;
   const KartShapeValues& shape = tuning.looks;
   const KartBodyValues& values = tuning.body;
@@ -96,11 +99,9 @@ KartTemplate BuildKart(rk::Engine& engine, const GameAssets& assets, const char*
   rk::GameObject& looks = Child(engine, base, "Looks");
   k.looks = looks;
 
+  // The body, the stage parts, the pipes and the driver come with the kart looks (added on this
+  // spot once the controller is on the root); the template itself brings the wheels.
   const rk::Vec3 c = shape.chassisSize;
-  rk::GameObject& chassis = Child(engine, looks, "Chassis", rk::Vec3(0.0f, shape.wheelRadius + c.y * 0.5f, 0.0f));
-  rk::MeshRenderer& chassisRenderer = Shape(chassis, rk::Primitives::Box(c), color);
-  rk::GameObject& nose = Child(engine, looks, "Nose", rk::Vec3(0.0f, shape.wheelRadius + c.y * 0.35f, c.z * 0.55f));
-  Shape(nose, rk::Primitives::Box(rk::Vec3(c.x * 0.7f, c.y * 0.6f, c.z * 0.25f)), color);
   const char* wheelNames[] = {"WheelFrontLeft", "WheelFrontRight", "WheelRearLeft", "WheelRearRight"};
   for (int i = 0; i < 4; ++i) {
     const float x = (i % 2 == 0 ? -1.0f : 1.0f) * (c.x * 0.5f + shape.wheelWidth * 0.4f);
@@ -110,10 +111,6 @@ KartTemplate BuildKart(rk::Engine& engine, const GameAssets& assets, const char*
     Shape(wheel, rk::Primitives::Cylinder(shape.wheelRadius, shape.wheelWidth, 12), shape.wheelColor);
   }
   const float seat = shape.wheelRadius + c.y;
-  rk::GameObject& driver = Child(engine, looks, "Driver", rk::Vec3(0.0f, seat + 0.35f, -c.z * 0.1f));
-  Shape(driver, rk::Primitives::Capsule(0.28f, 0.8f, 10, 3), shape.driverColor);
-  rk::GameObject& helmet = Child(engine, driver, "Helmet", rk::Vec3(0.0f, 0.5f, 0.0f));
-  Shape(helmet, rk::Primitives::Sphere(0.27f, 12, 8), color);
 
   rk::GameObject& glider = Child(engine, visuals, "Glider", rk::Vec3(0.0f, seat + 1.1f, 0.0f));
   Shape(glider, rk::Primitives::Box(rk::Vec3(shape.gliderSpan, 0.08f, 1.2f)), shape.gliderColor);
@@ -131,7 +128,6 @@ KartTemplate BuildKart(rk::Engine& engine, const GameAssets& assets, const char*
 
   Cart& cart = root.AddComponent<Cart>();
   cart.rigidbody = body;
-  cart.cartMeshRenderer = chassisRenderer;
   cart.cartVisuals = visuals;
   cart.cartBase = base;
   cart.glider = glider;
@@ -193,7 +189,7 @@ KartTemplate BuildPlayerKartTemplate(rk::Engine& engine, const GameAssets& asset
   const RacerTuning& tuning = assets.racers;
   const PlayerValues& v = tuning.player;
   engine.input().SetVirtualFinger(tuning.virtualFinger);
-  KartTemplate k = BuildKart(engine, assets, "PlayerKart", tuning.looks.playerColor);
+  KartTemplate k = BuildKart(engine, assets, "PlayerKart");
   rk::GameObject& root = *k.root;
   Cart& cart = *root.GetComponent<Cart>();
   cart.acceleration = cart.initialAcceleration = v.acceleration;
@@ -240,13 +236,14 @@ KartTemplate BuildPlayerKartTemplate(rk::Engine& engine, const GameAssets& asset
   k.trackRelay->onCollisionEnter.Bind(p, &CartController::OnLandingCollisionEnter);
   // The contacts of the body with opponents are heard here; the rams bind to it.
   k.opponentRelay = k.trackRelay->gameObject().AddComponent<CollisionEvent>();
+  AddKartLooks(root, true, assets.kartLooks, nullptr, &k.looks->transform());
   return k;
 }
 
 KartTemplate BuildOpponentKartTemplate(rk::Engine& engine, const GameAssets& assets) {
   const RacerTuning& tuning = assets.racers;
   const OpponentValues& v = tuning.opponent;
-  KartTemplate k = BuildKart(engine, assets, "OpponentKart", tuning.looks.opponentColor);
+  KartTemplate k = BuildKart(engine, assets, "OpponentKart");
   rk::GameObject& root = *k.root;
 
   rk::GameObject& proximity = Child(engine, root, "Proximity");
@@ -272,7 +269,34 @@ KartTemplate BuildOpponentKartTemplate(rk::Engine& engine, const GameAssets& ass
   k.trackRelay->onCollisionEnter.Bind(o, &CartController::OnLandingCollisionEnter);
   k.proximityRelay->onTriggerEnter.Bind(o, &OpponentCartController::OnPlayerTriggerEnter);
   k.proximityRelay->onTriggerExit.Bind(o, &OpponentCartController::OnPlayerTriggerExit);
+  AddKartLooks(root, false, assets.kartLooks, nullptr, &k.looks->transform());
   return k;
+}
+
+namespace {
+
+/// Keeps the race's kart templates for the life of the process, so a scene load reuses them.
+class KartTemplateStore : public rk::Component {
+  RK_COMPONENT(KartTemplateStore)
+ public:
+  const GameAssets* assets = nullptr;  ///< not owning: the assets outlive the engine's scenes
+  RaceKartTemplates karts;
+};
+
+}  // namespace
+
+const RaceKartTemplates& RaceKarts(rk::Engine& engine, const GameAssets& assets) {
+  for (KartTemplateStore* store : engine.FindObjectsOfType<KartTemplateStore>())
+    if (store->assets == &assets && store->karts.player.root && store->karts.opponent.root) return store->karts;
+  rk::GameObject& holder = engine.CreateObject("KartTemplates");
+  engine.KeepAcrossLoads(holder);
+  KartTemplateStore& store = holder.AddComponent<KartTemplateStore>();
+  store.assets = &assets;
+  store.karts.player = BuildPlayerKartTemplate(engine, assets);
+  store.karts.opponent = BuildOpponentKartTemplate(engine, assets);
+  engine.KeepAcrossLoads(*store.karts.player.root);
+  engine.KeepAcrossLoads(*store.karts.opponent.root);
+  return store.karts;
 }
 
 }  // namespace game

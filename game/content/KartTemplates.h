@@ -12,7 +12,7 @@
 //     TrackFrame (player): the track frame `t`.
 //     Visuals: `cartVisuals`
 //       Base: `cartBase`, tilting to the ground
-//         Looks: chassis, wheels and driver; the kart looks are added here
+//         Looks: the wheels; the kart looks add the body, parts, pipes and driver here
 //       Glider (inactive until opened), with its wing-tip trails
 //       NameTagAnchor: where the name tag hangs
 //       Effects: the kart's particle effects and skid marks
@@ -45,5 +45,14 @@ struct KartTemplate {
 [[nodiscard]] KartTemplate BuildPlayerKartTemplate(rk::Engine& engine, const GameAssets& assets);
 /// The opponents' kart (one template, cloned once per opponent).
 [[nodiscard]] KartTemplate BuildOpponentKartTemplate(rk::Engine& engine, const GameAssets& assets);
+
+/// The race's two kart templates, dressed with their looks.
+struct RaceKartTemplates {
+  KartTemplate player;
+  KartTemplate opponent;
+};
+/// Built on the first call for these assets and kept across scene loads (like the level
+/// templates); later calls return the same templates.
+[[nodiscard]] const RaceKartTemplates& RaceKarts(rk::Engine& engine, const GameAssets& assets);
 
 }  // namespace game

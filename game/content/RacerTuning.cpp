@@ -111,10 +111,7 @@ RacerTuning RacerTuning::Load(const std::filesystem::path& file, const std::file
 
   const rk::DataNode l = root.Child("looks");
   KartShapeValues& looks = r.looks;
-  looks.playerColor = l.Color("playerColor");
-  looks.opponentColor = l.Color("opponentColor");
   looks.wheelColor = l.Color("wheelColor");
-  looks.driverColor = l.Color("driverColor");
   looks.gliderColor = l.Color("gliderColor");
   looks.chassisSize = l.Vec3Field("chassisSize");
   if (!(looks.chassisSize.x > 0.0f && looks.chassisSize.y > 0.0f && looks.chassisSize.z > 0.0f &&

@@ -87,10 +87,7 @@ struct EffectValues {
 
 /// The karts' plain shapes and colours, before the kart looks dress them.
 struct KartShapeValues {
-  rk::Vec4 playerColor{1.0f};
-  rk::Vec4 opponentColor{1.0f};
   rk::Vec4 wheelColor{1.0f};
-  rk::Vec4 driverColor{1.0f};
   rk::Vec4 gliderColor{1.0f};
   rk::Vec3 chassisSize{1.0f};
   float wheelRadius = 0.0f;

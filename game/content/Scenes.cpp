@@ -31,10 +31,9 @@ void BuildPreload(rk::Engine& engine) { engine.CreateObject("ABTestManager").Add
 /// The karts the roster clones each race: the player's template and the opponents' template
 /// (and, once it exists, the leader's crown). Wiring point for the racers' kart templates.
 void GiveRosterItsKarts(rk::Engine& engine, CartManager& roster) {
-  const KartTemplate player = BuildPlayerKartTemplate(engine, GameAssets::Get());
-  const KartTemplate opponent = BuildOpponentKartTemplate(engine, GameAssets::Get());
-  roster.playerTemplate = player.root->GetComponent<PlayerCartController>();
-  roster.opponentTemplate = opponent.root->GetComponent<OpponentCartController>();
+  const RaceKartTemplates& karts = RaceKarts(engine, GameAssets::Get());
+  roster.playerTemplate = karts.player.root->GetComponent<PlayerCartController>();
+  roster.opponentTemplate = karts.opponent.root->GetComponent<OpponentCartController>();
   // The leader's crown comes with the screens.
 }
 

@@ -11,6 +11,7 @@
 #include "game/core/LeaderCrown.h"
 #include "game/core/SuperInvoke.h"
 #include "game/presentation/CameraController.h"
+#include "game/presentation/KartUpgradeController.h"
 #include "game/progression/UserProgression.h"
 #include "game/racers/OpponentCartController.h"
 #include "game/racers/PlayerCartController.h"
@@ -23,6 +24,18 @@ void CartManager::Awake() {
   if (ABTestManager* ab = ABTestManager::Instance(); ab && ab->NewEnemyCount()) opponentCount = kBigFieldOpponentCount;
   GameState::OnPreGame.Add(*this, [this] { OnPreGame(); });
   GameState::OnGameStart.Add(*this, [this] { OnRaceStart(); });
+}
+
+void CartManager::Start() {
+  // A purchase in the shop refreshes the player's kart look as it happens.
+  if (userProgression) userProgression->onLookRefresh.Add(*this, [this](int stage) { ShowPlayerLooks(stage); });
+}
+
+void CartManager::ShowPlayerLooks(int stage) {
+  PlayerCartController* player = playerCart.Get();
+  if (!player) return;
+  if (KartUpgradeController* looks = player->gameObject().GetComponentInChildren<KartUpgradeController>(true))
+    looks->SetUpgradeStage(stage);
 }
 
 void CartManager::RegisterCart(Cart* cart) {
@@ -102,7 +115,7 @@ void CartManager::ApplySpeedUpgrade() {
     if (v < 1.001f) opponent->startAdvantage *= v;
   }
   // The player's kart shows the look of its Speed stage.
-  if (userProgression) userProgression->onLookRefresh.Raise(userProgression->GetUpgradeStage(UpgradeType::Speed));
+  if (userProgression) ShowPlayerLooks(userProgression->GetUpgradeStage(UpgradeType::Speed));
   if (rk::PhysicsWorld* world = gameObject().engine().GetSystem<rk::PhysicsWorld>())
     world->SetGravity(rk::Vec3(0.0f, defaultGravity * v, 0.0f));
 }

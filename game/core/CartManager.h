@@ -70,6 +70,7 @@ class CartManager : public rk::Component, public SceneSingleton<CartManager> {
   [[nodiscard]] double releaseTime() const { return releaseTime_; }
 
   void Awake() override;
+  void Start() override;
   void Update() override;
   void Visit(rk::FieldVisitor& v) override {
     v(playerTemplate, opponentTemplate, activeCarts, playerCart, opponentCarts, killedOpponents, crownTemplate, crown,
@@ -79,6 +80,7 @@ class CartManager : public rk::Component, public SceneSingleton<CartManager> {
  private:
   void OnPreGame();
   void OnRaceStart();
+  void ShowPlayerLooks(int stage);
   void SortStandings();
   void OfferCatchups();
   [[nodiscard]] static bool CatchupCohort();

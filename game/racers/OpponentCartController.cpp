@@ -14,6 +14,7 @@
 #include "game/core/CartManager.h"
 #include "game/core/GameState.h"
 #include "game/core/LevelController.h"
+#include "game/presentation/KartUpgradeController.h"
 #include "game/racers/PlayerCartController.h"
 #include "game/track/RacingUtilityController.h"
 
@@ -47,7 +48,9 @@ void OpponentCartController::Awake() {
 void OpponentCartController::Start() {
   CartController::Start();
   rk::Random& random = gameObject().engine().random();
-  // Kart looks: the random upgrade stage is drawn here once the looks are on the template.
+  if (KartUpgradeController* looks = gameObject().GetComponentInChildren<KartUpgradeController>(true);
+      looks && !looks->cartUpgrades.empty())
+    looks->SetUpgradeStage(random.Range(0, static_cast<int>(looks->cartUpgrades.size())));
   if (cart) cart->ToggleVisibility(false);
   steeringSeed = random.Range(0.0f, 1000.0f);
   activeSteeringVolatility = random.Range(steeringVolatility.x, steeringVolatility.y);
