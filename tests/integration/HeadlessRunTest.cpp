@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -153,6 +154,22 @@ RunResult RunGameStdout(const std::string& args) {
   return r;
 }
 
+/// Several runs at once, each in its own process, standard output captured per run, in order.
+std::vector<RunResult> RunGamesStdout(const std::vector<std::string>& runs) {
+  std::vector<FILE*> pipes;
+  for (const std::string& args : runs)
+    pipes.push_back(::popen((std::string(RAMKART_BINARY_DIR) + "/ramkart " + args + " 2>/dev/null").c_str(), "r"));
+  std::vector<RunResult> results(runs.size());
+  for (std::size_t i = 0; i < pipes.size(); ++i) {
+    if (!pipes[i]) continue;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, pipes[i])) results[i].output += buf;
+    const int raw = ::pclose(pipes[i]);
+    results[i].status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  }
+  return results;
+}
+
 /// The summary line of a run's standard output, parsed; discarded when there is not exactly one.
 nlohmann::json SummaryOf(const RunResult& r) {
   if (std::count(r.output.begin(), r.output.end(), '\n') != 1) return nlohmann::json::value_t::discarded;
@@ -189,15 +206,16 @@ TEST_F(HeadlessRun, LevelStartsAFreshFolderAtThatLevelAndNeverRunsOverASave) {
   EXPECT_NE(noDir.output.find("--data-dir"), std::string::npos) << noDir.output;
 }
 
-// The tests below play whole races. They wait for the race to be wired (the kart templates
-// given to the roster, the track population in the scene) and are turned on with it.
+// The tests below play whole races, each race in its own process, side by side.
 
-// Waits for the race to be wired: the same seed plays the same race.
-TEST_F(HeadlessRun, DISABLED_ASeededAutoplayRaceEndsWithOneSummaryAndReplaysExactly) {
+// The same seed plays the same race.
+TEST_F(HeadlessRun, ASeededAutoplayRaceEndsWithOneSummaryAndReplaysExactly) {
+  const std::vector<RunResult> runs =
+      RunGamesStdout({"--headless --autoplay --races 1 --seed 7 --data-dir " + (dir / "run0").string(),
+                      "--headless --autoplay --races 1 --seed 7 --data-dir " + (dir / "run1").string()});
   std::string lines[2];
   for (int run = 0; run < 2; ++run) {
-    const fs::path data = dir / ("run" + std::to_string(run));
-    const RunResult r = RunGameStdout("--headless --autoplay --races 1 --seed 7 --data-dir " + data.string());
+    const RunResult& r = runs[static_cast<std::size_t>(run)];
     ASSERT_EQ(r.status, 0);
     const auto doc = SummaryOf(r);
     ASSERT_FALSE(doc.is_discarded()) << r.output;
@@ -211,38 +229,43 @@ TEST_F(HeadlessRun, DISABLED_ASeededAutoplayRaceEndsWithOneSummaryAndReplaysExac
   EXPECT_EQ(lines[0], lines[1]);
 }
 
-// Waits for the race to be wired: the autoplay wins most races at level 0, not all, in 40-70 s.
-TEST_F(HeadlessRun, DISABLED_AutoplayWinsMostButNotAllOfTwentySeedsInFortyToSeventySeconds) {
+// The autoplay wins most races at level 0, not all, each in 40-70 s of game time.
+TEST_F(HeadlessRun, AutoplayWinsMostButNotAllOfTwentySeedsInFortyToSeventySeconds) {
+  std::vector<std::string> args;
+  for (int seed = 1; seed <= 20; ++seed)
+    args.push_back("--headless --autoplay --races 1 --seed " + std::to_string(seed) + " --data-dir " +
+                   (dir / ("seed" + std::to_string(seed))).string());
+  const std::vector<RunResult> runs = RunGamesStdout(args);
   int won = 0;
   for (int seed = 1; seed <= 20; ++seed) {
-    const fs::path data = dir / ("seed" + std::to_string(seed));
-    const RunResult r = RunGameStdout("--headless --autoplay --races 1 --seed " + std::to_string(seed) +
-                                      " --data-dir " + data.string());
+    const RunResult& r = runs[static_cast<std::size_t>(seed - 1)];
     ASSERT_EQ(r.status, 0) << "seed " << seed;
     const auto doc = SummaryOf(r);
     ASSERT_FALSE(doc.is_discarded()) << "seed " << seed << ": " << r.output;
     EXPECT_EQ(doc["level"], 0);
-    if (doc["result"] == "won") {
-      ++won;
-      const double seconds = doc["race_seconds"].get<double>();
-      EXPECT_GE(seconds, 40.0) << "seed " << seed;
-      EXPECT_LE(seconds, 70.0) << "seed " << seed;
-    }
+    EXPECT_EQ(doc["karts"], 8);
+    if (doc["result"] == "won") ++won;
+    const double seconds = doc["race_seconds"].get<double>();
+    EXPECT_GE(seconds, 40.0) << "seed " << seed;
+    EXPECT_LE(seconds, 70.0) << "seed " << seed;
   }
   EXPECT_GT(won, 10);
   EXPECT_LT(won, 20);
 }
 
-// Waits for the race to be wired: races at later levels (other tracks, more kinds of object) end too.
-TEST_F(HeadlessRun, DISABLED_RacesAtLevelsThreeAndEightFinish) {
-  for (int level : {3, 8}) {
-    const fs::path data = dir / ("level" + std::to_string(level));
-    const RunResult r = RunGameStdout("--headless --autoplay --races 1 --seed 3 --level " + std::to_string(level) +
-                                      " --data-dir " + data.string());
-    ASSERT_EQ(r.status, 0) << "level " << level;
-    const auto doc = SummaryOf(r);
-    ASSERT_FALSE(doc.is_discarded()) << "level " << level << ": " << r.output;
-    EXPECT_EQ(doc["level"], level);
+// Races at later levels (other tracks, more kinds of object) end too.
+TEST_F(HeadlessRun, RacesAtLevelsThreeAndEightFinish) {
+  const int levels[] = {3, 8};
+  std::vector<std::string> args;
+  for (int level : levels)
+    args.push_back("--headless --autoplay --races 1 --seed 3 --level " + std::to_string(level) + " --data-dir " +
+                   (dir / ("level" + std::to_string(level))).string());
+  const std::vector<RunResult> runs = RunGamesStdout(args);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    ASSERT_EQ(runs[i].status, 0) << "level " << levels[i];
+    const auto doc = SummaryOf(runs[i]);
+    ASSERT_FALSE(doc.is_discarded()) << "level " << levels[i] << ": " << runs[i].output;
+    EXPECT_EQ(doc["level"], levels[i]);
   }
 }
 
