@@ -4,16 +4,20 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "engine/core/Data.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/content/GameAssets.h"
 #include "game/content/KartTemplates.h"
+#include "game/core/Cart.h"
 #include "game/core/CollisionEvent.h"
 #include "game/core/TriggerEvent.h"
+#include "game/presentation/KartUpgradeController.h"
 #include "game/racers/OpponentCartController.h"
 #include "game/racers/PlayerCartController.h"
 
@@ -82,6 +86,30 @@ TEST(KartTemplates, TheFinishTriggerAndTheRelaysFindTheControllerAboveEveryColli
   EXPECT_TRUE(templates[1].proximityRelay);
   EXPECT_EQ(templates[1].proximityRelay->gameObject().layer(), engine.layers().NameToLayer("Proximity"));
   EXPECT_GT(engine.input().virtualFinger().speed, 0.0f) << "the player's kart is steered by keys and stick too";
+}
+
+TEST(KartTemplates, TheRaceKartsAreBuiltOnceDressedAndKeptAcrossLoads) {
+  rk::Engine engine;
+  rk::LoadPhysicsSettings(engine, fs::path(RAMKART_ASSET_DIR) / "physics.json");
+  if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);
+  std::vector<rk::Ref<rk::GameObject>> players, opponents;
+  engine.RegisterScene("Race", [&](rk::Engine& e) {
+    const RaceKartTemplates& karts = RaceKarts(e, GameAssets::Get());
+    players.push_back(karts.player.root);
+    opponents.push_back(karts.opponent.root);
+  });
+  engine.LoadSceneNow("Race");
+  engine.LoadSceneNow("Race");
+  ASSERT_EQ(players.size(), 2u);
+  ASSERT_TRUE(players[0] && opponents[0]) << "the first load's templates survive the second load";
+  EXPECT_EQ(players[0].Get(), players[1].Get());
+  EXPECT_EQ(opponents[0].Get(), opponents[1].Get());
+  for (const rk::Ref<rk::GameObject>& kart : {players[1], opponents[1]}) {
+    const KartUpgradeController* looks = kart->GetComponent<KartUpgradeController>();
+    ASSERT_NE(looks, nullptr) << kart->name;
+    EXPECT_EQ(looks->cartUpgrades.size(), GameAssets::Get().kartLooks.stages.size());
+    EXPECT_TRUE(kart->GetComponent<Cart>()->cartMeshRenderer) << kart->name;
+  }
 }
 
 }  // namespace
