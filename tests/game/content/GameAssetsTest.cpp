@@ -63,7 +63,8 @@ TEST(GameAssets, ABadCameraOrKartFileNamesTheFileAndTheField) {
 }
 
 TEST(GameAssets, ABadCameraOrLooksValueNamesTheFileAndTheField) {
-  // Each case spoils one value of the real file (or removes it when `value` is null).
+  // Each case spoils one value of the real file (or removes it when `value` is null; a value
+  // starting with "=" copies the file's own value at that pointer).
   struct Case {
     const char* file;
     const char* pointer;
@@ -77,7 +78,7 @@ TEST(GameAssets, ABadCameraOrLooksValueNamesTheFileAndTheField) {
       {"camera.json", "/nearClipPlane", "2000", "nearClipPlane"},
       {"camera.json", "/FOVHit", R"({"keys": []})", "FOVHit"},
       {"camera.json", "/FOVHit", R"({"keys": [[0, 1], [0.5, 40]]})", "FOVHit"},
-      {"camera.json", "/lens/lookAt", "[0, 4.2, -6.5]", "lookAt"},
+      {"camera.json", "/lens/lookAt", "=/lens/localPosition", "lookAt"},  // looking at itself
       {"camera.json", "/speedLines/rateOverVelocity", nullptr, "rateOverVelocity"},
       {"camera.json", "/speedLines/lifetime", "[0.5, 0.1]", "lifetime"},
       {"camera.json", "/positionSmoothing", "-1", "positionSmoothing"},
@@ -94,7 +95,9 @@ TEST(GameAssets, ABadCameraOrLooksValueNamesTheFileAndTheField) {
     std::ifstream in(fs::path(RAMKART_ASSET_DIR) / c.file);
     nlohmann::json doc = nlohmann::json::parse(in);
     const nlohmann::json::json_pointer at(c.pointer);
-    if (c.value) {
+    if (c.value && c.value[0] == '=') {
+      doc[at] = doc[nlohmann::json::json_pointer(c.value + 1)];
+    } else if (c.value) {
       doc[at] = nlohmann::json::parse(c.value);
     } else {
       doc[at.parent_pointer()].erase(at.back());
