@@ -170,14 +170,15 @@ void Autoplay::Drive() {
   // the avoid objects, then the opponents worth ramming. Only what lies in the window counts.
   std::vector<Ahead>& seen = ahead_;
   seen.clear();
+  auto inWindow = [&](float distance) { return !(distance < -tuning.lookBehind || distance > tuning.lookAhead); };
   auto gather = [&](float distance, float objectLateral, float weight) {
-    if (distance < -tuning.lookBehind || distance > tuning.lookAhead) return;
-    seen.push_back({distance, objectLateral, weight});
+    if (inWindow(distance)) seen.push_back({distance, objectLateral, weight});
   };
+  // The window first: only the few objects in it are looked up to see whether they still exist.
   for (const Placed& o : seekPlaced_)
-    if (o.object) gather(ahead(o.percent), o.lateral, tuning.seekWeight);
+    if (const float d = ahead(o.percent); inWindow(d) && o.object) seen.push_back({d, o.lateral, tuning.seekWeight});
   for (const Placed& o : avoidPlaced_)
-    if (o.object) gather(ahead(o.percent), o.lateral, -tuning.avoidWeight);
+    if (const float d = ahead(o.percent); inWindow(d) && o.object) seen.push_back({d, o.lateral, -tuning.avoidWeight});
   const double ramFrom = std::max(0.0, here.percent - 0.05), ramTo = std::min(1.0, here.percent + 0.1);
   for (const auto& ref : roster->opponentCarts) {
     const OpponentCartController* o = ref.Get();
