@@ -238,8 +238,10 @@ KartTemplate BuildPlayerKartTemplate(rk::Engine& engine, const GameAssets& asset
   p.killBounceVFX = EffectTemplate(engine, "KillBounce", tuning.killBounce, rk::Vec3(0.0f));
 
   k.trackRelay->onCollisionEnter.Bind(p, &CartController::OnLandingCollisionEnter);
+  k.trackRelay->onCollisionEnter.Bind(p, &PlayerCartController::OnTrackCollisionEnter);
   // The contacts of the body with opponents are heard here; the rams bind to it.
   k.opponentRelay = k.trackRelay->gameObject().AddComponent<CollisionEvent>();
+  k.opponentRelay->onCollisionEnter.Bind(p, &PlayerCartController::OnOpponentCollision);
   return k;
 }
 
@@ -268,6 +270,11 @@ KartTemplate BuildOpponentKartTemplate(rk::Engine& engine, const GameAssets& ass
   o.catchupCheatJumpPlayerPercentOffset = v.catchupCheatJumpPlayerPercentOffset;
   o.catchupAccelerationMultiplier = v.catchupAccelerationMultiplier;
   o.catchupLeadMaxLead = v.catchupLeadMaxLead;
+  o.killBounceStrength = v.killBounceStrength;
+  o.killBounceDirection = v.killBounceDirection;
+  o.killBounceDuration = v.killBounceDuration;
+  o.killBounceVelocitySlopeStart = v.killBounceVelocitySlopeStart;
+  o.killBounceVelocitySlopeEnd = v.killBounceVelocitySlopeEnd;
 
   k.trackRelay->onCollisionEnter.Bind(o, &CartController::OnLandingCollisionEnter);
   k.proximityRelay->onTriggerEnter.Bind(o, &OpponentCartController::OnPlayerTriggerEnter);

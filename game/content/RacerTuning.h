@@ -73,6 +73,11 @@ struct OpponentValues {
   float catchupAccelerationMultiplier = 0.0f;
   rk::Vec2 catchupLeadMaxLead{0.0f};
   rk::Vec3 proximitySize{0.0f};  ///< the box around the kart in which the player counts as near
+  float killBounceStrength = 0.0f;
+  rk::Vec3 killBounceDirection{0.0f};
+  float killBounceDuration = 0.0f;
+  rk::Vec3 killBounceVelocitySlopeStart{0.0f};
+  rk::Vec3 killBounceVelocitySlopeEnd{0.0f};
 };
 
 /// One of the karts' particle effects.
