@@ -159,9 +159,10 @@ void OpponentCartController::OnPlayerTriggerEnter(rk::Collider& other) {
 void OpponentCartController::OnPlayerTriggerExit(rk::Collider& other) {
   if (!IsPlayer(other)) return;
   isNearPlayer = false;
-  // Exits also come at once when a collider leaves the world or a knocked-out kart changes
-  // layer. Only a kart still in the race is armed again for a random catch-up.
-  if (!racing()) return;
+  // Exits also come at once when a collider leaves the world (disabled, deactivated, destroyed)
+  // or a knocked-out kart changes layer. Only the player really driving out ahead of a kart
+  // still in the race arms it again for a random catch-up.
+  if (!racing() || !other.isActiveAndEnabled() || other.gameObject().isDestroying()) return;
   if (const PlayerCartController* player = Player(); player && player->activeSplineSample.percent > activeSplineSample.percent)
     randomCatchupTriggered = false;
 }

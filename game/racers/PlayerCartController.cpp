@@ -306,6 +306,7 @@ void PlayerCartController::FeverCheck() {
 
 void PlayerCartController::Revive() {
   if (!cart) return;
+  StopRoutine(slowDown_);  // the coast to a stop after the death is over
   cart->SetActive(true, false, true);
   SetControllerActive(true);
   if (trackSpline && cart->rigidbody) {
@@ -337,7 +338,7 @@ void PlayerCartController::OnDead() {
   isGliding = false;
   if (CameraController* cam = CameraController::Instance()) cam->SetPlayerDead(true);
   GameState::SetGameState(EGameState::EndGame);
-  StartRoutine(SlowDownRoutine());
+  slowDown_ = StartRoutine(SlowDownRoutine());
 }
 
 void PlayerCartController::OnLandingStarted(CartManager* roster) {

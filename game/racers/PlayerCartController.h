@@ -94,7 +94,7 @@ class PlayerCartController : public CartController {
   void OnDestroy() override;
   void Visit(rk::FieldVisitor& v) override {
     CartController::Visit(v);
-    v(t, killBounceVFX, engineAudioSource, engineThrusterAudioSource, confetti, activeGlide_);
+    v(t, killBounceVFX, engineAudioSource, engineThrusterAudioSource, confetti, activeGlide_, slowDown_);
   }
 
  protected:
@@ -121,6 +121,7 @@ class PlayerCartController : public CartController {
   float currentEnginePitch = 0.0f;
   float defaultEngineThrusterVolume = 0.0f;
   rk::RoutineHandle activeGlide_;
+  rk::RoutineHandle slowDown_;
   bool finishGlideStartRaised_ = false;  ///< the flying coins are laid out once a race
 };
 
