@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/presentation/CameraController.h"
 #include "game/ui/UserInterfaceController.h"
 #include "RacerFixture.h"
 
@@ -88,6 +89,23 @@ TEST_F(ContactsTest, ARamKnocksOutBySideSpeedOrFeverButNeverFromStraightBehind) 
     EXPECT_EQ(o.knockedOut(), row.knockedOut) << row.degrees << " degrees, lateral " << row.lateral << ", fever " << row.fever;
     EXPECT_EQ(roster->playerKills, kills);
   }
+}
+
+TEST_F(ContactsTest, SteeringHardIntoAnOpponentAlongsideKnocksItOutThroughTheTemplatesRelays) {
+  OpponentCartController& o = Rival();
+  Place(*you, 0.3f);
+  Place(o, 0.3f, 1.6f);
+  o.cart->acceleration = you->cart->acceleration;  // side by side down the road
+  Frames(1);
+  Pointer(rk::InputEvent::Kind::PointerDown, 360.0f);
+  Frames(1);
+  Pointer(rk::InputEvent::Kind::PointerMove, 720.0f);  // hard to the right, into it
+  for (int i = 0; i < 60 && !o.knockedOut(); ++i) Frames(1);
+  ASSERT_TRUE(o.knockedOut());
+  EXPECT_EQ(roster->playerKills, 1);
+  EXPECT_TRUE(you->isActive);
+  Frames(30);
+  EXPECT_EQ(roster->playerKills, 1) << "the bouncing kart passes through";
 }
 
 TEST_F(ContactsTest, AKnockOutPaysOnceWhateverTouchesAgain) {
@@ -248,6 +266,9 @@ TEST_F(ContactsTest, AReviveReadsTheFingerAgain) {
 }
 
 TEST_F(ContactsTest, ARevivedKartThatJumpsAgainLaysNoSecondArcOfFlyingCoins) {
+  CameraController& cam = engine.CreateObject("Camera Rig").AddComponent<CameraController>();
+  cam.SetTrackSpline(track_.Get());
+  Frames(1);
   int arcs = 0;
   you->OnFinishGlideStart.Add([&arcs](float) { ++arcs; });
   you->FinishJump();
@@ -256,7 +277,11 @@ TEST_F(ContactsTest, ARevivedKartThatJumpsAgainLaysNoSecondArcOfFlyingCoins) {
   you->OnTrackCollisionEnter(Ground(12));  // crashes off the track in the glide
   ASSERT_FALSE(you->isActive);
   Frames(2);
+  ASSERT_TRUE(cam.playerFinished);
   you->Revive();
+  EXPECT_FALSE(cam.playerFinished) << "the camera is back on the road";
+  EXPECT_FALSE(cam.isFlying);
+  EXPECT_FALSE(cam.isPlayerDead());
   you->FinishJump();
   Frames(120);
   EXPECT_EQ(arcs, 1);
