@@ -153,6 +153,10 @@ RacerTuning RacerTuning::Load(const std::filesystem::path& file, const std::file
   r.debris = Effect(fx, "debris");
   r.confetti = Effect(fx, "confetti");
   r.killBounce = Effect(fx, "killBounce");
+  r.killBounceFlash = Effect(fx, "killBounceFlash");
+  const std::vector<rk::DataNode> papers = fx.Array("confettiColors", 1);
+  if (papers.size() > 8) fx.Fail("one to eight colours", "confettiColors");
+  for (const rk::DataNode& c : papers) r.confettiColors.push_back(c.AsColor());
 
   r.engineLoop = AudioManager::LoadLoop(soundTable, "Engine_Loop");
   r.thrusterLoop = AudioManager::LoadLoop(soundTable, "Thruster_Loop");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/physics/Collider.h"
@@ -59,6 +60,14 @@ class ContactsTest : public RacerFixture {
     return c;
   }
 
+  /// Clones of an effect template riding on the kart's visuals.
+  static int EffectsNamed(PlayerCartController& p, const std::string& name) {
+    int n = 0;
+    for (const rk::Transform* child : p.cart->cartVisuals->transform().children())
+      if (child->gameObject().name.rfind(name, 0) == 0 && child->gameObject().GetComponent<rk::ParticleSystem>()) ++n;
+    return n;
+  }
+
   PlayerCartController* you = nullptr;
 };
 
@@ -104,6 +113,7 @@ TEST_F(ContactsTest, SteeringHardIntoAnOpponentAlongsideKnocksItOutThroughTheTem
   ASSERT_TRUE(o.knockedOut());
   EXPECT_EQ(roster->playerKills, 1);
   EXPECT_TRUE(you->isActive);
+  EXPECT_EQ(EffectsNamed(*you, "KillBounce"), 1) << "the hit effect rides with the kart";
   Frames(30);
   EXPECT_EQ(roster->playerKills, 1) << "the bouncing kart passes through";
 }
@@ -285,6 +295,18 @@ TEST_F(ContactsTest, ARevivedKartThatJumpsAgainLaysNoSecondArcOfFlyingCoins) {
   you->FinishJump();
   Frames(120);
   EXPECT_EQ(arcs, 1);
+}
+
+TEST_F(ContactsTest, ConfettiRidesOnTheKartAtItsTemplatesPlaceInEveryColour) {
+  you->FinishConfetti();
+  ASSERT_EQ(EffectsNamed(*you, "Confetti"), 1);
+  for (const rk::Transform* child : you->cart->cartVisuals->transform().children()) {
+    if (child->gameObject().name.rfind("Confetti", 0) != 0) continue;
+    EXPECT_NEAR(child->localPosition().y, GameAssets::Get().racers.looks.tagHeight, 1e-4f);
+    std::vector<rk::ParticleSystem*> papers;
+    child->gameObject().GetComponentsInChildren<rk::ParticleSystem>(papers, true);
+    EXPECT_EQ(papers.size(), GameAssets::Get().racers.confettiColors.size() + 1);
+  }
 }
 
 TEST_F(ContactsTest, TheKillTutorialSlowsTimeUntilItHasBeenDismissed) {
