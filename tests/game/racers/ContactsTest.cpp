@@ -100,6 +100,26 @@ TEST_F(ContactsTest, ARamKnocksOutBySideSpeedOrFeverButNeverFromStraightBehind) 
   }
 }
 
+TEST_F(ContactsTest, AGentleNudgeIntoAnOpponentAheadSlowsThePlayerOutsideFeverMode) {
+  struct Row {
+    float degrees;
+    bool fever;
+    bool slowed;
+  } rows[] = {{20.0f, false, true}, {50.0f, false, false}, {20.0f, true, false}};
+  for (const Row& row : rows) {
+    OpponentCartController& o = Rival();
+    StandAt(o, row.degrees);
+    you->cart->accelerationAdditions = 0.0f;
+    you->currentSteeringVelocity = 0.1f;
+    you->feverModeActive = row.fever;
+    you->OnOpponentCollision(ContactWith(o));
+    Frames(10);  // into the slow-down's curve
+    EXPECT_EQ(you->cart->accelerationAdditions < 0.0f, row.slowed) << row.degrees << " degrees, fever " << row.fever;
+    EXPECT_EQ(o.knockedOut(), row.fever);
+    Frames(60);  // the slow-down is over
+  }
+}
+
 TEST_F(ContactsTest, SteeringHardIntoAnOpponentAlongsideKnocksItOutThroughTheTemplatesRelays) {
   OpponentCartController& o = Rival();
   Place(*you, 0.3f);
