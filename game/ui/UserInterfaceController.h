@@ -30,6 +30,20 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
     landingReward = LandingRewardShown{screenPosition, coinCount, multiplier};
   }
   bool rewardedVideoCoinMultiplierWatched = false;
+  float tutorialGlidingTimeScale = 0.25f;  ///< time scale while a tutorial is open, 0 < value <= 1
+  bool tutorialKillVisible = false;        ///< the kill tutorial panel is open
+
+  /// A knock-out's coin pop-up; the caller has already added the coins to the balance. The
+  /// pop-up itself comes with the race screen.
+  void OnOpponentKill(const rk::Vec3& /*screenPosition*/, float /*coinReward*/) {}
+  /// Opens the kill tutorial at a kill while "tutorialKill" is 0: time slows.
+  void CheckKillTutorial() {
+    rk::Engine& engine = gameObject().engine();
+    if (engine.prefs().GetInt("tutorialKill", 0) != 0) return;
+    tutorialKillVisible = true;
+    engine.time().timeScale = tutorialGlidingTimeScale;
+    engine.time().fixedDeltaTime = tutorialGlidingTimeScale / 60.0f;
+  }
 
   void Awake() override {
     ClaimInstance();
