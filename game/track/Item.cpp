@@ -8,7 +8,6 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/TrailRenderer.h"
 #include "engine/spline/SplinePath.h"
 #include "game/core/Cart.h"
 #include "game/core/CartController.h"
@@ -120,7 +119,7 @@ rk::Routine ItemRocket::Flight() {
 void RocketImpact::Explode() {
   if (rk::ParticleSystem* burst = impactVFX.Get()) burst->Play();
   if (rk::GameObject* b = body.Get()) b->SetActive(false);
-  if (rk::TrailRenderer* t = trail.Get()) t->emitting = false;
+  if (rk::ParticleSystem* t = trail.Get()) t->Stop();
   gameObject().engine().Destroy(gameObject(), removeDelay);
 }
 

@@ -10,7 +10,6 @@ namespace rk {
 class AudioSource;
 class ParticleSystem;
 class SplinePath;
-class TrailRenderer;
 }  // namespace rk
 
 namespace game {
@@ -75,7 +74,7 @@ class RocketImpact : public rk::Component {
  public:
   rk::Ref<rk::ParticleSystem> impactVFX;
   rk::Ref<rk::GameObject> body;   ///< the visible rocket
-  rk::Ref<rk::TrailRenderer> trail;
+  rk::Ref<rk::ParticleSystem> trail;  ///< stops emitting; what is out fades
   float removeDelay = 1.5f;
 
   void Explode();
