@@ -310,7 +310,7 @@ void Engine::UnloadScene() {
   pendingComponentDestroy_.clear();
   delayedDestroy_.clear();
   CompactComponents();
-  for (auto& s : systems_) s->SceneUnloaded();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->SceneUnloaded();  // a hook may add a service
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -423,7 +423,7 @@ void Engine::Frame(float realSeconds) {
   Observe("physics");
 
   RunPhase(phaseLists_[kUpdatePhase], [](Component& c) { c.Update(); });
-  for (auto& s : systems_) s->FrameUpdate();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FrameUpdate();  // a hook may add a service
   if (sdk_) sdk_->Tick();
   Observe("update");
 
@@ -435,14 +435,14 @@ void Engine::Frame(float realSeconds) {
   RunRoutines(false);
   Observe("routines");
 
-  for (auto& s : systems_) s->Tweens();
+  for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Tweens();  // a hook may add a service
   Observe("tweens");
 
   RunPhase(phaseLists_[kLatePhase], [](Component& c) { c.LateUpdate(); });
   Observe("after-frame");
 
   if (renderEnabled_) {
-    for (auto& s : systems_) s->Render();
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Render();  // a hook may add a service
     Observe("render");
   }
 
@@ -495,7 +495,7 @@ void Engine::RunPhysicsPhase() {
     time_.inPhysicsStep = true;
     time_.deltaTime = step;
     RunPhase(phaseLists_[kFixedPhase], [](Component& c) { c.FixedUpdate(); });
-    for (auto& s : systems_) s->PhysicsStep(step);
+    for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(step);  // a hook may add a service
     ++time_.physicsStepCount;
     SyncWaitClock();
     RunRoutines(true);

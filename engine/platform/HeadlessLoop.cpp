@@ -30,10 +30,10 @@ int RunHeadless(Engine& engine, const AppOptions& options, float frameSeconds) {
   }
   engine.prefs().Save();
   if (options.stats) {
-    std::printf("stats: %llu frames, %.2f s of game time, %zu objects, frame work %.3f ms on average, %.3f ms at worst\n",
+    std::fprintf(stderr, "stats: %llu frames, %.2f s of game time, %zu objects, frame work %.3f ms on average, %.3f ms at worst\n",
                 static_cast<unsigned long long>(engine.time().frameCount), engine.time().time, engine.objectCount(),
                 ran > 0 ? totalMs / static_cast<double>(ran) : 0.0, worstMs);
-    std::printf("stats: steady frame work %.1f us on average, leaving out %lld load frames\n", steady.averageMs() * 1000.0,
+    std::fprintf(stderr, "stats: steady frame work %.1f us on average, leaving out %lld load frames\n", steady.averageMs() * 1000.0,
                 steady.loadFrames());
   }
   return 0;

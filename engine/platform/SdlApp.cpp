@@ -213,12 +213,12 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
   }
   if (options.stats) {
     const Renderer::Stats& rs = renderer.stats();
-    std::printf("stats: %lld frames at %dx%d, frame %.2f ms (%.1f fps), work %.2f ms; last frame %d draw calls, "
+    std::fprintf(stderr, "stats: %lld frames at %dx%d, frame %.2f ms (%.1f fps), work %.2f ms; last frame %d draw calls, "
                 "%d meshes, %lld triangles, %d particles\n",
                 stats_.frames, engine.screen().width, engine.screen().height, stats_.averageFrameMs,
                 stats_.averageFrameMs > 0.0 ? 1000.0 / stats_.averageFrameMs : 0.0, stats_.averageWorkMs, rs.drawCalls,
                 rs.instances, rs.triangles, rs.particles);
-    std::printf("stats: steady work %.3f ms on average, leaving out %lld load frames\n", stats_.steadyWorkMs,
+    std::fprintf(stderr, "stats: steady work %.3f ms on average, leaving out %lld load frames\n", stats_.steadyWorkMs,
                 steady.loadFrames());
   }
   renderer.ReleaseGpuResources();

@@ -18,15 +18,17 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/sdk/PublisherSdk.h"
 #include "game/content/GameAssets.h"
+#include "game/content/RaceSummary.h"
 #include "game/content/Scenes.h"
 #include "game/core/DevKeys.h"
+#include "game/core/GameConstant.h"
 #include "game/core/GameState.h"
 
 namespace game {
 
 namespace {
 void ReportState(rk::Engine& engine) {
-  std::printf("scene %s, state %s, level %d, coins %.0f\n", engine.activeScene().c_str(),
+  std::fprintf(stderr, "scene %s, state %s, level %d, coins %.0f\n", engine.activeScene().c_str(),
               ToString(GameState::currentGameState), GameState::level, GameState::coins);
 }
 }  // namespace
@@ -44,6 +46,12 @@ int Run(const CommandLine& cl) {
 
   const std::filesystem::path dataDir = cl.dataDir.empty() ? DefaultDataDir() : cl.dataDir;
   std::error_code ec;
+  // --level starts afresh: only in a folder that holds nothing yet, so no save is ever replaced.
+  if (cl.level && std::filesystem::exists(dataDir, ec) && !std::filesystem::is_empty(dataDir, ec)) {
+    std::fprintf(stderr, "ramkart: --level starts a fresh data folder, but %s is not empty; give a new or empty folder\n",
+                 dataDir.c_str());
+    return 2;
+  }
   std::filesystem::create_directories(dataDir, ec);
   if (ec) {
     std::fprintf(stderr, "ramkart: cannot create the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
@@ -64,6 +72,10 @@ int Run(const CommandLine& cl) {
     std::fprintf(stderr, "ramkart: cannot read %s (%s); leaving it untouched\n", (dataDir / "sdk.json").c_str(),
                  error->c_str());
     return 1;
+  }
+  if (cl.level) {
+    engine.prefs().SetInt(GameConstant::levelSaved, *cl.level);
+    engine.prefs().Save();
   }
   rk::LocalPublisherSdk& localSdk = *sdk;
   engine.SetSdk(std::move(sdk));
@@ -95,7 +107,9 @@ int Run(const CommandLine& cl) {
     localSdk.SetPresenter(&engine.AddSystem<rk::AdOverlay>(adSettings));
   }
 
-  RegisterScenes(engine);
+  // Race summaries go to standard output, alone there, so a balancing script can read them.
+  engine.AddSystem<RaceLog>(RaceLog::Options{cl.app.headless || cl.app.stats, cl.races, stdout});
+  RegisterScenes(engine, SceneOptions{cl.autoplay});
   engine.LoadSceneNow("Preload");
   if (rk::StopRequested()) {
     engine.prefs().Save();

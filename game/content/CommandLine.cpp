@@ -25,7 +25,10 @@ constexpr FlagHelp kFlags[] = {
     {"--fullscreen", "open full screen"},
     {"--offscreen", "render without a display (SDL offscreen driver)"},
     {"--screenshot FILE", "write the last frame as a PNG when the run ends"},
-    {"--stats", "print frame-time statistics when the run ends"},
+    {"--stats", "print frame-time statistics when the run ends (on standard error), and race summaries"},
+    {"--autoplay", "the built-in driver plays: taps start, steers, rams, glides to a pad"},
+    {"--races N", "stop after the N-th race has ended (1 or more)"},
+    {"--level N", "start a fresh data folder (--data-dir, new or empty) at saved level N (0 to 100000)"},
     {"--help", "show this help"},
 };
 
@@ -121,6 +124,26 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.app.offscreen = true;
     } else if (a == "--stats") {
       cl.app.stats = true;
+    } else if (a == "--autoplay") {
+      cl.autoplay = true;
+    } else if (a == "--races") {
+      auto v = value(i, a, "a whole number of races, 1 or more");
+      long long n = 0;
+      if (!v) return std::nullopt;
+      if (!ParseNumber(*v, n) || n < 1) {
+        error = "--races: expected a whole number of races, 1 or more, got \"" + *v + "\"";
+        return std::nullopt;
+      }
+      cl.races = n;
+    } else if (a == "--level") {
+      auto v = value(i, a, "a level number from 0 to 100000");
+      int n = 0;
+      if (!v) return std::nullopt;
+      if (!ParseNumber(*v, n) || n < 0 || n > 100000) {
+        error = "--level: expected a level number from 0 to 100000, got \"" + *v + "\"";
+        return std::nullopt;
+      }
+      cl.level = n;
     } else if (a == "--frames") {
       auto v = value(i, a, "a whole number of frames, 1 or more");
       long long n = 0;
@@ -182,6 +205,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       error = "unknown flag \"" + Shown(a) + "\": expected one of the flags listed by --help";
       return std::nullopt;
     }
+  }
+  // A fresh start must never run over the player's own progress.
+  if (cl.level && cl.dataDir.empty()) {
+    error = "--level starts a fresh data folder: give one with --data-dir (a new or empty folder)";
+    return std::nullopt;
   }
   if (cl.app.headless && !cl.app.screenshotPath.empty()) {
     error = "--screenshot needs a renderer: use it with --offscreen or a window, not with --headless";

@@ -19,6 +19,9 @@ struct CommandLine {
   std::optional<std::string> cohort;
   rk::AdsMode ads = rk::AdsMode::Always;
   bool dev = false;                    ///< desktop test keys on
+  bool autoplay = false;               ///< the built-in driver plays the player's side
+  long long races = 0;                 ///< stop after this many races have ended; 0: never
+  std::optional<int> level;            ///< start a fresh data folder at this saved level
   bool help = false;
 };
 

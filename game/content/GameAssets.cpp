@@ -33,6 +33,11 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   a.kartBody.groundProbeLength = k.Float("groundProbeLength", 0.0f, 100.0f);
   a.kartBody.chassisTiltRate = k.Float("chassisTiltRate", 0.0f, 1000.0f);
   a.kartBody.hiddenTagPosition = k.Vec3Field("hiddenTagPosition");
+  const rk::DataFile roster = rk::DataFile::Load(dir / "roster.json");
+  a.roster.defaultGravity = roster.root().Float("defaultGravity", -1000.0f, 0.0f);
+  a.roster.opponentCount = roster.root().Int("opponentCount", 0, 63);
+  a.startControl = StartControlLayout::FromData(rk::DataFile::Load(dir / "ui" / "start.json").root());
+  a.autoplay = AutoplayTuning::FromData(rk::DataFile::Load(dir / "autoplay.json").root());
   a.racers = RacerTuning::Load(dir / "racers.json", dir / "sounds.json");
   a.kartLooks = KartLooksTuning::FromData(rk::DataFile::Load(dir / "kartlooks.json").root());
   const rk::DataFile lighting = rk::DataFile::Load(dir / "lighting.json");

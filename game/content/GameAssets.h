@@ -4,12 +4,15 @@
 #include <memory>
 
 #include "engine/core/Gradient.h"
+#include "game/content/Autoplay.h"
 #include "game/content/CameraRig.h"
 #include "game/content/KartLooks.h"
 #include "game/content/LevelData.h"
 #include "game/content/RacerTuning.h"
 #include "game/content/TrackObjectData.h"
 #include "game/core/Cart.h"
+#include "game/core/CartManager.h"
+#include "game/ui/StartControl.h"
 
 namespace game {
 
@@ -32,6 +35,9 @@ struct GameAssets {
   GameTuning tuning;
   CameraTuning camera;
   KartBodyTuning kartBody;
+  RosterTuning roster;
+  StartControlLayout startControl;
+  AutoplayTuning autoplay;
   RacerTuning racers;  ///< the karts' driving, gliding and sound, from racers.json
   KartLooksTuning kartLooks;
   LightingTuning lighting;

@@ -4,15 +4,22 @@
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
-#include "game/content/LevelContent.h"
-#include "game/content/TrackObjectTemplates.h"
-#include "game/progression/AudioManager.h"
-#include "game/progression/LightingManager.h"
+#include "game/content/Autoplay.h"
 #include "game/content/CameraRig.h"
+#include "game/content/TrackObjectTemplates.h"
 #include "game/content/GameAssets.h"
+#include "game/content/KartTemplates.h"
+#include "game/content/LevelContent.h"
+#include "game/racers/OpponentCartController.h"
+#include "game/racers/PlayerCartController.h"
+#include "game/content/RaceSummary.h"
 #include "game/core/ABTestManager.h"
 #include "game/core/CartManager.h"
 #include "game/core/GameState.h"
+#include "game/presentation/CameraController.h"
+#include "game/progression/AudioManager.h"
+#include "game/progression/LightingManager.h"
+#include "game/ui/StartControl.h"
 #include "game/ui/UserInterfaceController.h"
 
 namespace game {
@@ -21,20 +28,41 @@ namespace {
 
 void BuildPreload(rk::Engine& engine) { engine.CreateObject("ABTestManager").AddComponent<ABTestManager>(); }
 
-void BuildRace(rk::Engine& engine) {
+/// The karts the roster clones each race: the player's template and the opponents' template
+/// (and, once it exists, the leader's crown). Wiring point for the racers' kart templates.
+void GiveRosterItsKarts(rk::Engine& engine, CartManager& roster) {
+  const KartTemplate player = BuildPlayerKartTemplate(engine, GameAssets::Get());
+  const KartTemplate opponent = BuildOpponentKartTemplate(engine, GameAssets::Get());
+  roster.playerTemplate = player.root->GetComponent<PlayerCartController>();
+  roster.opponentTemplate = opponent.root->GetComponent<OpponentCartController>();
+  // The leader's crown comes with the screens.
+}
+
+void BuildRace(rk::Engine& engine, const SceneOptions& options) {
   const GameAssets& assets = GameAssets::Get();
-  // Creation order matters: the game state empties the lists the others subscribe to.
+  // Creation order is the set-up order: the game state first (it empties the lists the others
+  // subscribe to), then the roster (it empties the knock-out list and must subscribe to PreGame
+  // before the camera looks for the player's kart), then the level and what is placed on it,
+  // then the interface, the camera, sound and lighting.
   GameState& state = engine.CreateObject("GameState").AddComponent<GameState>();
   state.userProgression = assets.userProgression;
   state.preGameDelay = assets.tuning.preGameDelay;
   state.rewardedVideoCoinMultiplier = assets.tuning.rewardedVideoCoinMultiplier;
   state.opponentKillCoinAmount = assets.tuning.opponentKillCoinAmount;
-  engine.CreateObject("CartManager").AddComponent<CartManager>();
+
+  CartManager& cartManager = engine.CreateObject("CartManager").AddComponent<CartManager>();
+  cartManager.userProgression = assets.userProgression;
+  cartManager.defaultGravity = assets.roster.defaultGravity;
+  cartManager.opponentCount = assets.roster.opponentCount;
+  GiveRosterItsKarts(engine, cartManager);
+
   std::shared_ptr<LevelManager> levelManager = BuildLevelTemplates(engine, assets.levels);
   const LevelSetupObjects level = CreateLevelSetup(engine, levelManager, assets.levels.stagesPerLevel);
   // The track population: its templates and settings, before the controller wakes and fills the track.
   SetUpTrackPopulation(engine, level.racingUtilityController, assets.trackObjects);
+
   engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
+  engine.CreateObject("StartControl").AddComponent<StartControl>().layout = assets.startControl;
 
   (void)BuildCameraRig(engine, assets);
 
@@ -47,13 +75,17 @@ void BuildRace(rk::Engine& engine) {
   lighting.directionalLight = light;
   lighting.directionalColor = assets.lighting.sunColor;
   lighting.fogColor = assets.lighting.fogColor;
+
+  // Run-level helpers, after every manager of the race.
+  engine.CreateObject("RaceReporter").AddComponent<RaceReporter>();
+  if (options.autoplay) engine.CreateObject("Autoplay").AddComponent<Autoplay>().tuning = assets.autoplay;
 }
 
 }  // namespace
 
-void RegisterScenes(rk::Engine& engine) {
+void RegisterScenes(rk::Engine& engine, const SceneOptions& options) {
   engine.RegisterScene("Preload", BuildPreload);
-  engine.RegisterScene("Main_Small", BuildRace);
+  engine.RegisterScene("Main_Small", [options](rk::Engine& e) { BuildRace(e, options); });
 }
 
 }  // namespace game

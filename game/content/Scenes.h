@@ -6,7 +6,12 @@ class Engine;
 
 namespace game {
 
+/// What the race scene holds beyond the game itself, from the command line.
+struct SceneOptions {
+  bool autoplay = false;  ///< the built-in driver plays the player's side
+};
+
 /// Registers both scenes with the engine. GameAssets must be loaded.
-void RegisterScenes(rk::Engine& engine);
+void RegisterScenes(rk::Engine& engine, const SceneOptions& options = {});
 
 }  // namespace game

@@ -103,13 +103,13 @@ void UserProgression::BuyUpgrade(UpgradeType type, bool deductCoins) {
   if (GameState::coins >= static_cast<float>(c) || !deductCoins) {
     if (deductCoins && GameState::Instance()) GameState::Instance()->AddCoins(static_cast<float>(-c), false);
     IncrementUpgrade(type, 1);
-    // The shop and the kart's looks refresh through these lists once those screens exist.
+    // The shop shows the new stage and balance before the kart celebrates it.
+    onPurchased.Raise(type);
     if (type == UpgradeType::Speed) {
       if (GameState::Instance() && !GameState::Instance()->OnCartUpgradePurchased.Empty())
         GameState::Instance()->OnCartUpgradePurchased.Raise();
       if (AudioManager* audio = AudioManager::Instance()) audio->Play("Wrench", -1.0f, -1.0f);
     }
-    onPurchased.Raise(type);
   }
   onLookRefresh.Raise(GetUpgradeStage(UpgradeType::Speed));
 }

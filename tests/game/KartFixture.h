@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -45,11 +47,15 @@ class KartFixture : public ::testing::Test {
     // scene instead of moving through "Preload".
     rk::LocalPublisherSdk::Options sdk;
     sdk.startDelayFrames = 1 << 30;
+    sdk.cohort = cohort;
     engine.SetSdk(std::make_unique<rk::LocalPublisherSdk>(engine, sdk));
-    engine.CreateObject("ABTestManager").AddComponent<ABTestManager>();
+    ABTestManager& ab = engine.CreateObject("ABTestManager").AddComponent<ABTestManager>();
+    // The cohort is read at once; the race scene it then asks for is not part of this world.
+    if (cohort) ab.CheckPlayerCohort();
     GameState::currentGameState = EGameState::PreGame;
     state = &engine.CreateObject("GameState").AddComponent<GameState>();
     roster = &engine.CreateObject("CartManager").AddComponent<CartManager>();
+    if (enterPreGame) Frames(1);
   }
 
   void Frames(int n) {
@@ -120,6 +126,10 @@ class KartFixture : public ::testing::Test {
     return cart;
   }
 
+  std::optional<std::string> cohort;  ///< set before SetUp to race in an experiment cohort
+  /// Set before SetUp to enter PreGame there, before the test's karts exist, so the roster's grid
+  /// hold leaves them alone; clear, the test's first frame enters PreGame (and holds its karts).
+  bool enterPreGame = false;
   GameState* state = nullptr;
   CartManager* roster = nullptr;
   rk::Ref<rk::SplinePath> track_;

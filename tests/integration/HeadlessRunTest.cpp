@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -133,6 +134,116 @@ TEST_F(HeadlessRun, OffscreenScreenshotShowsSkyAboveAndRoadBelow) {
       colours.insert((std::uint32_t(p.r * 255.0f) << 16) | (std::uint32_t(p.g * 255.0f) << 8) | std::uint32_t(p.b * 255.0f));
     }
   EXPECT_GT(colours.size(), 50u);
+}
+
+}  // namespace
+
+namespace {
+
+/// Runs the game binary and captures standard output alone (standard error is dropped).
+RunResult RunGameStdout(const std::string& args) {
+  const std::string cmd = std::string(RAMKART_BINARY_DIR) + "/ramkart " + args + " 2>/dev/null";
+  RunResult r;
+  FILE* pipe = ::popen(cmd.c_str(), "r");
+  if (!pipe) return r;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, pipe)) r.output += buf;
+  const int raw = ::pclose(pipe);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+/// The summary line of a run's standard output, parsed; discarded when there is not exactly one.
+nlohmann::json SummaryOf(const RunResult& r) {
+  if (std::count(r.output.begin(), r.output.end(), '\n') != 1) return nlohmann::json::value_t::discarded;
+  return nlohmann::json::parse(r.output, nullptr, false);
+}
+
+TEST_F(HeadlessRun, StatisticsAndStateGoToStandardErrorLeavingStandardOutputToSummaries) {
+  const RunResult out = RunGameStdout("--headless --frames 120 --seed 1 --stats --data-dir " + dir.string());
+  ASSERT_EQ(out.status, 0);
+  EXPECT_EQ(out.output, "") << "nothing but race summaries belongs on standard output";
+  const RunResult all = RunGame("--headless --frames 120 --seed 1 --stats --data-dir " + dir.string());
+  EXPECT_NE(all.output.find("stats: "), std::string::npos) << all.output;
+}
+
+TEST_F(HeadlessRun, LevelStartsAFreshFolderAtThatLevelAndNeverRunsOverASave) {
+  const RunResult fresh = RunGame("--headless --frames 30 --level 3 --data-dir " + (dir / "new").string());
+  ASSERT_EQ(fresh.status, 0) << fresh.output;
+  const auto save = nlohmann::json::parse(std::ifstream(dir / "new" / "prefs.json"), nullptr, false);
+  EXPECT_EQ(save["ints"]["level"], 3) << save.dump();
+
+  // A folder that already holds a save is refused and left as it was.
+  const std::string before = [&] {
+    std::ifstream in(dir / "new" / "prefs.json");
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }();
+  const RunResult again = RunGame("--headless --frames 30 --level 5 --data-dir " + (dir / "new").string());
+  EXPECT_EQ(again.status, 2);
+  EXPECT_NE(again.output.find("not empty"), std::string::npos) << again.output;
+  std::ifstream in(dir / "new" / "prefs.json");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), before);
+
+  const RunResult noDir = RunGame("--headless --level 2");
+  EXPECT_EQ(noDir.status, 2);
+  EXPECT_NE(noDir.output.find("--data-dir"), std::string::npos) << noDir.output;
+}
+
+// The tests below play whole races. They wait for the race to be wired (the kart templates
+// given to the roster, the track population in the scene) and are turned on with it.
+
+// Waits for the race to be wired: the same seed plays the same race.
+TEST_F(HeadlessRun, DISABLED_ASeededAutoplayRaceEndsWithOneSummaryAndReplaysExactly) {
+  std::string lines[2];
+  for (int run = 0; run < 2; ++run) {
+    const fs::path data = dir / ("run" + std::to_string(run));
+    const RunResult r = RunGameStdout("--headless --autoplay --races 1 --seed 7 --data-dir " + data.string());
+    ASSERT_EQ(r.status, 0);
+    const auto doc = SummaryOf(r);
+    ASSERT_FALSE(doc.is_discarded()) << r.output;
+    for (const char* key : {"race", "level", "result", "place", "karts", "kills", "coins", "multiplier",
+                            "race_seconds", "wall_ms"})
+      EXPECT_TRUE(doc.contains(key)) << key;
+    auto same = doc;
+    same.erase("wall_ms");
+    lines[run] = same.dump();
+  }
+  EXPECT_EQ(lines[0], lines[1]);
+}
+
+// Waits for the race to be wired: the autoplay wins most races at level 0, not all, in 40-70 s.
+TEST_F(HeadlessRun, DISABLED_AutoplayWinsMostButNotAllOfTwentySeedsInFortyToSeventySeconds) {
+  int won = 0;
+  for (int seed = 1; seed <= 20; ++seed) {
+    const fs::path data = dir / ("seed" + std::to_string(seed));
+    const RunResult r = RunGameStdout("--headless --autoplay --races 1 --seed " + std::to_string(seed) +
+                                      " --data-dir " + data.string());
+    ASSERT_EQ(r.status, 0) << "seed " << seed;
+    const auto doc = SummaryOf(r);
+    ASSERT_FALSE(doc.is_discarded()) << "seed " << seed << ": " << r.output;
+    EXPECT_EQ(doc["level"], 0);
+    if (doc["result"] == "won") {
+      ++won;
+      const double seconds = doc["race_seconds"].get<double>();
+      EXPECT_GE(seconds, 40.0) << "seed " << seed;
+      EXPECT_LE(seconds, 70.0) << "seed " << seed;
+    }
+  }
+  EXPECT_GT(won, 10);
+  EXPECT_LT(won, 20);
+}
+
+// Waits for the race to be wired: races at later levels (other tracks, more kinds of object) end too.
+TEST_F(HeadlessRun, DISABLED_RacesAtLevelsThreeAndEightFinish) {
+  for (int level : {3, 8}) {
+    const fs::path data = dir / ("level" + std::to_string(level));
+    const RunResult r = RunGameStdout("--headless --autoplay --races 1 --seed 3 --level " + std::to_string(level) +
+                                      " --data-dir " + data.string());
+    ASSERT_EQ(r.status, 0) << "level " << level;
+    const auto doc = SummaryOf(r);
+    ASSERT_FALSE(doc.is_discarded()) << "level " << level << ": " << r.output;
+    EXPECT_EQ(doc["level"], level);
+  }
 }
 
 }  // namespace

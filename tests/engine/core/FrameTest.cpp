@@ -232,5 +232,34 @@ TEST(Scenes, EveryObjectOfASceneExistsBeforeTheFirstWakes) {
   EXPECT_EQ(Log(), (std::vector<std::string>{"later.Awake", "later.OnEnable"}));
 }
 
+/// A service that makes other services the first time its hooks run, as the renderer makes its
+/// registry on its first draw.
+template <int N>
+struct Tally : EngineSystem {
+  int frames = 0;
+  void FrameUpdate() override { ++frames; }
+};
+struct MakesServices : EngineSystem {
+  void FrameUpdate() override {
+    Engine& e = Engine::Get();
+    (void)e.System<Tally<1>>();
+    (void)e.System<Tally<2>>();
+    (void)e.System<Tally<3>>();
+    (void)e.System<Tally<4>>();
+    (void)e.System<Tally<5>>();
+  }
+};
+
+TEST(Frame, AServiceMadeInsideAFrameHookJoinsThatFrameSafely) {
+  Engine engine;
+  engine.AddSystem<MakesServices>();
+  engine.Frame(1.0f / 60.0f);
+  // The services list grew while it was being walked; the new ones take part at once.
+  ASSERT_NE(engine.GetSystem<Tally<5>>(), nullptr);
+  EXPECT_EQ(engine.GetSystem<Tally<1>>()->frames, 1);
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_EQ(engine.GetSystem<Tally<5>>()->frames, 2);
+}
+
 }  // namespace
 }  // namespace rk::test

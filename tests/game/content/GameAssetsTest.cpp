@@ -44,6 +44,8 @@ TEST(GameAssets, ABadCameraOrKartFileNamesTheFileAndTheField) {
   const Case cases[] = {
       {"kart.json", R"({"groundProbeLength": -1, "chassisTiltRate": 8, "hiddenTagPosition": [0, 0, -50]})", "groundProbeLength"},
       {"kart.json", R"({"groundProbeLength": 2, "chassisTiltRate": 8, "hiddenTagPosition": [0, 0]})", "hiddenTagPosition"},
+      {"roster.json", R"({"defaultGravity": 20, "opponentCount": 7})", "defaultGravity"},
+      {"roster.json", R"({"defaultGravity": -20, "opponentCount": -1})", "opponentCount"},
       {"objects.json", R"({"population": {"utilityCount": 24}, "kinds": []})", "templates"},
   };
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@ namespace {
 class CartControllerTest : public KartFixture {
  protected:
   void SetUp() override {
+    enterPreGame = true;  // these karts race from their first frame: no grid hold for them
     KartFixture::SetUp();
     ui = &engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
   }

@@ -27,7 +27,13 @@ class LaneDriver : public CartController {
   }
 };
 
-class CartTest : public KartFixture {};
+class CartTest : public KartFixture {
+ protected:
+  void SetUp() override {
+    enterPreGame = true;  // these karts drive from their first frame: no grid hold for them
+    KartFixture::SetUp();
+  }
+};
 
 TEST_F(CartTest, AKartWithASetVelocityRidesTheRoadWithoutBouncing) {
   struct Track {

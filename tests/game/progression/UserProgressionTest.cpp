@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "../GameFixture.h"
+#include "engine/audio/AudioSource.h"
+#include "game/progression/AudioManager.h"
 #include "game/progression/UserProgression.h"
 
 namespace game::test {
@@ -64,6 +66,26 @@ TEST(UserProgression, PurchasesPayFromTheBalanceAndSaveTheStage) {
   p->BuyUpgrade(UpgradeType::Coins, true);
   EXPECT_EQ(p->GetUpgradeStage(UpgradeType::Coins), 5);
   EXPECT_FLOAT_EQ(GameState::coins, 150.0f);
+}
+
+TEST(UserProgression, ASpeedPurchaseRefreshesTheShopBeforeTheKartCelebratesIt) {
+  GameFixture f;
+  f.StartRace();
+  auto p = Make(5, "[1, 2]", "100");
+  GameState::Instance()->userProgression = p;
+  const Sound* wrench = nullptr;
+  for (const Sound& s : AudioManager::Instance()->sounds)
+    if (s.name == "Wrench") wrench = &s;
+  ASSERT_TRUE(wrench && wrench->source);
+  auto wrenchPlaying = [&] { return wrench->source->isPlaying(); };
+  std::vector<std::string> order;
+  p->onPurchased.Add([&](UpgradeType) { order.push_back(wrenchPlaying() ? "shop after wrench" : "shop"); });
+  GameState::Instance()->OnCartUpgradePurchased.Add([&] { order.push_back(wrenchPlaying() ? "kart after wrench" : "kart"); });
+  p->onLookRefresh.Add([&](int stage) { order.push_back("look " + std::to_string(stage)); });
+  GameState::coins = 500.0f;
+  p->BuyUpgrade(UpgradeType::Speed, true);
+  EXPECT_EQ(order, (std::vector<std::string>{"shop", "kart", "look 1"}));
+  EXPECT_TRUE(wrenchPlaying());
 }
 
 TEST(UserProgression, BadDataNamesTheFileAndField) {

@@ -1,0 +1,282 @@
+#include "game/content/Autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Data.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/spline/SplinePath.h"
+#include "game/core/Cart.h"
+#include "game/core/CartManager.h"
+#include "game/core/GameState.h"
+#include "game/core/LevelController.h"
+#include "game/racers/OpponentCartController.h"
+#include "game/racers/PlayerCartController.h"
+#include "game/track/LandingPad.h"
+#include "game/ui/StartControl.h"
+
+namespace game {
+
+namespace {
+std::vector<std::string> Names(const rk::DataNode& n, const char* key) {
+  std::vector<std::string> out;
+  for (const rk::DataNode& e : n.Array(key)) {
+    std::string s = e.AsString();
+    if (s.empty()) n.Child(key).Fail("names that are not empty");
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+/// Signed angle in degrees from a to b about world up, in the ground plane.
+float YawBetween(const rk::Vec2& a, const rk::Vec2& b) {
+  const float cross = a.x * b.y - a.y * b.x;
+  const float dot = a.x * b.x + a.y * b.y;
+  return -std::atan2(cross, dot) * 57.29578f;  // left-handed: a clockwise turn seen from above is positive yaw
+}
+}  // namespace
+
+AutoplayTuning AutoplayTuning::FromData(const rk::DataNode& n) {
+  AutoplayTuning t;
+  t.seekNames = Names(n, "seekNames");
+  t.avoidNames = Names(n, "avoidNames");
+  t.laneHalfWidth = n.Float("laneHalfWidth", 0.0f, 50.0f);
+  t.laneCount = n.Int("laneCount", 1, 99);
+  t.lookAhead = n.Float("lookAhead", 0.0f, 1000.0f);
+  t.lookBehind = n.Float("lookBehind", 0.0f, 100.0f);
+  t.hitRadius = n.Float("hitRadius", 0.01f, 50.0f);
+  t.seekWeight = n.Float("seekWeight", 0.0f, 1000.0f);
+  t.avoidWeight = n.Float("avoidWeight", 0.0f, 1000.0f);
+  t.ramWeight = n.Float("ramWeight", 0.0f, 1000.0f);
+  t.ramReach = n.Float("ramReach", 0.0f, 1000.0f);
+  t.stayWeight = n.Float("stayWeight", 0.0f, 1000.0f);
+  t.steerGain = n.Float("steerGain", 0.0f, 100000.0f);
+  t.steerNoise = n.Float("steerNoise", 0.0f, 50.0f);
+  t.anchorHeight = n.Float("anchorHeight", 0.05f, 0.95f);
+  t.edgeMargin = n.Float("edgeMargin", 0.0f, 0.45f);
+  t.glideYawGain = n.Float("glideYawGain", 0.0f, 100000.0f);
+  t.glideDescentEstimate = n.Float("glideDescentEstimate", 0.1f, 1000.0f);
+  t.glideReleaseRatio = n.Float("glideReleaseRatio", 1.0f, 100.0f);
+  return t;
+}
+
+void Autoplay::Press(const rk::Vec2& at) {
+  pointer_ = at;
+  rk::InputEvent e;
+  e.kind = rk::InputEvent::Kind::PointerDown;
+  e.position = at;
+  gameObject().engine().input().Push(e);
+  held_ = true;
+}
+
+void Autoplay::MoveTo(const rk::Vec2& at) {
+  pointer_ = at;
+  rk::InputEvent e;
+  e.kind = rk::InputEvent::Kind::PointerMove;
+  e.position = at;
+  gameObject().engine().input().Push(e);
+}
+
+void Autoplay::Release() {
+  if (!held_) return;
+  rk::InputEvent e;
+  e.kind = rk::InputEvent::Kind::PointerUp;
+  e.position = pointer_;
+  gameObject().engine().input().Push(e);
+  held_ = false;
+}
+
+rk::Vec2 Autoplay::Anchor() const {
+  const rk::Screen& screen = gameObject().engine().screen();
+  return {screen.width * 0.5f, screen.height * tuning.anchorHeight};
+}
+
+bool Autoplay::Matches(const rk::GameObject& object, const std::vector<std::string>& names) const {
+  for (const std::string& n : names)
+    if (object.name.starts_with(n) || object.tag.starts_with(n)) return true;
+  return false;
+}
+
+void Autoplay::Update() {
+  switch (GameState::currentGameState) {
+    case EGameState::PreGame: PressStart(); break;
+    case EGameState::InGame: {
+      const CartManager* roster = CartManager::Instance();
+      const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
+      if (!player || !player->isActive) {
+        Release();  // the countdown, or the kart is out of the race
+        return;
+      }
+      if (player->isGliding) Glide();
+      else Drive();
+      break;
+    }
+    default: Release(); break;
+  }
+}
+
+void Autoplay::PressStart() {
+  const StartControl* start = StartControl::Instance();
+  if (!start || !start->Showing()) return;
+  // A tap: down this frame, up the next, over the control.
+  if (held_) {
+    Release();
+    startPressed_ = true;
+  } else if (!startPressed_) {
+    Press(start->ScreenCentre());
+  }
+}
+
+void Autoplay::LookAround() {
+  lookedAround_ = true;
+  const LevelController* level = LevelController::Instance();
+  const rk::SplinePath* track = level ? level->trackSpline.Get() : nullptr;
+  for (const auto& owned : gameObject().engine().objects()) {
+    rk::GameObject& object = *owned;
+    if (object.isTemplate() || !object.activeInHierarchy()) continue;
+    if (object.GetComponent<LandingPad>()) pads_.emplace_back(object);
+    if (!track || object.GetComponent<Cart>()) continue;
+    // A placed object counts once, at its root-most matching object.
+    const rk::Transform* parent = object.transform().parent();
+    const bool seek = Matches(object, tuning.seekNames), avoid = !seek && Matches(object, tuning.avoidNames);
+    if (!seek && !avoid) continue;
+    if (parent && (Matches(parent->gameObject(), tuning.seekNames) || Matches(parent->gameObject(), tuning.avoidNames)))
+      continue;
+    const rk::Vec3 p = object.transform().position();
+    const rk::SplineSample s = track->Project(p);
+    Placed placed{object, s.percent, glm::dot(p - s.position, s.right)};
+    (seek ? seekPlaced_ : avoidPlaced_).push_back(placed);
+  }
+}
+
+void Autoplay::Drive() {
+  rk::Engine& engine = gameObject().engine();
+  const CartManager* roster = CartManager::Instance();
+  const PlayerCartController* player = roster->playerCart.Get();
+  const LevelController* level = LevelController::Instance();
+  const rk::SplinePath* track = level ? level->trackSpline.Get() : nullptr;
+  if (!track || !player->cart || !player->cart->rigidbody) return;
+  if (!lookedAround_) LookAround();
+
+  const rk::Vec3 p = player->cart->rigidbody->position();
+  const rk::SplineSample here = track->Project(p);
+  const float lateral = glm::dot(p - here.position, here.right);
+  const float length = track->length();
+  auto ahead = [&](double percent) { return static_cast<float>((percent - here.percent) * length); };
+
+  // Score each lane by what lies ahead on it, nearer things counting more.
+  float bestLane = lateral, bestScore = -std::numeric_limits<float>::infinity();
+  const int lanes = tuning.laneCount;
+  for (int i = 0; i < lanes; ++i) {
+    const float lane = lanes == 1 ? 0.0f : -tuning.laneHalfWidth + 2.0f * tuning.laneHalfWidth * static_cast<float>(i) / static_cast<float>(lanes - 1);
+    float score = -tuning.stayWeight * std::fabs(lane - lateral);
+    auto weigh = [&](float distance, float objectLateral, float weight) {
+      if (distance < -tuning.lookBehind || distance > tuning.lookAhead) return;
+      const float miss = std::fabs(lane - objectLateral);
+      if (miss > tuning.hitRadius * 2.0f) return;
+      const float near = 1.0f - std::max(distance, 0.0f) / std::max(tuning.lookAhead, 1.0f);
+      score += weight * near * (1.0f - miss / (tuning.hitRadius * 2.0f));
+    };
+    for (const Placed& o : seekPlaced_)
+      if (o.object) weigh(ahead(o.percent), o.lateral, tuning.seekWeight);
+    for (const Placed& o : avoidPlaced_)
+      if (o.object) weigh(ahead(o.percent), o.lateral, -tuning.avoidWeight);
+    for (const auto& ref : roster->opponentCarts) {
+      const OpponentCartController* o = ref.Get();
+      if (!o || !o->isActive || !o->cart || !o->cart->rigidbody) continue;
+      const rk::Vec3 q = o->cart->rigidbody->position();
+      const rk::SplineSample s = track->Project(q, std::max(0.0, here.percent - 0.05), std::min(1.0, here.percent + 0.1));
+      const float d = ahead(s.percent);
+      if (d > 0.0f && d < tuning.ramReach) weigh(d * tuning.lookAhead / std::max(tuning.ramReach, 1.0f), glm::dot(q - s.position, s.right), tuning.ramWeight);
+    }
+    if (score > bestScore) {
+      bestScore = score;
+      bestLane = lane;
+    }
+  }
+  // A person's aim wanders a little; the wander changes about once a second.
+  if (engine.time().time >= nextNoiseAt_) {
+    aimNoise_ = engine.random().Range(-tuning.steerNoise, tuning.steerNoise);
+    nextNoiseAt_ = engine.time().time + 1.0;
+  }
+  const float error = bestLane + aimNoise_ - lateral;
+
+  const rk::Screen& screen = engine.screen();
+  if (!held_) {
+    Press(Anchor());
+    return;
+  }
+  rk::Vec2 next = pointer_ + rk::Vec2(tuning.steerGain * error * engine.time().deltaTime, 0.0f);
+  const float margin = screen.width * tuning.edgeMargin;
+  if (next.x < margin || next.x > screen.width - margin) {
+    Release();  // lift the finger and put it down again in the middle: the target stays where it is
+    return;
+  }
+  MoveTo(next);
+}
+
+void Autoplay::Glide() {
+  rk::Engine& engine = gameObject().engine();
+  const PlayerCartController* player = CartManager::Instance()->playerCart.Get();
+  const LevelController* level = LevelController::Instance();
+  const rk::SplinePath* track = level ? level->trackSpline.Get() : nullptr;
+  if (!player->cart || !player->cart->rigidbody) return;
+  const rk::Vec3 p = player->cart->rigidbody->position();
+  // Only the glide off the final ramp aims for a pad; a short glide just holds its line.
+  const bool finish = track && track->Project(p).percent > 0.97;
+  if (!finish) {
+    Release();
+    return;
+  }
+  if (!lookedAround_) LookAround();
+  const rk::Vec3 v = player->cart->rigidbody->velocity();
+  const rk::Vec2 heading(v.x, v.z);
+  const float speed = glm::length(heading);
+
+  // The pad with the best multiplier the glide can still reach, else the nearest one.
+  const LandingPad* best = nullptr;
+  const LandingPad* nearest = nullptr;
+  float nearestDistance = std::numeric_limits<float>::infinity(), range = 0.0f;
+  for (const auto& ref : pads_) {
+    const LandingPad* pad = ref ? ref->GetComponent<LandingPad>() : nullptr;
+    if (!pad) continue;
+    const rk::Vec3 at = pad->transform().position();
+    const float fall = std::max(p.y - at.y, 0.0f);
+    const float descent = v.y < -0.1f ? -v.y : tuning.glideDescentEstimate;
+    const float reach = speed * fall / descent;
+    const float distance = glm::length(rk::Vec2(at.x - p.x, at.z - p.z));
+    if (distance < nearestDistance) {
+      nearestDistance = distance;
+      nearest = pad;
+    }
+    if (distance <= reach && (!best || pad->multiplier > best->multiplier)) {
+      best = pad;
+      range = reach;
+    }
+  }
+  const LandingPad* target = best ? best : nearest;
+  if (!target) return;
+  const rk::Vec3 at = target->transform().position();
+  const rk::Vec2 toPad(at.x - p.x, at.z - p.z);
+  const float distance = glm::length(toPad);
+
+  // Holding keeps the glider open and the descent slow; letting go drops short of a pad the
+  // glide would carry past.
+  const bool overshoot = best && distance * tuning.glideReleaseRatio < range;
+  if (overshoot) {
+    Release();
+    return;
+  }
+  if (!held_) {
+    Press(Anchor());
+    return;
+  }
+  const float yawError = speed > 0.1f ? YawBetween(heading, toPad) : 0.0f;
+  rk::Vec2 next = pointer_ + rk::Vec2(tuning.glideYawGain * yawError * engine.time().deltaTime, 0.0f);
+  next.x = std::clamp(next.x, 0.0f, static_cast<float>(engine.screen().width));
+  MoveTo(next);
+}
+
+}  // namespace game

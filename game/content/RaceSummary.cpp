@@ -1,0 +1,92 @@
+#include "game/content/RaceSummary.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "game/core/Cart.h"
+#include "game/core/CartManager.h"
+#include "game/core/GameState.h"
+#include "game/racers/PlayerCartController.h"
+#include "game/ui/UserInterfaceController.h"
+
+namespace game {
+
+namespace {
+/// The shortest text that reads back as the same float: the line is the same on every replay.
+std::string Number(float v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string Fixed(double v, int decimals) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  return std::string(buf, r.ptr);
+}
+}  // namespace
+
+std::string FormatRaceSummary(const RaceSummary& s) {
+  std::string line = "{\"race\":" + std::to_string(s.race);
+  line += ",\"level\":" + std::to_string(s.level);
+  line += std::string(",\"result\":\"") + (s.won ? "won" : "lost") + "\"";
+  line += ",\"place\":" + std::to_string(s.place);
+  line += ",\"karts\":" + std::to_string(s.karts);
+  line += ",\"kills\":" + std::to_string(s.kills);
+  line += ",\"coins\":" + Number(s.coins);
+  line += ",\"multiplier\":" + Number(s.multiplier);
+  line += ",\"race_seconds\":" + Fixed(s.raceSeconds, 3);
+  line += ",\"wall_ms\":" + Fixed(s.wallMs, 1);
+  return line + "}";
+}
+
+void RaceLog::RaceEnded(RaceSummary summary, rk::Engine& engine) {
+  summary.race = ++ended_;
+  summary.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - loadedAt_).count();
+  last_ = summary;
+  if (options_.print && options_.out) {
+    const std::string line = FormatRaceSummary(summary) + "\n";
+    std::fputs(line.c_str(), options_.out);
+    std::fflush(options_.out);
+  }
+  if (options_.races > 0 && ended_ >= options_.races) engine.RequestQuit();
+}
+
+void RaceReporter::Awake() {
+  if (RaceLog* log = gameObject().engine().GetSystem<RaceLog>()) log->RaceLoaded();
+  // The level the race is played at: before a win raises it.
+  GameState::OnPreGame.Add(*this, [this] { level_ = GameState::level; });
+  GameState::OnGameEnd.Add(*this, [this] { OnEnded(); });
+}
+
+void RaceReporter::OnEnded() {
+  // Reported at the race's first end; whether a lost race is over for good is the results
+  // screen's call (its revive), and that screen does not exist yet.
+  if (reported_) return;
+  reported_ = true;
+  rk::Engine& engine = gameObject().engine();
+  RaceLog* log = engine.GetSystem<RaceLog>();
+  if (!log) return;
+  RaceSummary s;
+  s.level = level_;
+  const GameState* state = GameState::Instance();
+  s.won = state && state->postGameSuccess;
+  if (state) s.coins = state->coinsCollectedThisRound;
+  if (const CartManager* roster = CartManager::Instance()) {
+    s.karts = static_cast<int>(roster->activeCarts.size() + roster->killedOpponents.size());
+    s.kills = roster->playerKills;
+    s.place = roster->playerFinishPlacing;
+    // A lost race has no finishing place: the player's place in the standings stands for it.
+    const PlayerCartController* player = roster->playerCart.Get();
+    if (!s.won && player && player->cart) {
+      const auto it = std::find(roster->activeCarts.begin(), roster->activeCarts.end(), player->cart.Get());
+      if (it != roster->activeCarts.end()) s.place = static_cast<int>(it - roster->activeCarts.begin()) + 1;
+    }
+    if (roster->releaseTime() >= 0.0) s.raceSeconds = engine.time().time - roster->releaseTime();
+  }
+  if (const UserInterfaceController* ui = UserInterfaceController::Instance(); s.won && ui && ui->landingReward)
+    s.multiplier = ui->landingReward->multiplier;
+  log->RaceEnded(s, engine);
+}
+
+}  // namespace game

@@ -1,0 +1,67 @@
+#pragma once
+// One line of JSON per race that ends, for headless balancing runs and benchmarks, and the
+// "--races N" stop: the process-side record lives in the engine (RaceLog), the race scene's
+// RaceReporter fills it in when its race ends.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+
+namespace game {
+
+struct RaceSummary {
+  long long race = 0;       ///< 1 for the first race of the run
+  int level = 0;            ///< the saved level the race was played at
+  bool won = false;
+  int place = 1;            ///< the player's finishing place, 1-based
+  int karts = 0;            ///< karts that started, knocked-out ones included
+  int kills = 0;
+  float coins = 0.0f;       ///< coins gained in the race
+  float multiplier = 0.0f;  ///< the landing pad's; 0 when the race was lost
+  double raceSeconds = 0.0;  ///< game time from the release of the karts to the end
+  double wallMs = 0.0;       ///< the process's wall time for the race, from its scene load
+};
+
+/// {"race":N,"level":L,"result":"won"|"lost","place":P,"karts":K,"kills":X,"coins":C,
+///  "multiplier":M,"race_seconds":S,"wall_ms":W} on one line, without the line end.
+[[nodiscard]] std::string FormatRaceSummary(const RaceSummary& s);
+
+class RaceLog : public rk::EngineSystem {
+ public:
+  struct Options {
+    bool print = false;       ///< write each race's summary line
+    long long races = 0;      ///< stop the run after this many races have ended; 0: never
+    std::FILE* out = stdout;  ///< where the lines go
+  };
+  explicit RaceLog(Options options) : options_(options) {}
+
+  /// A race scene has loaded: its wall time starts now.
+  void RaceLoaded() { loadedAt_ = Clock::now(); }
+  /// Numbers the race, times it, prints its line when asked to and stops the run after the last.
+  void RaceEnded(RaceSummary summary, rk::Engine& engine);
+  [[nodiscard]] long long racesEnded() const { return ended_; }
+  [[nodiscard]] const RaceSummary& last() const { return last_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Options options_;
+  Clock::time_point loadedAt_ = Clock::now();
+  long long ended_ = 0;
+  RaceSummary last_;
+};
+
+/// In the race scene: tells the engine's race log when the race has ended, once per race.
+class RaceReporter : public rk::Component {
+  RK_COMPONENT(RaceReporter)
+ public:
+  void Awake() override;
+
+ private:
+  void OnEnded();
+  int level_ = 0;
+  bool reported_ = false;
+};
+
+}  // namespace game
