@@ -8,7 +8,10 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/content/TrackObjectTemplates.h"
+#include "game/content/GameAssets.h"
+#include "game/content/TrackObjectTemplates.h"
 #include "game/core/TriggerEvent.h"
+#include "game/track/Fan.h"
 #include "game/progression/UserProgression.h"
 #include "game/track/BoostPad.h"
 #include "game/track/Coin.h"
@@ -357,6 +360,56 @@ TEST_F(TrackObjectsTest, AKnockOutPopupStaysATenthOfTheScreenInFromItsEdges) {
   EXPECT_EQ(ui->killPopups[0].text, "+12");
   EXPECT_EQ(ui->coinsFlying, 5);
   EXPECT_EQ(ui->coinCountText, "$12");
+}
+
+TEST_F(TrackObjectsTest, TheGamesTemplatesActOnTheKartsThatEnterThem) {
+  if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);
+  const TrackObjectCatalogue& catalogue = GameAssets::Get().trackObjects;
+  (void)BuildTrackObjectTemplates(engine, catalogue);
+  auto clone = [&](const std::string& name) -> rk::GameObject& {
+    const TrackObjectSet set = BuildTrackObjectTemplates(engine, catalogue);
+    for (const ObjectData& d : set.objectUtilityDatas->objectDatas)
+      for (const rk::Ref<rk::GameObject>& t : d.objectGroup->templates)
+        if (t->name == name) return engine.Instantiate(*t);
+    if (name == "FlyingCoin") return engine.Instantiate(*set.collectible);
+    throw std::logic_error("no template " + name);
+  };
+  Cart& player = Kart<PlayerCartController>({0, 5, 0});
+  player.crateDestructionVFX = Effect(player.gameObject());
+
+  rk::GameObject& crate = clone("Crate");
+  const rk::Ref<rk::GameObject> crateRef(crate);
+  Frames(1);
+  crate.GetComponent<BoostPad>()->Boost(Collider(player));
+  EXPECT_LT(player.accelerationAdditions, 0.0f);
+  EXPECT_TRUE(player.crateDestructionVFX->isPlaying());
+  Frames(1);
+  EXPECT_FALSE(crateRef);
+
+  rk::GameObject& fan = clone("Fan");
+  Frames(1);
+  Fan& f = *fan.GetComponent<Fan>();
+  ASSERT_TRUE(f.spinTarget);
+  EXPECT_EQ(&f.spinTarget->transform().parent()->gameObject(), &fan);  // the clone's own blades
+  const rk::Quat before = f.spinTarget->transform().localRotation();
+  Frames(2);
+  EXPECT_NE(f.spinTarget->transform().localRotation().y, before.y);
+
+  rk::GameObject& box = clone("ItemBox");
+  Frames(1);
+  ItemPickup& pickup = *box.GetComponent<ItemPickup>();
+  ASSERT_TRUE(pickup.meshRenderer);
+  EXPECT_EQ(pickup.items.size(), 2u);
+  pickup.OnTriggerEnter(Collider(player));
+  EXPECT_TRUE(pickup.empty());
+  EXPECT_FALSE(pickup.meshRenderer->enabled());
+  EXPECT_EQ(ui->powerupsShown, 1);
+
+  rk::GameObject& coin = clone("FlyingCoin");
+  Frames(1);
+  coin.GetComponent<TriggerEvent>()->onTriggerEnter.Raise(Collider(player));
+  EXPECT_FALSE(coin.GetComponent<Collectible>()->enabled());
+  EXPECT_GT(state->flyingCoinsCollected, 0.0f);
 }
 
 }  // namespace
