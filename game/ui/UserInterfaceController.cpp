@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/prefs/PreferenceStore.h"
+#include "game/content/GameAssets.h"
 #include "game/core/CartManager.h"
 #include "game/core/GameState.h"
 
@@ -29,6 +30,8 @@ constexpr float kDefaultPhysicsStep = 1.0f / 60.0f;
 
 void UserInterfaceController::Awake() {
   ClaimInstance();
+  // The scene builder does not author the interface yet: its tuning comes from game.json.
+  if (GameAssets::Loaded()) tutorialGlidingTimeScale = GameAssets::Get().tuning.tutorialGlidingTimeScale;
   // The kill counter follows every knock-out; the roster has emptied the list at its creation.
   CartManager::OnOpponentKill.Add(*this, [this] { UpdateKillCount(); });
 }
