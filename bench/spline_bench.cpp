@@ -2,6 +2,7 @@
 // travel for placement and the camera. The track is about 2 km with a few hundred points.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -45,6 +46,21 @@ void BM_Project(benchmark::State& state) {
   state.counters["pieces"] = static_cast<double>(spline.pieceCount());
 }
 BENCHMARK(BM_Project);
+
+/// The same points searched only in a window round where they are, as the autoplay driver looks
+/// for the opponents a little behind and ahead of its own kart.
+void BM_ProjectInRange(benchmark::State& state) {
+  const rk::Spline& spline = Track();
+  const std::vector<rk::Vec3> points = PointsNearTheRoad(4096);
+  std::vector<double> near(points.size());
+  for (std::size_t k = 0; k < points.size(); ++k) near[k] = spline.Project(points[k]).percent;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const std::size_t k = i++ & 4095;
+    benchmark::DoNotOptimize(spline.Project(points[k], std::max(0.0, near[k] - 0.05), std::min(1.0, near[k] + 0.1)));
+  }
+}
+BENCHMARK(BM_ProjectInRange);
 
 void BM_ProjectFarFromTheRoad(benchmark::State& state) {
   const rk::Spline& spline = Track();

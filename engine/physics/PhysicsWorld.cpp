@@ -19,6 +19,7 @@
 #include "engine/physics/detail/BulletMath.h"
 #include "engine/physics/detail/ColliderState.h"
 #include "engine/physics/detail/MeshShapeCache.h"
+#include "engine/physics/detail/TriggerOverlap.h"
 
 namespace rk {
 
@@ -250,6 +251,7 @@ struct PhysicsWorld::Impl {
   Engine* engine;
   PairFilter filter;
   btDefaultCollisionConfiguration config;
+  detail::TriggerOverlapAlgorithms triggerOverlap;  ///< outlives the dispatcher it is registered with
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
@@ -288,6 +290,7 @@ struct PhysicsWorld::Impl {
   explicit Impl(PhysicsWorld& o) : owner(o), engine(&Engine::Get()) {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     detail::RegisterSphereMeshAlgorithm(dispatcher);
+    triggerOverlap.Register(dispatcher, config);
     broadphase.setVelocityPrediction(kBoxPrediction);
     world.setForceUpdateAllAabbs(false);  // static objects are updated when they move
     btContactSolverInfo& info = world.getSolverInfo();

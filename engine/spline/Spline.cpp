@@ -347,12 +347,18 @@ double Spline::PieceArcLength(const Piece& p, double t) {
   return sum * t;
 }
 
+int Spline::PieceAt(double distance) const {
+  if (pieces_.empty() || distance <= 0) return 0;
+  if (distance >= length_) return static_cast<int>(pieces_.size()) - 1;
+  const auto it = std::upper_bound(pieceStart_.begin(), pieceStart_.end(), distance);
+  return std::max(static_cast<int>(it - pieceStart_.begin()) - 1, 0);
+}
+
 Spline::Location Spline::Locate(double distance) const {
   if (pieces_.empty() || distance <= 0) return {0, 0.0};
   if (distance >= length_) return {static_cast<int>(pieces_.size()) - 1, 1.0};
-  const auto it = std::upper_bound(pieceStart_.begin(), pieceStart_.end(), distance);
-  const int index = static_cast<int>(it - pieceStart_.begin()) - 1;
-  const Piece& p = pieces_[static_cast<std::size_t>(std::max(index, 0))];
+  const int index = PieceAt(distance);
+  const Piece& p = pieces_[static_cast<std::size_t>(index)];
   const double target = distance - p.s0;
   if (p.len <= 0) return {std::max(index, 0), 0.0};
   // Newton on the arc length: its derivative is the speed, so this converges in a step or two.
@@ -456,8 +462,7 @@ float Spline::CalculateLength(double from, double to) const {
 }
 
 Spline::Range Spline::MakeRange(double fromDistance, double toDistance) const {
-  const Location a = Locate(fromDistance), b = Locate(toDistance);
-  return {a.piece, a.t, b.piece, b.t};
+  return {PieceAt(fromDistance), PieceAt(toDistance), fromDistance, toDistance};
 }
 
 SplineSample Spline::Project(const Vec3& point, double from, double to) const {
@@ -567,6 +572,8 @@ void Spline::SearchRun(const DVec3& point, const Vec3& pointF, Run run, const Ra
 
 void Spline::SolvePiece(const DVec3& point, int index, const Range& range, Nearest& best) const {
   const Piece& p = pieces_[static_cast<std::size_t>(index)];
+  if (index == range.firstPiece && range.firstT < 0.0) range.firstT = Locate(range.fromDistance).t;
+  if (index == range.lastPiece && range.lastT < 0.0) range.lastT = Locate(range.toDistance).t;
   const double ta = index == range.firstPiece ? range.firstT : 0.0;
   const double tb = index == range.lastPiece ? range.lastT : 1.0;
   auto distance2 = [&](double t) {

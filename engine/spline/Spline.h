@@ -103,17 +103,22 @@ class Spline {
     int piece;
     double t;
   };
-  /// The pieces a search may look at, and where the range cuts its end pieces.
+  /// The pieces a search may look at, and where the range cuts its end pieces. Where a cut
+  /// falls inside its piece is worked out only if the search solves that piece.
   struct Range {
     int firstPiece;
-    double firstT;
     int lastPiece;
-    double lastT;
+    double fromDistance;
+    double toDistance;
+    mutable double firstT = -1.0;  ///< below zero until measured
+    mutable double lastT = -1.0;
   };
 
   void Build();
   void BuildSearch();
   [[nodiscard]] Location Locate(double distance) const;
+  /// The piece Locate(distance) lands in, without finding the place inside it.
+  [[nodiscard]] int PieceAt(double distance) const;
   [[nodiscard]] double DistanceAt(const Location& loc) const;
   [[nodiscard]] static double PieceArcLength(const Piece& p, double t);
   /// The sample at a location; its percent is measured only when asked for.

@@ -166,30 +166,42 @@ void Autoplay::Drive() {
   const float length = track->length();
   auto ahead = [&](double percent) { return static_cast<float>((percent - here.percent) * length); };
 
+  // What lies ahead, gathered once a frame in the order each lane weighs it: the seek objects,
+  // the avoid objects, then the opponents worth ramming. Only what lies in the window counts.
+  std::vector<Ahead>& seen = ahead_;
+  seen.clear();
+  auto inWindow = [&](float distance) { return !(distance < -tuning.lookBehind || distance > tuning.lookAhead); };
+  auto gather = [&](float distance, float objectLateral, float weight) {
+    if (inWindow(distance)) seen.push_back({distance, objectLateral, weight});
+  };
+  // The window first: only the few objects in it are looked up to see whether they still exist.
+  for (const Placed& o : seekPlaced_)
+    if (const float d = ahead(o.percent); inWindow(d) && o.object) seen.push_back({d, o.lateral, tuning.seekWeight});
+  for (const Placed& o : avoidPlaced_)
+    if (const float d = ahead(o.percent); inWindow(d) && o.object) seen.push_back({d, o.lateral, -tuning.avoidWeight});
+  const double ramFrom = std::max(0.0, here.percent - 0.05), ramTo = std::min(1.0, here.percent + 0.1);
+  for (const auto& ref : roster->opponentCarts) {
+    const OpponentCartController* o = ref.Get();
+    if (!o || !o->isActive || !o->cart || !o->cart->rigidbody) continue;
+    const rk::Vec3 q = o->cart->rigidbody->position();
+    const rk::SplineSample s = track->Project(q, ramFrom, ramTo);
+    const float d = ahead(s.percent);
+    if (d > 0.0f && d < tuning.ramReach)
+      gather(d * tuning.lookAhead / std::max(tuning.ramReach, 1.0f), glm::dot(q - s.position, s.right), tuning.ramWeight);
+  }
+
   // Score each lane by what lies ahead on it, nearer things counting more.
   float bestLane = lateral, bestScore = -std::numeric_limits<float>::infinity();
   const int lanes = tuning.laneCount;
+  const float hitWidth = tuning.hitRadius * 2.0f, lookAhead = std::max(tuning.lookAhead, 1.0f);
   for (int i = 0; i < lanes; ++i) {
     const float lane = lanes == 1 ? 0.0f : -tuning.laneHalfWidth + 2.0f * tuning.laneHalfWidth * static_cast<float>(i) / static_cast<float>(lanes - 1);
     float score = -tuning.stayWeight * std::fabs(lane - lateral);
-    auto weigh = [&](float distance, float objectLateral, float weight) {
-      if (distance < -tuning.lookBehind || distance > tuning.lookAhead) return;
-      const float miss = std::fabs(lane - objectLateral);
-      if (miss > tuning.hitRadius * 2.0f) return;
-      const float near = 1.0f - std::max(distance, 0.0f) / std::max(tuning.lookAhead, 1.0f);
-      score += weight * near * (1.0f - miss / (tuning.hitRadius * 2.0f));
-    };
-    for (const Placed& o : seekPlaced_)
-      if (o.object) weigh(ahead(o.percent), o.lateral, tuning.seekWeight);
-    for (const Placed& o : avoidPlaced_)
-      if (o.object) weigh(ahead(o.percent), o.lateral, -tuning.avoidWeight);
-    for (const auto& ref : roster->opponentCarts) {
-      const OpponentCartController* o = ref.Get();
-      if (!o || !o->isActive || !o->cart || !o->cart->rigidbody) continue;
-      const rk::Vec3 q = o->cart->rigidbody->position();
-      const rk::SplineSample s = track->Project(q, std::max(0.0, here.percent - 0.05), std::min(1.0, here.percent + 0.1));
-      const float d = ahead(s.percent);
-      if (d > 0.0f && d < tuning.ramReach) weigh(d * tuning.lookAhead / std::max(tuning.ramReach, 1.0f), glm::dot(q - s.position, s.right), tuning.ramWeight);
+    for (const Ahead& a : seen) {
+      const float miss = std::fabs(lane - a.lateral);
+      if (miss > hitWidth) continue;
+      const float near = 1.0f - std::max(a.distance, 0.0f) / lookAhead;
+      score += a.weight * near * (1.0f - miss / hitWidth);
     }
     if (score > bestScore) {
       bestScore = score;

@@ -71,6 +71,13 @@ class Autoplay : public rk::Component {
   };
   std::vector<rk::Ref<rk::GameObject>> pads_;  ///< objects carrying a landing pad
   std::vector<Placed> seekPlaced_, avoidPlaced_;
+  /// Something within the look-ahead window this frame, as every lane weighs it.
+  struct Ahead {
+    float distance;
+    float lateral;
+    float weight;
+  };
+  std::vector<Ahead> ahead_;  ///< kept between frames so the scan allocates nothing
   bool lookedAround_ = false;
   bool held_ = false;
   bool startPressed_ = false;

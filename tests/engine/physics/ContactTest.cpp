@@ -29,6 +29,68 @@ TEST_F(ContactTest, TriggerReportsEnterStayExitOnBothSidesWithoutPushing) {
   EXPECT_EQ(padLog.collisions.size(), 0u);
 }
 
+// A sphere meets a trigger box once it comes within the contact offset (1 cm) of the box's
+// solid: the box grown by its collision margin (4 cm), which rounds its edges and corners. (Off
+// a face square to the axes the bounding boxes must overlap first, so the cases there touch.)
+TEST_F(ContactTest, ASphereMeetsATriggerBoxWithinTheContactOffsetOfItsRoundedSolid) {
+  const float rounded = 0.04f * (std::sqrt(3.0f) - 1.0f);  // how far a corner's rounding cuts in
+  const Vec3 corner = Normalized(Vec3(1.0f));
+  const Vec3 diagonal = Normalized(Vec3(1.0f, 0.0f, 1.0f));
+  struct Case {
+    const char* what;
+    Vec3 centre;  ///< the sphere's (radius 0.5); the box is 2 x 2 x 2 at the origin
+    float yaw;    ///< of the box, degrees
+    bool meets;
+  };
+  const Case cases[] = {
+      {"barely into a face", {1.495f, 0.0f, 0.0f}, 0.0f, true},
+      {"just beyond a face", {1.53f, 0.0f, 0.0f}, 0.0f, false},
+      {"within a face of a turned box", diagonal * 1.505f, 45.0f, true},
+      {"beyond a face of a turned box", diagonal * 1.53f, 45.0f, false},
+      {"near the corner's rounding", Vec3(0.96f) + corner * (0.545f), 0.0f, true},
+      {"beyond the corner's rounding", Vec3(1.0f) + corner * (0.505f + rounded + 0.02f), 0.0f, false},
+      {"centre inside the box", {0.3f, -0.2f, 0.1f}, 0.0f, true},
+      {"below the box", {0.0f, -1.52f, 0.0f}, 0.0f, false},
+  };
+  // Every case at once, far apart from the others.
+  struct Made {
+    ContactRecorder* zone;
+    ContactRecorder* ball;
+    Vec3 centre;
+  };
+  std::vector<Made> made;
+  float x = 0.0f;
+  for (const Case& c : cases) {
+    const Vec3 at(x += 50.0f, 0.0f, 0.0f);
+    GameObject& zone = CreateBox(at, Vec3(2.0f), false, "Zone");
+    zone.transform().SetRotation(Euler(0.0f, c.yaw, 0.0f));
+    zone.GetComponent<BoxCollider>()->SetTrigger(true);
+    GameObject& ball = CreateSphere(at + c.centre, 0.5f, true, "Ball");
+    ball.GetComponent<Rigidbody>()->SetUseGravity(false);
+    made.push_back({&zone.AddComponent<ContactRecorder>(), &ball.AddComponent<ContactRecorder>(), at + c.centre});
+  }
+  Step(3);
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(made[i].zone->Count("TriggerEnter Ball"), c.meets ? 1 : 0);
+    EXPECT_EQ(made[i].ball->Count("TriggerEnter Zone"), c.meets ? 1 : 0);
+    EXPECT_EQ(made[i].ball->collisions.size(), 0u);
+    // A trigger never pushes.
+    EXPECT_LT(glm::distance(made[i].ball->transform().position(), made[i].centre), 1e-5f);
+  }
+}
+
+// The same pair with a solid box still collides and pushes: only trigger pairs take the shortcut.
+TEST_F(ContactTest, ASphereFallingOnASolidBoxStillLandsOnIt) {
+  GameObject& block = CreateBox({0.0f, 0.0f, 0.0f}, Vec3(2.0f), false, "Block");
+  auto& blockLog = block.AddComponent<ContactRecorder>();
+  GameObject& ball = CreateSphere({0.2f, 3.0f, -0.1f}, 0.5f, true, "Ball");
+  Step(90);
+  EXPECT_EQ(blockLog.Count("CollisionEnter Ball"), 1);
+  EXPECT_NEAR(ball.transform().position().y, 1.5f, 0.05f);
+}
+
 TEST_F(ContactTest, CollisionRecordsNameTheOtherObjectItsTagAndTheContactPoints) {
   GameObject& floor = CreateFloor(0.0f);
   floor.tag = "Ground";
