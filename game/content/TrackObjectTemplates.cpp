@@ -251,7 +251,7 @@ TrackObjectSet BuildNow(rk::Engine& engine, const TrackObjectCatalogue& catalogu
     d.useUnlockPopup = k.useUnlockPopup;
     datas->objectDatas.push_back(std::move(d));
   }
-  return {std::move(datas), built.at(catalogue.population.jumpPad), built.at(catalogue.population.collectible)};
+  return {std::move(datas), built.at(catalogue.population.jumpPad), built.at(catalogue.population.collectible), built};
 }
 
 /// Keeps the templates of one catalogue on an object that survives scene loads.

@@ -368,11 +368,7 @@ TEST_F(TrackObjectsTest, TheGamesTemplatesActOnTheKartsThatEnterThem) {
   (void)BuildTrackObjectTemplates(engine, catalogue);
   auto clone = [&](const std::string& name) -> rk::GameObject& {
     const TrackObjectSet set = BuildTrackObjectTemplates(engine, catalogue);
-    for (const ObjectData& d : set.objectUtilityDatas->objectDatas)
-      for (const rk::Ref<rk::GameObject>& t : d.objectGroup->templates)
-        if (t->name == name) return engine.Instantiate(*t);
-    if (name == "FlyingCoin") return engine.Instantiate(*set.collectible);
-    throw std::logic_error("no template " + name);
+    return engine.Instantiate(*set.byName.at(name));
   };
   Cart& player = Kart<PlayerCartController>({0, 5, 0});
   player.crateDestructionVFX = Effect(player.gameObject());
