@@ -175,6 +175,17 @@ TEST_F(TrackObjectsTest, ACoinAtUpgradeOnePointFiveIsWorthThreeAndPaysOnce) {
   EXPECT_FALSE(ref);
 }
 
+TEST_F(TrackObjectsTest, ACoinTouchedByAKartsSeveralCollidersInOneStepPaysOnce) {
+  Cart& player = Kart<PlayerCartController>({0, 5, 0});
+  rk::GameObject& o = engine.CreateObject("Coin");
+  o.transform().SetPosition(player.transform().position());
+  o.AddComponent<Coin>();
+  o.AddComponent<rk::SphereCollider>(2.0f, rk::Vec3(0.0f)).SetTrigger(true);
+  Frames(3);  // both child colliders (and the body's own) overlap the trigger in the same step
+  EXPECT_FLOAT_EQ(GameState::coins, 2.0f);
+  EXPECT_EQ(ui->coinsFlying, 1);
+}
+
 TEST_F(TrackObjectsTest, OpponentsCollectNoCoins) {
   Cart& opponent = Kart<OpponentCartController>({0, 5, 0});
   Coin& coin = engine.CreateObject("Coin").AddComponent<Coin>();
