@@ -1,5 +1,7 @@
 #include "game/content/KartTemplates.h"
 
+#include <algorithm>
+
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/MeshFilter.h"
@@ -62,6 +64,46 @@ rk::GameObject& EffectTemplate(rk::Engine& engine, const char* name, const Effec
   ps.shape = rk::ParticleSystem::Shape::Sphere;
   ps.gravityModifier = 0.5f;
   ps.stopAction = rk::ParticleSystem::StopAction::Destroy;
+  return t;
+}
+
+/// Confetti: a burst of paper in each authored colour (the first in the effect's own colour),
+/// thrown up and drifting down.
+rk::GameObject& ConfettiTemplate(rk::Engine& engine, const RacerTuning& tuning, const rk::Vec3& localPosition) {
+  const int shares = static_cast<int>(tuning.confettiColors.size()) + 1;
+  EffectValues share = tuning.confetti;
+  share.burst = std::max(1, tuning.confetti.burst / shares);
+  rk::GameObject& t = EffectTemplate(engine, "Confetti", share, localPosition);
+  t.GetComponent<rk::ParticleSystem>()->shape = rk::ParticleSystem::Shape::Cone;
+  t.GetComponent<rk::ParticleSystem>()->coneAngle = 40.0f;
+  for (const rk::Vec4& colour : tuning.confettiColors) {
+    EffectValues paper = share;
+    paper.color = colour;
+    rk::GameObject& child = engine.CreateObject("Paper", &t.transform());
+    rk::ParticleSystem& ps = Effect(child, paper, false);
+    ps.playOnAwake = true;
+    ps.shape = rk::ParticleSystem::Shape::Cone;
+    ps.coneAngle = 40.0f;
+    ps.gravityModifier = 0.5f;
+  }
+  return t;
+}
+
+/// The ram's hit: additive sparks streaking out of the contact around a short bright pop.
+rk::GameObject& KillBounceTemplate(rk::Engine& engine, const RacerTuning& tuning) {
+  rk::GameObject& t = EffectTemplate(engine, "KillBounce", tuning.killBounce, rk::Vec3(0.0f));
+  rk::ParticleSystem& sparks = *t.GetComponent<rk::ParticleSystem>();
+  sparks.blendMode = rk::ParticleSystem::BlendMode::Additive;
+  sparks.renderMode = rk::ParticleSystem::RenderMode::Stretched;
+  sparks.velocityScale = 0.05f;
+  sparks.sizeOverLifetime = rk::Curve::Linear(0.0f, 1.0f, 1.0f, 0.2f);
+  rk::GameObject& flash = engine.CreateObject("Flash", &t.transform());
+  rk::ParticleSystem& pop = Effect(flash, tuning.killBounceFlash, false);
+  pop.playOnAwake = true;
+  pop.shape = rk::ParticleSystem::Shape::Sphere;
+  pop.radius = 0.1f;
+  pop.blendMode = rk::ParticleSystem::BlendMode::Additive;
+  pop.sizeOverLifetime = rk::Curve::Linear(0.0f, 0.4f, 1.0f, 1.0f);
   return t;
 }
 
@@ -234,12 +276,14 @@ KartTemplate BuildPlayerKartTemplate(rk::Engine& engine, const GameAssets& asset
   p.accelerationEnginePitchSmoothing = v.accelerationEnginePitchSmoothing;
   p.engineAudioSource = engineSound;
   p.engineThrusterAudioSource = thrusters;
-  p.confetti = EffectTemplate(engine, "Confetti", tuning.confetti, rk::Vec3(0.0f, tuning.looks.tagHeight, 0.0f));
-  p.killBounceVFX = EffectTemplate(engine, "KillBounce", tuning.killBounce, rk::Vec3(0.0f));
+  p.confetti = ConfettiTemplate(engine, tuning, rk::Vec3(0.0f, tuning.looks.tagHeight, 0.0f));
+  p.killBounceVFX = KillBounceTemplate(engine, tuning);
 
   k.trackRelay->onCollisionEnter.Bind(p, &CartController::OnLandingCollisionEnter);
+  k.trackRelay->onCollisionEnter.Bind(p, &PlayerCartController::OnTrackCollisionEnter);
   // The contacts of the body with opponents are heard here; the rams bind to it.
   k.opponentRelay = k.trackRelay->gameObject().AddComponent<CollisionEvent>();
+  k.opponentRelay->onCollisionEnter.Bind(p, &PlayerCartController::OnOpponentCollision);
   return k;
 }
 
@@ -268,6 +312,11 @@ KartTemplate BuildOpponentKartTemplate(rk::Engine& engine, const GameAssets& ass
   o.catchupCheatJumpPlayerPercentOffset = v.catchupCheatJumpPlayerPercentOffset;
   o.catchupAccelerationMultiplier = v.catchupAccelerationMultiplier;
   o.catchupLeadMaxLead = v.catchupLeadMaxLead;
+  o.killBounceStrength = v.killBounceStrength;
+  o.killBounceDirection = v.killBounceDirection;
+  o.killBounceDuration = v.killBounceDuration;
+  o.killBounceVelocitySlopeStart = v.killBounceVelocitySlopeStart;
+  o.killBounceVelocitySlopeEnd = v.killBounceVelocitySlopeEnd;
 
   k.trackRelay->onCollisionEnter.Bind(o, &CartController::OnLandingCollisionEnter);
   k.proximityRelay->onTriggerEnter.Bind(o, &OpponentCartController::OnPlayerTriggerEnter);

@@ -1,5 +1,8 @@
 #include "game/content/RacerTuning.h"
 
+#include <cmath>
+#include <string>
+
 #include "engine/core/Data.h"
 #include "game/progression/AudioManager.h"
 
@@ -104,6 +107,20 @@ RacerTuning RacerTuning::Load(const std::filesystem::path& file, const std::file
   if (!(opponent.proximitySize.x > 0.0f && opponent.proximitySize.y > 0.0f && opponent.proximitySize.z > 0.0f &&
         opponent.proximitySize.x < 1000.0f && opponent.proximitySize.y < 1000.0f && opponent.proximitySize.z < 1000.0f))
     o.Fail("three sizes each above 0 and below 1000", "proximitySize");
+  // The knock-out bounce: directions and velocity profiles in the kart's track frame.
+  auto bounded = [&o](const char* field, float limit) {
+    const rk::Vec3 v = o.Vec3Field(field);
+    if (!(std::abs(v.x) <= limit && std::abs(v.y) <= limit && std::abs(v.z) <= limit))
+      o.Fail("three values each within -" + std::to_string(static_cast<int>(limit)) + " and " +
+                 std::to_string(static_cast<int>(limit)),
+             field);
+    return v;
+  };
+  opponent.killBounceStrength = o.Float("killBounceStrength", 0.0f, 1000.0f);
+  opponent.killBounceDirection = bounded("killBounceDirection", 1000.0f);
+  opponent.killBounceDuration = o.Float("killBounceDuration", 0.01f, 60.0f);
+  opponent.killBounceVelocitySlopeStart = bounded("killBounceVelocitySlopeStart", 100.0f);
+  opponent.killBounceVelocitySlopeEnd = bounded("killBounceVelocitySlopeEnd", 100.0f);
 
   const rk::DataNode f = root.Child("virtualFinger");
   r.virtualFinger.speed = f.Float("speed", 0.0f, 100.0f);
@@ -136,6 +153,10 @@ RacerTuning RacerTuning::Load(const std::filesystem::path& file, const std::file
   r.debris = Effect(fx, "debris");
   r.confetti = Effect(fx, "confetti");
   r.killBounce = Effect(fx, "killBounce");
+  r.killBounceFlash = Effect(fx, "killBounceFlash");
+  const std::vector<rk::DataNode> papers = fx.Array("confettiColors", 1);
+  if (papers.size() > 8) fx.Fail("one to eight colours", "confettiColors");
+  for (const rk::DataNode& c : papers) r.confettiColors.push_back(c.AsColor());
 
   r.engineLoop = AudioManager::LoadLoop(soundTable, "Engine_Loop");
   r.thrusterLoop = AudioManager::LoadLoop(soundTable, "Thruster_Loop");

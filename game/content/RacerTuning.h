@@ -3,6 +3,7 @@
 // body they share, the final jump, each controller's driving, and how the steering keys and the
 // stick move the virtual finger.
 #include <filesystem>
+#include <vector>
 
 #include "engine/core/Curve.h"
 #include "engine/input/Input.h"
@@ -73,6 +74,11 @@ struct OpponentValues {
   float catchupAccelerationMultiplier = 0.0f;
   rk::Vec2 catchupLeadMaxLead{0.0f};
   rk::Vec3 proximitySize{0.0f};  ///< the box around the kart in which the player counts as near
+  float killBounceStrength = 0.0f;
+  rk::Vec3 killBounceDirection{0.0f};
+  float killBounceDuration = 0.0f;
+  rk::Vec3 killBounceVelocitySlopeStart{0.0f};
+  rk::Vec3 killBounceVelocitySlopeEnd{0.0f};
 };
 
 /// One of the karts' particle effects.
@@ -106,6 +112,8 @@ struct RacerTuning {
   rk::VirtualFingerSettings virtualFinger;
   KartShapeValues looks;
   EffectValues speedTrails, speedUp, speedBoost, smoke, fever, upgrade, waterSplash, debris, confetti, killBounce;
+  std::vector<rk::Vec4> confettiColors;  ///< the paper colours, each thrown with its share of the burst
+  EffectValues killBounceFlash;          ///< the bright pop at the centre of the ram's hit
   Sound engineLoop;    ///< the player's engine, from the sound table's loops
   Sound thrusterLoop;  ///< the player's fever-mode thrusters
 

@@ -8,14 +8,17 @@
 #include "engine/core/TimedLoop.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/spline/SplinePath.h"
 #include "game/core/ABTestManager.h"
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
 #include "game/core/GameState.h"
 #include "game/core/LevelController.h"
+#include "game/presentation/CameraController.h"
 #include "game/racers/PlayerCartController.h"
 #include "game/track/RacingUtilityController.h"
+#include "game/ui/UserInterfaceController.h"
 
 namespace game {
 
@@ -24,6 +27,10 @@ namespace {
 constexpr float kNewBehaviorStartAdvantageMax = 0.31f;
 /// Lateral gap, world units, a catching-up opponent keeps from the player while passing.
 constexpr float kPassingRoom = 4.5f;
+/// The portrait aspect the kill pop-up's distance from the kart is authored for.
+constexpr float kPortraitAspect = 0.5625f;
+/// How far from the kart, world units at the portrait aspect, the kill pop-up shows.
+constexpr float kKillPopupDistance = 2.0f;
 
 bool IsPlayer(rk::Collider& other) { return other.gameObject().GetComponentInParent<PlayerCartController>() != nullptr; }
 }  // namespace
@@ -152,8 +159,78 @@ void OpponentCartController::OnPlayerTriggerEnter(rk::Collider& other) {
 void OpponentCartController::OnPlayerTriggerExit(rk::Collider& other) {
   if (!IsPlayer(other)) return;
   isNearPlayer = false;
+  // Exits also come at once when a collider leaves the world (disabled, deactivated, destroyed)
+  // or a knocked-out kart changes layer. Only the player really driving out ahead of a kart
+  // still in the race arms it again for a random catch-up.
+  if (!racing() || !other.isActiveAndEnabled() || other.gameObject().isDestroying()) return;
   if (const PlayerCartController* player = Player(); player && player->activeSplineSample.percent > activeSplineSample.percent)
     randomCatchupTriggered = false;
+}
+
+void OpponentCartController::OnDisable() {
+  // A deactivated kart's relay hears no exit: the player is no longer near it.
+  isNearPlayer = false;
+}
+
+void OpponentCartController::KillBounce(float direction) {
+  // Two contact pairs in one step, or a bouncing kart touching again, knock out only once.
+  if (!racing() || !cart) return;
+  knockedOut_ = true;
+  rk::Engine& engine = gameObject().engine();
+  // Every collider of the kart moves to the knocked-out layer, so it passes through the karts.
+  const int knockedOutLayer = engine.layers().NameToLayer("KnockedOut");
+  std::vector<rk::Collider*> colliders;
+  gameObject().GetComponentsInChildren<rk::Collider>(colliders, true);
+  for (rk::Collider* c : colliders) c->gameObject().SetLayer(knockedOutLayer);
+  if (cart->rigidbody) cart->rigidbody->gameObject().SetLayer(knockedOutLayer);
+
+  const float sign = direction >= 0.0f ? 1.0f : -1.0f;
+  const rk::Vec3 d = activeSplineSample.rotation * rk::Vec3(killBounceDirection.x * sign, killBounceDirection.y, killBounceDirection.z);
+  const rk::Vec3 dir(d.x, 0.0f, d.z);
+  killBounce_ = StartRoutine(KillBounceRoutine(sign, dir));
+  SetControllerActive(false);
+
+  float reward = 0.0f;
+  if (GameState* state = GameState::Instance()) reward = state->AddCoins(static_cast<float>(state->opponentKillCoinAmount), true);
+  if (UserInterfaceController* ui = UserInterfaceController::Instance()) {
+    rk::Vec3 screen{0.0f};
+    if (rk::Camera* cam = CameraController::camera.Get(); cam && cart->rigidbody) {
+      const rk::Vec3 p = cart->rigidbody->position() + rk::Normalized(d) * (kKillPopupDistance * (cam->aspect() / kPortraitAspect));
+      screen = cam->WorldToScreenPoint(p);
+    }
+    ui->OnOpponentKill(screen, reward);
+  }
+  if (CameraController* camera = CameraController::Instance()) StartRoutine(camera->CameraBop());
+
+  CartManager* roster = CartManager::Instance();
+  if (!roster) return;
+  roster->KillOpponent(this);
+  // A catch-up passes on to the kart right behind the player, if that is an opponent.
+  if (!isCatchingUp) return;
+  const PlayerCartController* player = roster->playerCart.Get();
+  if (!player || !player->cart) return;
+  const auto& standings = roster->activeCarts;
+  for (std::size_t i = 0; i < standings.size(); ++i) {
+    if (standings[i].Get() != player->cart.Get()) continue;
+    if (i + 1 < standings.size() && standings[i + 1])
+      if (auto* next = dynamic_cast<OpponentCartController*>(standings[i + 1]->cartController())) next->PlayerCatchup(true);
+    break;
+  }
+}
+
+rk::Routine OpponentCartController::KillBounceRoutine(float sign, rk::Vec3 dir) {
+  rk::Engine& engine = gameObject().engine();
+  for (rk::TimedLoop loop(killBounceDuration, engine.time()); loop.Step();) {
+    const rk::Vec3 s = rk::Lerp(killBounceVelocitySlopeStart, killBounceVelocitySlopeEnd, rk::Clamp(loop.fraction(), 0.0f, 1.0f));
+    if (cart) {
+      const rk::Vec3 v = activeSplineSample.rotation *
+                             rk::Vec3(s.x * sign * killBounceStrength, s.y * killBounceStrength, s.z * cart->acceleration) +
+                         dir / 2.0f;
+      cart->SetVelocity(v, false);
+      cart->SetForward(v);
+    }
+    co_await rk::NextFrame{};
+  }
 }
 
 void OpponentCartController::Glide() {

@@ -32,6 +32,12 @@ class OpponentCartController : public CartController {
   float catchupCheatJumpPlayerPercentOffset = 0.0f;  ///< how far behind the player a catch-up puts the kart
   float catchupAccelerationMultiplier = 1.0f;  ///< catch-up speed as a multiple of the player's
   rk::Vec2 catchupLeadMaxLead{0.0f};  ///< range of the lead, world units, that ends the speed-up
+  // The knock-out bounce; vectors are in the frame of the kart's track sample.
+  float killBounceStrength = 1.0f;           ///< scale of the sideways and vertical throw
+  rk::Vec3 killBounceDirection{1.0f, 0.0f, 0.0f};  ///< throw direction for a hit from the left; x mirrors
+  float killBounceDuration = 1.0f;
+  rk::Vec3 killBounceVelocitySlopeStart{0.0f};  ///< x, y times the strength, z times the kart's speed
+  rk::Vec3 killBounceVelocitySlopeEnd{0.0f};
 
   /// Starts the glide of the final jump (once a race).
   void Glide();
@@ -41,19 +47,27 @@ class OpponentCartController : public CartController {
   /// Bound to the proximity trigger's relay.
   void OnPlayerTriggerEnter(rk::Collider& other);
   void OnPlayerTriggerExit(rk::Collider& other);
+  /// Knocks the kart out, thrown to the side given by the sign of `direction` (0 counts as
+  /// positive), and counts the kill. Only a kart still racing can be knocked out, once.
+  void KillBounce(float direction);
 
   [[nodiscard]] bool catchingUp() const { return isCatchingUp; }
   [[nodiscard]] bool nearPlayer() const { return isNearPlayer; }
   [[nodiscard]] bool gliding() const { return isGliding; }
   [[nodiscard]] float ownLane() const { return horizontalStartPositionSeed; }
+  [[nodiscard]] bool randomCatchupArmed() const { return !randomCatchupTriggered; }
+  [[nodiscard]] bool knockedOut() const { return knockedOut_; }
+  /// Racing: released, neither knocked out nor landed.
+  [[nodiscard]] bool racing() const { return isActive && !knockedOut_ && !finished; }
 
   void JoinRoster(CartManager& roster) override;
   void Awake() override;
   void Start() override;
   void Update() override;
+  void OnDisable() override;
   void Visit(rk::FieldVisitor& v) override {
     CartController::Visit(v);
-    v(activePlayerCatchup, activeGlide_);
+    v(activePlayerCatchup, activeGlide_, killBounce_);
   }
 
  protected:
@@ -64,6 +78,7 @@ class OpponentCartController : public CartController {
   [[nodiscard]] PlayerCartController* Player() const;
   rk::Routine CatchupRoutine(bool force);
   rk::Routine GlideRoutine();
+  rk::Routine KillBounceRoutine(float sign, rk::Vec3 dir);
 
   float activeSteeringVolatility = 0.0f;
   float steeringSeed = 0.0f;
@@ -75,6 +90,8 @@ class OpponentCartController : public CartController {
   rk::RoutineHandle activePlayerCatchup;
   bool isNearPlayer = false;
   rk::RoutineHandle activeGlide_;
+  bool knockedOut_ = false;
+  rk::RoutineHandle killBounce_;
 };
 
 }  // namespace game

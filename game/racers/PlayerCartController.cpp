@@ -1,8 +1,10 @@
 #include "game/racers/PlayerCartController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
+#include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/RaycastHit.h"
 #include "engine/physics/Rigidbody.h"
@@ -13,12 +15,30 @@
 #include "game/core/GameState.h"
 #include "game/core/Haptic.h"
 #include "game/core/IInput.h"
+#include "game/racers/OpponentCartController.h"
 #include "game/presentation/CameraController.h"
 #include "game/progression/AudioManager.h"
 #include "game/track/LandingPad.h"
 #include "game/ui/UserInterfaceController.h"
 
 namespace game {
+
+namespace {
+/// Physics layers of the ground the kart lands on and of the ground off the track.
+constexpr int kTrackLayer = 10;
+constexpr int kOfftrackLayer = 12;
+/// A glide's first touches of the ground, in seconds, do not end it.
+constexpr float kGlideGroundGrace = 0.25f;
+/// Rams from within this many degrees of straight behind never knock out (180 - 20).
+constexpr float kKillAngleLimit = 160.0f;
+/// An opponent within this many degrees of straight ahead is nudged, not rammed.
+constexpr float kNudgeAngle = 35.0f;
+/// The nudge: the kart body's boost with a negative strength, for this long.
+constexpr float kNudgeDuration = 0.75f;
+/// Where the revived kart is put back, as track percents.
+constexpr double kReviveMinPercent = 0.025;
+constexpr double kReviveMaxPercent = 0.9;
+}  // namespace
 
 float PlayerCartController::WrapAngle(float angle) {
   const float a = std::fmod(angle, 360.0f);
@@ -58,6 +78,7 @@ void PlayerCartController::Start() {
       if (cart && cart->upgradeVFX) cart->upgradeVFX->Play();
     });
   if (engineThrusterAudioSource) defaultEngineThrusterVolume = engineThrusterAudioSource->volume;
+  CartManager::OnOpponentKill.Add(*this, [this] { FeverCheck(); });
 }
 
 void PlayerCartController::SetControllerActive(bool active) {
@@ -166,7 +187,11 @@ rk::Routine PlayerCartController::GlideRoutine(bool isFinish) {
     } else {
       if (isFinish && !endJump) {
         endJump = true;
-        OnFinishGlideStart.Raise(rk::Normalized(rk::Vec3(0.0f, -gravity, forwardVelocity)).y);
+        // A revived kart that jumps again glides without a second arc of flying coins.
+        if (!finishGlideStartRaised_) {
+          finishGlideStartRaised_ = true;
+          OnFinishGlideStart.Raise(rk::Normalized(rk::Vec3(0.0f, -gravity, forwardVelocity)).y);
+        }
       }
       if (isFinish) currentGravity = rk::Lerp(currentGravity, gliderOpened ? gravity : glidingFallingGravity, dt * 3.0f);
       vertical = -currentGravity;
@@ -216,11 +241,104 @@ void PlayerCartController::FinishConfetti() {
   clone.transform().SetLocalRotation(rk::kIdentity);
 }
 
+void PlayerCartController::ReanchorSteering() {
+  targetSteeringPosition = cartRelativeTrackPosition.x;
+  if (gameObject().engine().input().GetMouseButton()) {
+    dragStartPosition = PointerX();
+    dragStartSteeringPosition = cartRelativeTrackPosition.x;
+  }
+}
+
+void PlayerCartController::OnTrackCollisionEnter(const rk::Collision& collision) {
+  if (!isActive || !collision.gameObject) return;
+  if (isGliding) {
+    PlayHaptic(rk::HapticKind::LightImpact);
+    ReanchorSteering();
+  }
+  const int layer = collision.gameObject->layer();
+  if (layer == kTrackLayer) {
+    if (isGliding && glidingTimeElapsed > kGlideGroundGrace) isGliding = false;
+  } else if (layer == kOfftrackLayer) {
+    if (!collision.gameObject->CompareTag("OfftrackLegal")) {
+      SetControllerDead();
+    } else if (isGliding) {
+      PlayHaptic(rk::HapticKind::LightImpact);
+      ReanchorSteering();
+      if (glidingTimeElapsed > kGlideGroundGrace) isGliding = false;
+    }
+  }
+}
+
+void PlayerCartController::OnOpponentCollision(const rk::Collision& collision) {
+  if (!isActive || !collision.gameObject || !cart || !cart->rigidbody || !t) return;
+  rk::Transform* parent = collision.gameObject->transform().parent();
+  OpponentCartController* opponent = parent ? parent->gameObject().GetComponent<OpponentCartController>() : nullptr;
+  // A kart already knocked out (a second contact pair, or the bounce touching again) is gone.
+  if (!opponent || !opponent->racing() || !opponent->cart || !opponent->cart->rigidbody) return;
+  const rk::Vec3 toOpponent = opponent->cart->rigidbody->position() - cart->rigidbody->position();
+  const float a = rk::Angle(t->transform().forward(), toOpponent);
+  if (a < kKillAngleLimit && (std::abs(currentSteeringVelocity) >= killHorizontalSpeed || feverModeActive)) {
+    if (UserInterfaceController* ui = UserInterfaceController::Instance()) ui->CheckKillTutorial();
+    opponent->KillBounce(currentSteeringVelocity);
+    if (killBounceVFX && cart->cartVisuals && !collision.contacts.empty()) {
+      const rk::Vec3 p = collision.contacts.front().point;
+      const rk::Vec3 at = p + rk::Normalized(p - cart->rigidbody->position()) * 0.7f + rk::Vec3(0.0f, 0.5f, 0.0f);
+      rk::GameObject& hit = gameObject().engine().Instantiate(*killBounceVFX, at, rk::kIdentity);
+      hit.transform().SetParent(&cart->cartVisuals->transform(), true);
+      if (rk::ParticleSystem* ps = hit.GetComponent<rk::ParticleSystem>()) ps->Play();
+    }
+    PlayHaptic(rk::HapticKind::HeavyImpact);
+    if (AudioManager* audio = AudioManager::Instance()) {
+      audio->Play("Hit_Opponent", -1.0f, -1.0f);
+      audio->Play("Crash", -1.0f, -1.0f);
+    }
+  } else if (a < kNudgeAngle) {
+    cart->Boost(-1.0f, kNudgeDuration, true);
+  }
+}
+
+void PlayerCartController::FeverCheck() {
+  const CartManager* roster = CartManager::Instance();
+  if (!roster || !cart || feverModeKillsRequired <= 0) return;
+  if (roster->playerKills > 0 && roster->playerKills % feverModeKillsRequired == 0)
+    cart->FeverBoost(feverModeSpeedMltpl, feverModeDuration);
+}
+
+void PlayerCartController::Revive() {
+  if (!cart) return;
+  StopRoutine(slowDown_);  // the coast to a stop after the death is over
+  cart->SetActive(true, false, true);
+  SetControllerActive(true);
+  if (trackSpline && cart->rigidbody) {
+    const rk::SplineSample q = trackSpline->Project(cart->rigidbody->position());
+    const rk::SplineSample r = trackSpline->Evaluate(std::clamp(q.percent, kReviveMinPercent, kReviveMaxPercent));
+    cart->SetPosition(r.position + rk::Vec3(0.0f, 1.0f, 0.0f));
+    cart->SetForward(r.forward, r.up);
+    if (t) cartRelativeTrackPosition = t->transform().InverseTransformPoint(r.position);
+  }
+  cart->ToggleGlider(false);
+  if (CameraController* cam = CameraController::Instance()) {
+    cam->SetPlayerDead(false);
+    // Back on the road: neither the finish view nor the glide view.
+    cam->playerFinished = false;
+    cam->isFlying = false;
+  }
+  GameState::SetGameState(EGameState::InGame);
+  // A drag that ended while the kart was dead is over; a finger down now continues from here.
+  const bool held = gameObject().engine().input().GetMouseButton();
+  isSteering = held;
+  targetSteeringPosition = cartRelativeTrackPosition.x;
+  if (held) {
+    dragStartPosition = PointerX();
+    dragStartSteeringPosition = cartRelativeTrackPosition.x;
+  }
+}
+
 void PlayerCartController::OnDead() {
   isGliding = false;
   if (CameraController* cam = CameraController::Instance()) cam->SetPlayerDead(true);
   GameState::SetGameState(EGameState::EndGame);
-  StartRoutine(SlowDownRoutine());
+  slowDown_ = StartRoutine(SlowDownRoutine());
 }
 
 void PlayerCartController::OnLandingStarted(CartManager* roster) {

@@ -67,6 +67,16 @@ class PlayerCartController : public CartController {
   void FinishJump() override { Glide(true); }
   /// The celebration when the player's kart lands.
   void FinishConfetti();
+  /// Bound on the kart template to the body's contact relay: ground ends a glide, ground off
+  /// the track ends the race.
+  void OnTrackCollisionEnter(const rk::Collision& collision);
+  /// Bound on the kart template to the body's contact relay: a hard sideways ram (or any but one
+  /// from straight behind in fever mode) knocks the opponent out; a nudge into one ahead slows.
+  void OnOpponentCollision(const rk::Collision& collision);
+  /// Every `feverModeKillsRequired`-th kill starts fever mode; runs after each kill is counted.
+  void FeverCheck();
+  /// Back on the track after a death, at the nearest point between 2.5 % and 90 % of it.
+  void Revive();
 
   [[nodiscard]] static float WrapAngle(float angle);
   [[nodiscard]] static float UnwrapAngle(float angle);
@@ -84,7 +94,7 @@ class PlayerCartController : public CartController {
   void OnDestroy() override;
   void Visit(rk::FieldVisitor& v) override {
     CartController::Visit(v);
-    v(t, killBounceVFX, engineAudioSource, engineThrusterAudioSource, confetti, activeGlide_);
+    v(t, killBounceVFX, engineAudioSource, engineThrusterAudioSource, confetti, activeGlide_, slowDown_);
   }
 
  protected:
@@ -97,6 +107,8 @@ class PlayerCartController : public CartController {
 
  private:
   rk::Routine GlideRoutine(bool isFinish);
+  /// Lines the steering target up with where the kart is, and a held finger's drag with it.
+  void ReanchorSteering();
   [[nodiscard]] float PointerX() const;
 
   float dragStartPosition = 0.0f;
@@ -109,6 +121,8 @@ class PlayerCartController : public CartController {
   float currentEnginePitch = 0.0f;
   float defaultEngineThrusterVolume = 0.0f;
   rk::RoutineHandle activeGlide_;
+  rk::RoutineHandle slowDown_;
+  bool finishGlideStartRaised_ = false;  ///< the flying coins are laid out once a race
 };
 
 }  // namespace game

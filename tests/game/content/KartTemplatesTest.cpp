@@ -34,6 +34,9 @@ TEST(RacerTuning, ABadRacersFileNamesTheFileAndTheField) {
       {"/opponent/startAdvantage", {0.3, 0.1}, "startAdvantage"},
       {"/opponent/catchupMaxTrackPercentRemaining", 1.5, "catchupMaxTrackPercentRemaining"},
       {"/opponent/proximitySize", {10, 0, 8}, "proximitySize"},
+      {"/opponent/killBounceDuration", 0, "killBounceDuration"},
+      {"/effects/confettiColors", nlohmann::json::array(), "confettiColors"},
+      {"/opponent/killBounceVelocitySlopeEnd", {0, 1e6, 0}, "killBounceVelocitySlopeEnd"},
       {"/body/boost", "fast", "boost"},
       {"/virtualFinger/deadZone", 1, "deadZone"},
   };
