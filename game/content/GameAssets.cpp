@@ -23,6 +23,8 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   a.tuning.preGameDelay = g.Int("preGameDelay", 0, 10);
   a.tuning.rewardedVideoCoinMultiplier = g.Int("rewardedVideoCoinMultiplier", 1, 100);
   a.tuning.opponentKillCoinAmount = g.Int("opponentKillCoinAmount", 0, 100000);
+  if (g.Has("tutorialGlidingTimeScale"))
+    a.tuning.tutorialGlidingTimeScale = g.Float("tutorialGlidingTimeScale", 0.01f, 1.0f);
   a.userProgression = UserProgression::Load(dir / "upgrades.json");
   a.levels = LevelCatalogue::Load(dir);
   a.trackObjects = TrackObjectCatalogue::Load(dir / "objects.json");

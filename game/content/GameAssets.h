@@ -23,6 +23,7 @@ struct GameTuning {
   int preGameDelay = 2;
   int rewardedVideoCoinMultiplier = 3;
   int opponentKillCoinAmount = 10;
+  float tutorialGlidingTimeScale = 0.25f;  ///< time scale while a tutorial is open
 };
 
 /// Day-to-night colours of the sun and the fog, from assets/lighting.json.

@@ -63,6 +63,8 @@ TrackObjectPart ParsePart(const rk::DataNode& n) {
   p.scale = FiniteVec3(n, "scale", rk::Vec3(1.0f));
   p.color = n.Color("color");
   p.emission = n.Has("emission") ? n.Float("emission", 0.0f, 4.0f) : 0.0f;
+  p.group = n.StringOr("group", "");
+  if (p.group.size() > 48) n.Child("group").Fail("a group name of at most 48 characters");
   return p;
 }
 
@@ -96,6 +98,95 @@ TrackObjectPlacement ParsePlacement(const rk::DataNode& n) {
   return p;
 }
 
+float FloatOr(const rk::DataNode& n, const std::string& key, float fallback, float min, float max) {
+  return n.Has(key) ? n.Float(key, min, max) : fallback;
+}
+
+TrackObjectEffect ParseEffect(const rk::DataNode& n) {
+  TrackObjectEffect e;
+  e.position = FiniteVec3(n, "position", rk::Vec3(0.0f));
+  e.color = n.Color("color");
+  e.rate = FloatOr(n, "rate", 0.0f, 0.0f, 1000.0f);
+  e.lifetime = n.Float("lifetime", 0.01f, 60.0f);
+  e.speed = FloatOr(n, "speed", 0.0f, 0.0f, 1000.0f);
+  e.size = n.Float("size", 0.001f, 100.0f);
+  e.burst = n.Has("burst") ? n.Int("burst", 0, 1000) : 0;
+  e.looping = n.BoolOr("looping", false);
+  return e;
+}
+
+constexpr const char* kSlowTypes[] = {"Puddle", "Crate", "Barrier", "Barrel", "Cone"};
+
+TrackObjectBehaviour ParseBehaviour(const rk::DataNode& n) {
+  TrackObjectBehaviour b;
+  if (n.Has("pad")) {
+    const rk::DataNode p = n.Child("pad");
+    TrackObjectBehaviour::Pad pad;
+    pad.isSlow = p.BoolOr("isSlow", false);
+    pad.boostStrength = FloatOr(p, "boostStrength", 0.0f, -10.0f, 10.0f);
+    pad.boostDuration = FloatOr(p, "boostDuration", 1.0f, 0.0f, 30.0f);
+    b.pad = pad;
+  }
+  if (n.Has("obstacle")) {
+    const rk::DataNode o = n.Child("obstacle");
+    TrackObjectBehaviour::Obstacle obstacle;
+    const std::string type = o.String("type");
+    obstacle.type = -1;
+    for (int i = 0; i < 5; ++i)
+      if (type == kSlowTypes[i]) obstacle.type = i;
+    if (obstacle.type < 0) o.Child("type").Fail("one of Puddle, Crate, Barrier, Barrel, Cone");
+    obstacle.isDestructable = o.BoolOr("isDestructable", true);
+    obstacle.utilityInstances = o.Has("utilityInstances") ? o.Int("utilityInstances", 1, 20) : 1;
+    b.obstacle = obstacle;
+  }
+  b.puddle = n.BoolOr("puddle", false);
+  if (n.Has("fan")) {
+    const rk::DataNode f = n.Child("fan");
+    b.fan = TrackObjectBehaviour::Fan{f.Float("spinSpeed", -5000.0f, 5000.0f), f.String("spinGroup")};
+  }
+  if (n.Has("coin")) b.coinSpinSpeed = n.Child("coin").Float("spinSpeed", -5000.0f, 5000.0f);
+  if (n.Has("collectible")) {
+    const rk::DataNode c = n.Child("collectible");
+    b.collectibleCoinAmount = c.Int("coinAmount", 0, 10000);
+    b.collectibleIdle = ParseEffect(c.Child("idle"));
+    b.collectibleTrigger = ParseEffect(c.Child("trigger"));
+  }
+  if (n.Has("itemBox")) {
+    const rk::DataNode i = n.Child("itemBox");
+    TrackObjectBehaviour::ItemBox box;
+    for (const rk::DataNode& item : i.Array("items", 1)) box.items.push_back(item.AsString());
+    box.boxGroup = i.String("boxGroup");
+    box.pickup = ParseEffect(i.Child("pickup"));
+    box.idle = ParseEffect(i.Child("idle"));
+    b.itemBox = box;
+  }
+  return b;
+}
+
+TrackItemData ParseItem(const rk::DataNode& n) {
+  TrackItemData d;
+  d.name = n.String("name");
+  if (d.name.empty() || d.name.size() > 48) n.Child("name").Fail("a name of 1 to 48 characters");
+  const std::string kind = n.String("kind");
+  if (kind == "speed") {
+    d.kind = TrackItemData::Kind::Speed;
+    d.speedBoostStrength = n.Float("speedBoostStrength", 0.0f, 10.0f);
+    d.speedBoostDuration = n.Float("speedBoostDuration", 0.01f, 30.0f);
+  } else if (kind == "rocket") {
+    d.kind = TrackItemData::Kind::Rocket;
+    d.travelSpeed = n.Float("travelSpeed", 0.1f, 1000.0f);
+    d.pathOffsetY = n.Float("pathOffsetY", -10.0f, 10.0f);
+    d.targetLockOnDistance = n.Float("targetLockOnDistance", 1.5f, 1000.0f);
+    d.lifetimeWithoutTarget = n.Float("lifetimeWithoutTarget", 0.1f, 60.0f);
+    for (const rk::DataNode& p : n.Array("parts", 1)) d.parts.push_back(ParsePart(p));
+    d.trail = ParseEffect(n.Child("trail"));
+    d.impact = ParseEffect(n.Child("impact"));
+  } else {
+    n.Child("kind").Fail("speed or rocket");
+  }
+  return d;
+}
+
 TrackObjectTemplateData ParseTemplate(const rk::DataNode& n) {
   TrackObjectTemplateData t;
   t.name = n.String("name");
@@ -113,6 +204,24 @@ TrackObjectTemplateData ParseTemplate(const rk::DataNode& n) {
       t.children.push_back(child);
     }
   if (t.parts.empty() && t.children.empty()) n.Fail("a template with parts or children");
+  if (n.Has("behaviour")) {
+    const rk::DataNode b = n.Child("behaviour");
+    t.behaviour = ParseBehaviour(b);
+    auto hasGroup = [&](const std::string& g) {
+      for (const TrackObjectPart& p : t.parts)
+        if (p.group == g) return true;
+      return false;
+    };
+    if (t.behaviour.fan && !hasGroup(t.behaviour.fan->spinGroup))
+      b.Child("fan").Child("spinGroup").Fail("the group of one of the template's parts");
+    if (t.behaviour.itemBox && !hasGroup(t.behaviour.itemBox->boxGroup))
+      b.Child("itemBox").Child("boxGroup").Fail("the group of one of the template's parts");
+    if ((t.behaviour.obstacle || t.behaviour.puddle) && !(t.behaviour.pad && t.behaviour.pad->isSlow))
+      b.Fail("an obstacle or puddle with a slowing pad (\"pad\": {\"isSlow\": true, ...})");
+    if ((t.behaviour.pad || t.behaviour.fan || t.behaviour.coinSpinSpeed || t.behaviour.collectibleCoinAmount ||
+         t.behaviour.itemBox) && !t.trigger)
+      b.Fail("a template with a trigger for its behaviour");
+  }
   return t;
 }
 
@@ -140,6 +249,18 @@ TrackObjectCatalogue FromRoot(const rk::DataNode& root) {
       const TrackObjectTemplateData* of = c.Find(c.templates[i].children[k].of);
       if (!of || !of->children.empty()) children[k].Child("of").Fail("the name of a template without children");
     }
+  }
+  if (root.Has("items")) {
+    for (const rk::DataNode& i : root.Array("items")) {
+      c.items.push_back(ParseItem(i));
+      if (c.FindItem(c.items.back().name) != &c.items.back()) i.Child("name").Fail("a name no other item has");
+    }
+  }
+  for (std::size_t i = 0; i < templates.size(); ++i) {
+    if (!c.templates[i].behaviour.itemBox) continue;
+    const std::vector<rk::DataNode> names = templates[i].Child("behaviour").Child("itemBox").Array("items");
+    for (const rk::DataNode& name : names)
+      if (!c.FindItem(name.AsString())) name.Fail("the name of an item in \"items\"");
   }
   auto templateName = [&](const rk::DataNode& n, const std::string& key) {
     const std::string s = n.String(key);
@@ -226,6 +347,12 @@ int SlotsUpTo(int n, float maxFraction) {
 const TrackObjectTemplateData* TrackObjectCatalogue::Find(const std::string& name) const {
   for (const TrackObjectTemplateData& t : templates)
     if (t.name == name) return &t;
+  return nullptr;
+}
+
+const TrackItemData* TrackObjectCatalogue::FindItem(const std::string& name) const {
+  for (const TrackItemData& i : items)
+    if (i.name == name) return &i;
   return nullptr;
 }
 

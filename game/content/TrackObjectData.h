@@ -23,6 +23,7 @@ struct TrackObjectPart {
   rk::Vec3 scale{1.0f};
   rk::Vec4 color{1.0f};
   float emission = 0.0f;
+  std::string group;  ///< empty: on the template itself; else under a child object of that name
 };
 
 /// The trigger volume a kart drives into.
@@ -53,12 +54,71 @@ struct TrackObjectChild {
   rk::Vec3 rotation{0.0f};
 };
 
+/// One particle effect of a track object.
+struct TrackObjectEffect {
+  rk::Vec3 position{0.0f};
+  rk::Vec4 color{1.0f};
+  float rate = 0.0f;      ///< particles a second while playing
+  float lifetime = 0.5f;
+  float speed = 0.0f;
+  float size = 0.2f;
+  int burst = 0;          ///< particles at once when it starts
+  bool looping = false;
+};
+
+/// What a template does when a kart drives into it; each part present adds its component.
+struct TrackObjectBehaviour {
+  struct Pad {
+    bool isSlow = false;
+    float boostStrength = 0.0f;
+    float boostDuration = 1.0f;
+  };
+  struct Obstacle {
+    int type = 0;  ///< RacingUtilitySlowType
+    bool isDestructable = true;
+    int utilityInstances = 1;
+  };
+  struct Fan {
+    float spinSpeed = 0.0f;
+    std::string spinGroup;  ///< the part group that spins
+  };
+  struct ItemBox {
+    std::vector<std::string> items;  ///< names of records in "items"
+    std::string boxGroup;            ///< the part group hidden while the box is empty
+    TrackObjectEffect pickup, idle;
+  };
+  std::optional<Pad> pad;
+  std::optional<Obstacle> obstacle;
+  bool puddle = false;  ///< splashes every kart
+  std::optional<Fan> fan;
+  std::optional<float> coinSpinSpeed;
+  std::optional<int> collectibleCoinAmount;
+  std::optional<TrackObjectEffect> collectibleIdle, collectibleTrigger;
+  std::optional<ItemBox> itemBox;
+};
+
+/// An item an item box hands out.
+struct TrackItemData {
+  enum class Kind { Speed, Rocket };
+  std::string name;
+  Kind kind = Kind::Speed;
+  float speedBoostStrength = 1.0f;
+  float speedBoostDuration = 1.0f;
+  float travelSpeed = 0.0f;
+  float pathOffsetY = 0.0f;
+  float targetLockOnDistance = 0.0f;
+  float lifetimeWithoutTarget = 0.0f;
+  std::vector<TrackObjectPart> parts;  ///< the rocket's look
+  TrackObjectEffect trail, impact;
+};
+
 struct TrackObjectTemplateData {
   std::string name;
   std::vector<TrackObjectPart> parts;
   std::optional<TrackObjectTrigger> trigger;
   std::optional<TrackObjectPlacement> placement;
   std::vector<TrackObjectChild> children;
+  TrackObjectBehaviour behaviour;
 };
 
 struct TrackObjectKindData {
@@ -95,6 +155,9 @@ struct TrackObjectCatalogue {
   TrackPopulationData population;
   std::vector<TrackObjectKindData> kinds;  ///< in the order the population visits them
   std::vector<TrackObjectTemplateData> templates;
+  std::vector<TrackItemData> items;  ///< what item boxes hand out
+
+  [[nodiscard]] const TrackItemData* FindItem(const std::string& name) const;
 
   [[nodiscard]] const TrackObjectTemplateData* Find(const std::string& name) const;
 

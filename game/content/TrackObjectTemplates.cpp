@@ -10,8 +10,18 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Primitives.h"
+#include "engine/ui/Sprite.h"
+#include "game/core/Cart.h"
+#include "game/core/TriggerEvent.h"
+#include "game/track/BoostPad.h"
+#include "game/track/Coin.h"
+#include "game/track/Fan.h"
+#include "game/track/Item.h"
+#include "game/track/ItemPickup.h"
 #include "game/track/ObjectGroupScriptable.h"
+#include "game/track/RacingUtilitySlow.h"
 #include "game/track/RacingUtility.h"
 #include "game/track/RacingUtilityController.h"
 
@@ -49,24 +59,143 @@ class Looks {
   std::map<PartShape, rk::MeshPtr> meshes_;
 };
 
+/// The child object of `object` that holds the parts of a group, made on first use.
+rk::GameObject& GroupObject(rk::Engine& engine, rk::GameObject& object, const std::string& group) {
+  for (rk::Transform* c : object.transform().children())
+    if (c->gameObject().name == group) return c->gameObject();
+  return engine.CreateTemplate(group, &object.transform());
+}
+
+rk::GameObject& AddPart(rk::Engine& engine, Looks& looks, rk::Transform& parent, const TrackObjectPart& p) {
+  rk::GameObject& part = engine.CreateTemplate("Part", &parent);
+  part.transform().SetLocalPosition(p.position);
+  part.transform().SetLocalRotation(rk::Euler(p.rotation));
+  part.transform().SetLocalScale(p.scale);
+  part.AddComponent<rk::MeshFilter>().mesh = looks.Mesh(p.shape);
+  part.AddComponent<rk::MeshRenderer>(looks.Material(p.color, p.emission));
+  return part;
+}
+
+/// Puts the parts on `object`, each group under its own child.
+void AddParts(rk::Engine& engine, Looks& looks, rk::GameObject& object, const std::vector<TrackObjectPart>& parts) {
+  for (const TrackObjectPart& p : parts) {
+    rk::Transform& parent = p.group.empty() ? object.transform() : GroupObject(engine, object, p.group).transform();
+    (void)AddPart(engine, looks, parent, p);
+  }
+}
+
+/// A particle effect on its own child of `object`.
+rk::ParticleSystem& AddEffect(rk::Engine& engine, rk::GameObject& object, const char* name, const TrackObjectEffect& e) {
+  rk::GameObject& holder = engine.CreateTemplate(name, &object.transform());
+  holder.transform().SetLocalPosition(e.position);
+  rk::ParticleSystem& ps = holder.AddComponent<rk::ParticleSystem>();
+  ps.playOnAwake = e.looping;
+  ps.looping = e.looping;
+  ps.duration = e.looping ? 1.0f : e.lifetime;
+  ps.startColor = e.color;
+  ps.rateOverTime = e.rate;
+  ps.startLifetime = rk::Vec2(e.lifetime * 0.7f, e.lifetime);
+  ps.startSpeed = rk::Vec2(e.speed * 0.6f, e.speed);
+  ps.startSize = rk::Vec2(e.size * 0.7f, e.size);
+  ps.shape = rk::ParticleSystem::Shape::Sphere;
+  ps.simulationSpace = rk::ParticleSystem::SimulationSpace::World;
+  if (e.burst > 0) ps.bursts.push_back({0.0f, e.burst, 1, 0.1f});
+  return ps;
+}
+
 /// Puts one template's look and trigger on `object`.
 void Dress(rk::Engine& engine, Looks& looks, rk::GameObject& object, const TrackObjectTemplateData& data) {
-  for (const TrackObjectPart& p : data.parts) {
-    rk::GameObject& part = engine.CreateTemplate("Part", &object.transform());
-    part.transform().SetLocalPosition(p.position);
-    part.transform().SetLocalRotation(rk::Euler(p.rotation));
-    part.transform().SetLocalScale(p.scale);
-    part.AddComponent<rk::MeshFilter>().mesh = looks.Mesh(p.shape);
-    part.AddComponent<rk::MeshRenderer>(looks.Material(p.color, p.emission));
-  }
+  AddParts(engine, looks, object, data.parts);
   if (!data.trigger) return;
   const TrackObjectTrigger& t = *data.trigger;
   if (t.shape == TrackObjectTrigger::Shape::Box) object.AddComponent<rk::BoxCollider>(t.size, t.center).SetTrigger(true);
   else object.AddComponent<rk::SphereCollider>(t.radius, t.center).SetTrigger(true);
 }
 
+/// The item templates item boxes hand out, by name.
+using ItemTemplates = std::map<std::string, ItemInstace>;
+
+ItemTemplates BuildItems(rk::Engine& engine, Looks& looks, const TrackObjectCatalogue& catalogue) {
+  ItemTemplates built;
+  for (const TrackItemData& d : catalogue.items) {
+    rk::GameObject& root = engine.CreateTemplate(d.name);
+    engine.KeepAcrossLoads(root);
+    if (d.kind == TrackItemData::Kind::Speed) {
+      ItemSpeed& speed = root.AddComponent<ItemSpeed>();
+      speed.speedBoostStrength = d.speedBoostStrength;
+      speed.speedBoostDuration = d.speedBoostDuration;
+    } else {
+      rk::GameObject& body = engine.CreateTemplate("Body", &root.transform());
+      AddParts(engine, looks, body, d.parts);
+      ItemRocket& rocket = root.AddComponent<ItemRocket>();
+      rocket.travelSpeed = d.travelSpeed;
+      rocket.pathOffset = rk::Vec3(0.0f, d.pathOffsetY, 0.0f);
+      rocket.targetLockOnDistance = d.targetLockOnDistance;
+      rocket.lifetimeWithoutTarget = d.lifetimeWithoutTarget;
+      RocketImpact& impact = root.AddComponent<RocketImpact>();
+      impact.body = body;
+      impact.trail = AddEffect(engine, root, "Trail", d.trail);
+      impact.impactVFX = AddEffect(engine, root, "Impact", d.impact);
+      impact.removeDelay = d.impact.lifetime;
+      rocket.OnTargetHit.Bind(impact, &RocketImpact::Explode);
+    }
+    auto icon = std::make_shared<rk::Sprite>();
+    icon->name = d.name;
+    built[d.name] = ItemInstace{root, std::move(icon)};
+  }
+  return built;
+}
+
+/// The components that make a template act on the karts that drive into it.
+void AddBehaviour(rk::Engine& engine, rk::GameObject& object, const TrackObjectBehaviour& b, const ItemTemplates& items) {
+  if (b.pad) {
+    BoostPad& pad = object.AddComponent<BoostPad>();
+    pad.isSlow = b.pad->isSlow;
+    pad.boostStrength = b.pad->boostStrength;
+    pad.boostDuration = b.pad->boostDuration;
+  }
+  if (b.obstacle) {
+    RacingUtilitySlow& slow = object.AddComponent<RacingUtilitySlow>();
+    slow.type = static_cast<RacingUtilitySlowType>(b.obstacle->type);
+    slow.isDestructable = b.obstacle->isDestructable;
+    slow.utilityInstances = b.obstacle->utilityInstances;
+  }
+  if (b.puddle) object.AddComponent<Puddle>();
+  if (b.fan) {
+    Fan& fan = object.AddComponent<Fan>();
+    fan.spinSpeed = b.fan->spinSpeed;
+    fan.spinTarget = GroupObject(engine, object, b.fan->spinGroup);
+  }
+  if (b.coinSpinSpeed) object.AddComponent<Coin>().spinSpeed = *b.coinSpinSpeed;
+  if (b.collectibleCoinAmount) {
+    Collectible& coin = object.AddComponent<Collectible>();
+    coin.coinAmount = *b.collectibleCoinAmount;
+    coin.idleVFX = AddEffect(engine, object, "Sparkle", *b.collectibleIdle);
+    coin.triggerVFX = AddEffect(engine, object, "Burst", *b.collectibleTrigger);
+    object.AddComponent<TriggerEvent>().onTriggerEnter.Bind(coin, &Collectible::OnCollectibleTriggered);
+  }
+  if (b.itemBox) {
+    ItemPickup& box = object.AddComponent<ItemPickup>();
+    for (const std::string& name : b.itemBox->items) box.items.push_back(items.at(name));
+    // The box's renderer is the group's first part; the rest of the group hangs under a child
+    // of it that undoes its placement, so hiding the renderer and that child hides the box.
+    rk::GameObject& group = GroupObject(engine, object, b.itemBox->boxGroup);
+    std::vector<rk::Transform*> parts = group.transform().children();
+    rk::Transform& head = *parts.front();
+    rk::GameObject& rest = engine.CreateTemplate("Visual", &head);
+    const rk::Vec3 s = head.localScale();
+    const rk::Vec3 inv(1.0f / s.x, 1.0f / s.y, 1.0f / s.z);
+    rest.transform().SetLocalScale(inv);
+    rest.transform().SetLocalPosition(-head.localPosition() * inv);
+    for (std::size_t i = 1; i < parts.size(); ++i) parts[i]->SetParent(&rest.transform(), true);
+    box.meshRenderer = head.gameObject().GetComponent<rk::MeshRenderer>();
+    box.defaultParticles = AddEffect(engine, object, "Shimmer", b.itemBox->idle);
+    box.pickupParticles = AddEffect(engine, object, "Pickup", b.itemBox->pickup);
+  }
+}
+
 rk::GameObject& BuildTemplate(rk::Engine& engine, Looks& looks, const TrackObjectCatalogue& catalogue,
-                              const TrackObjectTemplateData& data) {
+                              const TrackObjectTemplateData& data, const ItemTemplates& items) {
   rk::GameObject& root = engine.CreateTemplate(data.name);
   // Children come first: grounding each child moves the pieces that make up the group.
   for (const TrackObjectChild& c : data.children) {
@@ -75,8 +204,10 @@ rk::GameObject& BuildTemplate(rk::Engine& engine, Looks& looks, const TrackObjec
     child.transform().SetLocalPosition(c.position);
     child.transform().SetLocalRotation(rk::Euler(c.rotation));
     Dress(engine, looks, child, piece);
+    AddBehaviour(engine, child, piece.behaviour, items);
   }
   Dress(engine, looks, root, data);
+  AddBehaviour(engine, root, data.behaviour, items);
   if (data.placement) {
     const TrackObjectPlacement& p = *data.placement;
     RacingUtility& u = root.AddComponent<RacingUtility>();
@@ -94,9 +225,10 @@ rk::GameObject& BuildTemplate(rk::Engine& engine, Looks& looks, const TrackObjec
 
 TrackObjectSet BuildNow(rk::Engine& engine, const TrackObjectCatalogue& catalogue) {
   Looks looks;
+  const ItemTemplates items = BuildItems(engine, looks, catalogue);
   std::map<std::string, rk::Ref<rk::GameObject>> built;
   for (const TrackObjectTemplateData& t : catalogue.templates) {
-    rk::GameObject& root = BuildTemplate(engine, looks, catalogue, t);
+    rk::GameObject& root = BuildTemplate(engine, looks, catalogue, t, items);
     engine.KeepAcrossLoads(root);
     built[t.name] = root;
   }
@@ -119,7 +251,7 @@ TrackObjectSet BuildNow(rk::Engine& engine, const TrackObjectCatalogue& catalogu
     d.useUnlockPopup = k.useUnlockPopup;
     datas->objectDatas.push_back(std::move(d));
   }
-  return {std::move(datas), built.at(catalogue.population.jumpPad), built.at(catalogue.population.collectible)};
+  return {std::move(datas), built.at(catalogue.population.jumpPad), built.at(catalogue.population.collectible), built};
 }
 
 /// Keeps the templates of one catalogue on an object that survives scene loads.

@@ -2,7 +2,9 @@
 // The track-object templates (jump pad, boost pad, obstacles, coin rows, item box, mixed groups,
 // the flying coin), built from assets/objects.json, and the hand-over of them and of the
 // population's settings to the scene's racing-utility controller.
+#include <map>
 #include <memory>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -19,6 +21,7 @@ struct TrackObjectSet {
   std::shared_ptr<const ObjectUtilityDatas> objectUtilityDatas;
   rk::Ref<rk::GameObject> jumpPad;
   rk::Ref<rk::GameObject> collectible;
+  std::map<std::string, rk::Ref<rk::GameObject>> byName;  ///< every template, placed by a kind or not
 };
 
 /// The templates of the catalogue. They are built on the first call for a catalogue and kept

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -36,6 +37,31 @@ TEST(TrackObjectData, JumpPadSlotsCountAsThePopulationCountsThem) {
   EXPECT_EQ(SlotsUpTo(0, 1.0f), 0);
 }
 
+nlohmann::json& Template(nlohmann::json& j, const std::string& name) {
+  for (nlohmann::json& t : j["templates"])
+    if (t["name"] == name) return t;
+  throw std::logic_error("no template " + name);
+}
+
+TEST(TrackObjectData, TheGamesTemplatesCarryTheirBehaviour) {
+  const TrackObjectCatalogue c = TrackObjectCatalogue::Load(std::string(RAMKART_ASSET_DIR) + "/objects.json");
+  for (const char* obstacle : {"Puddle", "Crate", "Barrier", "Barrel", "Cone"}) {
+    const TrackObjectBehaviour& b = c.Find(obstacle)->behaviour;
+    ASSERT_TRUE(b.pad && b.obstacle) << obstacle;
+    EXPECT_TRUE(b.pad->isSlow) << obstacle;
+    EXPECT_LT(b.pad->boostStrength, 0.0f) << obstacle;
+  }
+  EXPECT_TRUE(c.Find("Puddle")->behaviour.puddle);
+  EXPECT_FALSE(c.Find("Puddle")->behaviour.obstacle->isDestructable);
+  EXPECT_TRUE(c.Find("Fan")->behaviour.fan);
+  EXPECT_TRUE(c.Find("Coin")->behaviour.coinSpinSpeed);
+  EXPECT_EQ(c.Find("FlyingCoin")->behaviour.collectibleCoinAmount, 10);
+  ASSERT_TRUE(c.Find("ItemBox")->behaviour.itemBox);
+  EXPECT_EQ(c.Find("ItemBox")->behaviour.itemBox->items.size(), 2u);
+  ASSERT_NE(c.FindItem("Rocket"), nullptr);
+  EXPECT_EQ(c.FindItem("Rocket")->kind, TrackItemData::Kind::Rocket);
+}
+
 // Bad data stops the load with the file and the field named, counts that cannot fit the slots
 // among them (the slot choice would otherwise have nowhere to go).
 TEST(TrackObjectData, ABadFileNamesTheFileAndTheField) {
@@ -59,6 +85,22 @@ TEST(TrackObjectData, ABadFileNamesTheFileAndTheField) {
       {"a share above 1", [](nlohmann::json& j) { j["kinds"][1]["utilityDistribution"] = 1.5; }, "kinds[1].utilityDistribution"},
       {"an empty remap", [](nlohmann::json& j) { j["population"]["percentRemap"] = {0.5, 0.5}; }, "population.percentRemap"},
       {"a child with children", [](nlohmann::json& j) { j["templates"][0]["children"] = {{{"of", "CoinRow3"}}}; }, "of"},
+      {"an unknown obstacle type", [](nlohmann::json& j) { Template(j, "Crate")["behaviour"]["obstacle"]["type"] = "Rock"; },
+       "behaviour.obstacle.type"},
+      {"an obstacle without a slowing pad", [](nlohmann::json& j) { Template(j, "Crate")["behaviour"]["pad"]["isSlow"] = false; },
+       "behaviour"},
+      {"a pad slower than the range", [](nlohmann::json& j) { Template(j, "Crate")["behaviour"]["pad"]["boostStrength"] = -50; },
+       "behaviour.pad.boostStrength"},
+      {"no cone bursts", [](nlohmann::json& j) { Template(j, "Cone")["behaviour"]["obstacle"]["utilityInstances"] = 0; },
+       "behaviour.obstacle.utilityInstances"},
+      {"a fan spinning no parts", [](nlohmann::json& j) { Template(j, "Fan")["behaviour"]["fan"]["spinGroup"] = "Nothing"; },
+       "behaviour.fan.spinGroup"},
+      {"a box of unknown items", [](nlohmann::json& j) { Template(j, "ItemBox")["behaviour"]["itemBox"]["items"][1] = "Banana"; },
+       "behaviour.itemBox.items[1]"},
+      {"a negative flying coin", [](nlohmann::json& j) { Template(j, "FlyingCoin")["behaviour"]["collectible"]["coinAmount"] = -1; },
+       "behaviour.collectible.coinAmount"},
+      {"a rocket that cannot lock on", [](nlohmann::json& j) { j["items"][1]["targetLockOnDistance"] = 1; }, "items[1].targetLockOnDistance"},
+      {"an item of no kind", [](nlohmann::json& j) { j["items"][0]["kind"] = "banana"; }, "items[0].kind"},
   };
   for (const Case& c : cases) {
     nlohmann::json j = RealFile();

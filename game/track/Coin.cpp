@@ -1,0 +1,81 @@
+#include "game/track/Coin.h"
+
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/core/Cart.h"
+#include "game/core/CartManager.h"
+#include "game/core/GameState.h"
+#include "game/core/Haptic.h"
+#include "game/presentation/CameraController.h"
+#include "game/progression/AudioManager.h"
+#include "game/racers/PlayerCartController.h"
+#include "game/ui/UserInterfaceController.h"
+
+namespace game {
+
+namespace {
+
+rk::Vec2 ScreenPoint(const rk::Vec3& world) {
+  const rk::Camera* camera = CameraController::camera.Get();
+  if (!camera) return rk::Vec2(0.0f);
+  const rk::Vec3 p = camera->WorldToScreenPoint(world);
+  return rk::Vec2(p.x, p.y);
+}
+
+}  // namespace
+
+void Coin::Update() {
+  transform().Rotate(rk::Vec3(0.0f, 1.0f, 0.0f), spinSpeed * gameObject().engine().time().deltaTime);
+}
+
+void Coin::OnTriggerEnter(rk::Collider& other) {
+  if (collected_) return;
+  rk::Transform* parent = other.transform().parent();
+  if (!parent || !parent->gameObject().GetComponentInParent<PlayerCartController>()) return;
+  // Stop colliding first: the kart's other colliders may enter in this same step.
+  collected_ = true;
+  std::vector<rk::Collider*> colliders;
+  gameObject().GetComponents<rk::Collider>(colliders);
+  for (rk::Collider* c : colliders) c->SetEnabled(false);
+
+  if (GameState* state = GameState::Instance()) (void)state->AddCoins(2.0f, true);
+  if (UserInterfaceController* ui = UserInterfaceController::Instance())
+    ui->CoinPickup(1.0f, ScreenPoint(transform().position()));
+  PlayHaptic(rk::HapticKind::Selection);
+  if (AudioManager* audio = AudioManager::Instance()) audio->Play("Coin", -1.0f, -1.0f);
+  gameObject().engine().Destroy(gameObject());
+}
+
+void Collectible::OnCollectibleTriggered(rk::Collider& col) {
+  if (!enabled()) return;
+  rk::Transform* parent = col.transform().parent();
+  if (!parent || !parent->gameObject().GetComponent<PlayerCartController>()) return;
+  if (GameState* state = GameState::Instance()) state->AddToFlyingCoins(static_cast<float>(coinAmount));
+  if (UserInterfaceController* ui = UserInterfaceController::Instance()) {
+    rk::Vec2 p(0.0f);
+    if (CartManager* roster = CartManager::Instance())
+      if (PlayerCartController* player = roster->playerCart.Get())
+        if (Cart* cart = player->cart.Get())
+          if (rk::Rigidbody* body = cart->rigidbody.Get()) p = ScreenPoint(body->position());
+    ui->FlyingCoinPickup(5.0f, p);
+  }
+  if (rk::ParticleSystem* burst = triggerVFX.Get()) burst->Play();
+  if (rk::ParticleSystem* idle = idleVFX.Get()) idle->Stop();
+  SetEnabled(false);
+  if (CameraController* camera = CameraController::Instance()) (void)StartRoutine(camera->CameraBop());
+  PlayHaptic(rk::HapticKind::LightImpact);
+  if (AudioManager* audio = AudioManager::Instance()) {
+    audio->Play("Coin", -1.0f, -1.0f);
+    audio->Play("Coin", 0.1f, -1.0f);
+    audio->Play("Coin", 0.2f, -1.0f);
+  }
+}
+
+}  // namespace game

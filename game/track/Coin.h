@@ -1,0 +1,42 @@
+#pragma once
+// The two coins the player picks up: a track coin pays straight into the balance; a flying coin
+// of the finish arc pays into the race's flying-coin pool, which the landing pad multiplies.
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace rk {
+class Collider;
+class ParticleSystem;
+}  // namespace rk
+
+namespace game {
+
+class Coin : public rk::Component {
+  RK_COMPONENT(Coin)
+ public:
+  float spinSpeed = 180.0f;  ///< degrees per second
+
+  void Update() override;
+  /// The player's kart (found on the collider's parent or an ancestor) collects it, once: the
+  /// coin stops colliding before it pays, since a kart has several colliders.
+  void OnTriggerEnter(rk::Collider& other) override;
+  [[nodiscard]] bool collected() const { return collected_; }
+
+ private:
+  bool collected_ = false;
+};
+
+class Collectible : public rk::Component {
+  RK_COMPONENT(Collectible)
+ public:
+  rk::Ref<rk::ParticleSystem> idleVFX;     ///< plays while the coin waits
+  rk::Ref<rk::ParticleSystem> triggerVFX;  ///< plays on pickup
+  int coinAmount = 10;                     ///< before the coin upgrade's factor
+
+  /// Bound to the trigger relay of the flying coin. A disabled collectible (one already taken)
+  /// ignores it.
+  void OnCollectibleTriggered(rk::Collider& col);
+  void Visit(rk::FieldVisitor& v) override { v(idleVFX, triggerVFX); }
+};
+
+}  // namespace game

@@ -1,0 +1,105 @@
+#include "game/track/RacingUtilitySlow.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/core/Cart.h"
+#include "game/progression/AudioManager.h"
+#include "game/racers/PlayerCartController.h"
+#include "game/track/BoostPad.h"
+
+namespace game {
+
+namespace {
+
+void PlayIf(const rk::Ref<rk::ParticleSystem>& effect) {
+  if (effect) effect->Play();
+}
+
+void PlaySound(const char* name) {
+  if (AudioManager* audio = AudioManager::Instance()) audio->Play(name, -1.0f, -1.0f);
+}
+
+/// Takes the listener off its pad and removes the obstacle with everything under it.
+void Remove(rk::Component& obstacle, rk::Ref<BoostPad>& pad, rk::CallbackId& subscription) {
+  if (BoostPad* p = pad.Get()) p->OnTrigger.Remove(subscription);
+  subscription = 0;
+  obstacle.gameObject().engine().Destroy(obstacle.gameObject());
+}
+
+/// The nearest pad on the object or an ancestor.
+BoostPad* PadInParent(rk::Component& c) { return c.gameObject().GetComponentInParent<BoostPad>(); }
+
+template <typename T>
+void Listen(T& listener, BoostPad* pad, rk::Ref<BoostPad>& padRef, rk::CallbackId& subscription) {
+  padRef = pad;
+  if (pad) subscription = pad->OnTrigger.Bind(listener, &T::Trigger);
+}
+
+}  // namespace
+
+bool IsPlayersKart(Cart& cart) { return dynamic_cast<PlayerCartController*>(cart.cartController()) != nullptr; }
+
+void RacingUtilitySlow::Start() { Listen(*this, gameObject().GetComponent<BoostPad>(), pad_, subscription_); }
+
+void RacingUtilitySlow::Trigger(Cart& cart) {
+  if (!IsPlayersKart(cart)) return;
+  switch (type) {
+    case RacingUtilitySlowType::Puddle:
+      for (const rk::Ref<rk::ParticleSystem>& e : cart.waterSplashVFX) PlayIf(e);
+      PlaySound("Water");
+      break;
+    case RacingUtilitySlowType::Crate:
+      PlayIf(cart.crateDestructionVFX);
+      PlaySound("Wood");
+      break;
+    case RacingUtilitySlowType::Barrier:
+      PlayIf(cart.barrierDestructionVFX);
+      PlaySound("Wood");
+      break;
+    case RacingUtilitySlowType::Barrel:
+      PlayIf(cart.barrelDestructionVFX);
+      PlaySound("Explosion");
+      break;
+    case RacingUtilitySlowType::Cone:
+      if (rk::ParticleSystem* cone = cart.coneDestructionVFX.Get()) {
+        if (cone->bursts.empty()) cone->bursts.push_back({});
+        cone->bursts.front().cycles = utilityInstances;
+        cone->Play();
+      }
+      PlaySound("Hit");
+      break;
+  }
+  if (isDestructable) Remove(*this, pad_, subscription_);
+}
+
+void Puddle::Start() {
+  if (BoostPad* pad = gameObject().GetComponent<BoostPad>())
+    pad->OnTrigger.Add(*this, [](Cart& cart) {
+      for (const rk::Ref<rk::ParticleSystem>& e : cart.waterSplashVFX) PlayIf(e);
+    });
+}
+
+void Crate::Start() { Listen(*this, gameObject().GetComponent<BoostPad>(), pad_, subscription_); }
+void Crate::Trigger(Cart& cart) {
+  if (!IsPlayersKart(cart)) return;
+  PlayIf(cart.crateDestructionVFX);
+  Remove(*this, pad_, subscription_);
+}
+
+void Barrier::Start() { Listen(*this, PadInParent(*this), pad_, subscription_); }
+void Barrier::Trigger(Cart& cart) {
+  if (!IsPlayersKart(cart)) return;
+  PlayIf(cart.barrierDestructionVFX);
+  Remove(*this, pad_, subscription_);
+}
+
+void Barrel::Start() { Listen(*this, PadInParent(*this), pad_, subscription_); }
+void Barrel::Trigger(Cart& cart) {
+  if (!IsPlayersKart(cart)) return;
+  PlayIf(cart.barrelDestructionVFX);
+  Remove(*this, pad_, subscription_);
+}
+
+}  // namespace game
