@@ -229,7 +229,7 @@ TEST_F(HeadlessRun, ASeededAutoplayRaceEndsWithOneSummaryAndReplaysExactly) {
   EXPECT_EQ(lines[0], lines[1]);
 }
 
-// The autoplay wins most races at level 0, not all, each in 40-70 s of game time.
+// The autoplay wins most races at level 0, not all; a won race lasts 40-70 s of game time.
 TEST_F(HeadlessRun, AutoplayWinsMostButNotAllOfTwentySeedsInFortyToSeventySeconds) {
   std::vector<std::string> args;
   for (int seed = 1; seed <= 20; ++seed)
@@ -244,7 +244,8 @@ TEST_F(HeadlessRun, AutoplayWinsMostButNotAllOfTwentySeedsInFortyToSeventySecond
     ASSERT_FALSE(doc.is_discarded()) << "seed " << seed << ": " << r.output;
     EXPECT_EQ(doc["level"], 0);
     EXPECT_EQ(doc["karts"], 8);
-    if (doc["result"] == "won") ++won;
+    if (doc["result"] != "won") continue;  // a knock-out ends a race early
+    ++won;
     const double seconds = doc["race_seconds"].get<double>();
     EXPECT_GE(seconds, 40.0) << "seed " << seed;
     EXPECT_LE(seconds, 70.0) << "seed " << seed;
