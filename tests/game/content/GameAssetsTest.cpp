@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/core/Data.h"
 #include "game/content/GameAssets.h"
 
@@ -14,7 +16,10 @@ namespace fs = std::filesystem;
 
 /// A copy of the game's assets with one file replaced.
 fs::path AssetsWith(const std::string& file, const std::string& text) {
-  const fs::path dir = fs::temp_directory_path() / ("ramkart_assets_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + file);
+  // One folder per process and test: ctest runs the tests of this file side by side.
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const fs::path dir = fs::temp_directory_path() /
+                       ("ramkart_assets_" + std::to_string(::getpid()) + "_" + test->name() + "_" + file);
   fs::remove_all(dir);
   fs::copy(RAMKART_ASSET_DIR, dir, fs::copy_options::recursive);
   std::ofstream(dir / file) << text;
