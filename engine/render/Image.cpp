@@ -78,10 +78,11 @@ namespace {
 bool ChunksFit(const std::string& bytes) {
   constexpr std::size_t kSignature = 8;
   std::size_t at = kSignature;
-  while (at + 12 <= bytes.size()) {
+  // A chunk cut short after its length (the decoder would still trust that length) does not fit.
+  while (at + 4 <= bytes.size()) {
     const auto b = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])); };
     const std::uint32_t length = (b(0) << 24) | (b(1) << 16) | (b(2) << 8) | b(3);
-    if (length > bytes.size() - at - 12) return false;
+    if (bytes.size() - at < 12 || length > bytes.size() - at - 12) return false;
     at += 12 + length;
   }
   return true;
