@@ -16,6 +16,7 @@
 #include "game/racers/PlayerCartController.h"
 #include "game/track/LandingPad.h"
 #include "game/ui/StartControl.h"
+#include "game/ui/UserInterfaceController.h"
 
 namespace game {
 
@@ -107,6 +108,11 @@ void Autoplay::Update() {
       const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
       if (!player || !player->isActive) {
         Release();  // the countdown, or the kart is out of the race
+        return;
+      }
+      // A shown tutorial waits for a tap: lift the finger, and the next press closes it.
+      if (const UserInterfaceController* ui = UserInterfaceController::Instance(); ui && ui->tutorialKillVisible && held_) {
+        Release();
         return;
       }
       if (player->isGliding) Glide();

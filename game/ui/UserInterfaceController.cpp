@@ -45,6 +45,9 @@ void UserInterfaceController::Update() {
   // Test key: forget every saved value. No save follows and what is loaded stays in memory.
   rk::Engine& engine = gameObject().engine();
   if (DevKeys::enabled && engine.input().GetKeyDown(rk::Key::B)) engine.prefs().DeleteAll();
+  // The kill tutorial slows the race until it is closed. Its panel and control come with the
+  // screens; until then a tap anywhere closes it, as the panel's control will.
+  if (tutorialKillVisible && engine.input().GetMouseButtonDown()) ToggleKillTutorial(false);
 }
 
 void UserInterfaceController::UpdateCoinCount() {
