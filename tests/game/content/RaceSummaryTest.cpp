@@ -30,12 +30,15 @@ TEST(RaceSummary, IsOneLineOfJsonInTheFixedOrder) {
   s.place = 1;
   s.karts = 8;
   s.kills = 4;
+  s.pickups = 2;
+  s.fevers = 1;
   s.coins = 187.5f;
   s.multiplier = 5.0f;
   s.raceSeconds = 52.25;
   s.wallMs = 310.04;
   EXPECT_EQ(FormatRaceSummary(s),
-            R"({"race":2,"level":3,"result":"won","place":1,"karts":8,"kills":4,"coins":187.5,"multiplier":5,)"
+            R"({"race":2,"level":3,"result":"won","place":1,"karts":8,"kills":4,"pickups":2,"fevers":1,)"
+            R"("coins":187.5,"multiplier":5,)"
             R"("race_seconds":52.250,"wall_ms":310.0})");
   s.won = false;
   s.coins = 0.1f;  // the shortest text that reads back as the same float
@@ -44,7 +47,7 @@ TEST(RaceSummary, IsOneLineOfJsonInTheFixedOrder) {
   EXPECT_NE(lost.find(R"("result":"lost")"), std::string::npos) << lost;
   EXPECT_NE(lost.find(R"("coins":0.1,)"), std::string::npos) << lost;
   const auto doc = nlohmann::json::parse(lost);
-  EXPECT_EQ(doc.size(), 10u);
+  EXPECT_EQ(doc.size(), 12u);
   EXPECT_EQ(lost.find('\n'), std::string::npos);
 }
 
