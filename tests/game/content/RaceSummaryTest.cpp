@@ -8,7 +8,10 @@
 #include "../GameFixture.h"
 #include "engine/ui/EventSystem.h"
 #include "game/content/RaceSummary.h"
+#include "game/core/Cart.h"
 #include "game/core/CartManager.h"
+#include "game/racers/PlayerCartController.h"
+#include "game/ui/UserInterfaceController.h"
 #include "game/ui/StartControl.h"
 
 namespace game::test {
@@ -85,6 +88,13 @@ TEST(RaceSummary, AClickOnTheStartControlStartsTheRaceAndItsEndPrintsOneLineThen
   f.Frames(delayFrames + 2);  // the release after the countdown
   ASSERT_GE(CartManager::Instance()->releaseTime(), 0.0);
   f.Frames(60);
+  // Two fever modes started on the player's kart and one item box taken are counted as they happen.
+  Cart* kart = CartManager::Instance()->playerCart->cart.Get();
+  ASSERT_TRUE(kart && kart->isActive);
+  kart->FeverBoost(1.0f, 0.1f);
+  f.Frames(30);
+  kart->FeverBoost(1.0f, 0.1f);
+  UserInterfaceController::Instance()->PowerupPickup(nullptr);
   GameState::SetGameState(EGameState::EndGame);  // lost, a second after the release
   GameState::SetGameState(EGameState::EndGame);  // ending again does not make it a second race
   const std::string text = ReadAll(f.out);
@@ -94,6 +104,8 @@ TEST(RaceSummary, AClickOnTheStartControlStartsTheRaceAndItsEndPrintsOneLineThen
   EXPECT_EQ(doc["level"], 4);
   EXPECT_EQ(doc["result"], "lost");
   EXPECT_EQ(doc["multiplier"], 0);
+  EXPECT_EQ(doc["fevers"], 2);
+  EXPECT_EQ(doc["pickups"], 1);
   const double sinceRelease = f.engine.time().time - CartManager::Instance()->releaseTime();
   EXPECT_GT(sinceRelease, 1.0);
   EXPECT_NEAR(doc["race_seconds"].get<double>(), sinceRelease, 0.001) << "game time from the release to the end";
