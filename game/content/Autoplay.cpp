@@ -52,6 +52,11 @@ AutoplayTuning AutoplayTuning::FromData(const rk::DataNode& n) {
   t.avoidWeight = n.Float("avoidWeight", 0.0f, 1000.0f);
   t.ramWeight = n.Float("ramWeight", 0.0f, 1000.0f);
   t.ramReach = n.Float("ramReach", 0.0f, 1000.0f);
+  t.ramCommitDistance = n.Float("ramCommitDistance", 0.0f, 1000.0f);
+  t.ramCommitWidth = n.Float("ramCommitWidth", 0.0f, 50.0f);
+  t.ramOvershoot = n.Float("ramOvershoot", 0.0f, 50.0f);
+  t.ramUntil = n.Float("ramUntil", 0.0f, 1.0f);
+  t.ramSteerGain = n.Float("ramSteerGain", 0.0f, 100000.0f);
   t.stayWeight = n.Float("stayWeight", 0.0f, 1000.0f);
   t.steerGain = n.Float("steerGain", 0.0f, 100000.0f);
   t.steerNoise = n.Float("steerNoise", 0.0f, 50.0f);
@@ -186,14 +191,24 @@ void Autoplay::Drive() {
   for (const Placed& o : avoidPlaced_)
     if (const float d = ahead(o.percent); inWindow(d) && o.object) seen.push_back({d, o.lateral, -tuning.avoidWeight});
   const double ramFrom = std::max(0.0, here.percent - 0.05), ramTo = std::min(1.0, here.percent + 0.1);
+  // The nearest opponent just ahead and close to the lane is rammed outright: a knock-out needs
+  // the kart still swerving when it hits, so the aim goes past the opponent, not onto it.
+  float commitDistance = tuning.ramCommitDistance, commitLateral = 0.0f;
+  bool commit = false;
   for (const auto& ref : roster->opponentCarts) {
     const OpponentCartController* o = ref.Get();
     if (!o || !o->isActive || !o->cart || !o->cart->rigidbody) continue;
     const rk::Vec3 q = o->cart->rigidbody->position();
     const rk::SplineSample s = track->Project(q, ramFrom, ramTo);
     const float d = ahead(s.percent);
+    const float opponentLateral = glm::dot(q - s.position, s.right);
     if (d > 0.0f && d < tuning.ramReach)
-      gather(d * tuning.lookAhead / std::max(tuning.ramReach, 1.0f), glm::dot(q - s.position, s.right), tuning.ramWeight);
+      gather(d * tuning.lookAhead / std::max(tuning.ramReach, 1.0f), opponentLateral, tuning.ramWeight);
+    if (here.percent < tuning.ramUntil && d > 0.0f && d < commitDistance && std::fabs(opponentLateral - lateral) < tuning.ramCommitWidth) {
+      commit = true;
+      commitDistance = d;
+      commitLateral = opponentLateral;
+    }
   }
 
   // Score each lane by what lies ahead on it, nearer things counting more.
@@ -214,6 +229,12 @@ void Autoplay::Drive() {
       bestLane = lane;
     }
   }
+  if (commit) {
+    // Across it from the side the kart comes from; from dead behind, toward the middle of the road.
+    const float gap = commitLateral - lateral;
+    const float side = std::fabs(gap) > 0.3f ? (gap > 0.0f ? 1.0f : -1.0f) : (commitLateral > 0.0f ? -1.0f : 1.0f);
+    bestLane = std::clamp(commitLateral + side * tuning.ramOvershoot, -tuning.laneHalfWidth, tuning.laneHalfWidth);
+  }
   // A person's aim wanders a little; the wander changes about once a second.
   if (engine.time().time >= nextNoiseAt_) {
     aimNoise_ = engine.random().Range(-tuning.steerNoise, tuning.steerNoise);
@@ -226,7 +247,8 @@ void Autoplay::Drive() {
     Press(Anchor());
     return;
   }
-  rk::Vec2 next = pointer_ + rk::Vec2(tuning.steerGain * error * engine.time().deltaTime, 0.0f);
+  const float gain = commit ? tuning.ramSteerGain : tuning.steerGain;
+  rk::Vec2 next = pointer_ + rk::Vec2(gain * error * engine.time().deltaTime, 0.0f);
   const float margin = screen.width * tuning.edgeMargin;
   if (next.x < margin || next.x > screen.width - margin) {
     Release();  // lift the finger and put it down again in the middle: the target stays where it is

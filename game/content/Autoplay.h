@@ -32,6 +32,11 @@ struct AutoplayTuning {
   float avoidWeight = 4.0f;
   float ramWeight = 1.5f;
   float ramReach = 25.0f;       ///< opponents this far ahead are worth aiming at
+  float ramCommitDistance = 8.0f;  ///< an opponent this close ahead and near the lane is rammed outright
+  float ramCommitWidth = 3.0f;     ///< lateral gap within which it is
+  float ramOvershoot = 2.0f;       ///< aims this far past the rammed kart, so the swerve still carries at contact
+  float ramUntil = 0.9f;          ///< no ramming past this fraction of the track: the finish ramp wants a straight run
+  float ramSteerGain = 280.0f;    ///< the steer gain while ramming: a sharp swerve
   float stayWeight = 0.08f;     ///< per unit of lane change: keeps it from weaving for nothing
   float steerGain = 70.0f;      ///< pixels of finger travel per second per unit of lateral error
   float steerNoise = 0.6f;      ///< random error on the lane it aims for, world units

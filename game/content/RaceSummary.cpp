@@ -33,6 +33,8 @@ std::string FormatRaceSummary(const RaceSummary& s) {
   line += ",\"place\":" + std::to_string(s.place);
   line += ",\"karts\":" + std::to_string(s.karts);
   line += ",\"kills\":" + std::to_string(s.kills);
+  line += ",\"pickups\":" + std::to_string(s.pickups);
+  line += ",\"fevers\":" + std::to_string(s.fevers);
   line += ",\"coins\":" + Number(s.coins);
   line += ",\"multiplier\":" + Number(s.multiplier);
   line += ",\"race_seconds\":" + Fixed(s.raceSeconds, 3);
@@ -56,7 +58,18 @@ void RaceReporter::Awake() {
   if (RaceLog* log = gameObject().engine().GetSystem<RaceLog>()) log->RaceLoaded();
   // The level the race is played at: before a win raises it.
   GameState::OnPreGame.Add(*this, [this] { level_ = GameState::level; });
+  GameState::OnInGame.Add(*this, [this] { OnRaceStarted(); });
   GameState::OnGameEnd.Add(*this, [this] { OnEnded(); });
+}
+
+void RaceReporter::OnRaceStarted() {
+  // The player's kart exists once the karts are released; its fever boosts are counted as they start.
+  if (watching_) return;
+  const CartManager* roster = CartManager::Instance();
+  const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
+  if (!player || !player->cart) return;
+  watching_ = true;
+  player->cart->onFeverBoost.Add(*this, [this] { ++fevers_; });
 }
 
 void RaceReporter::OnEnded() {
@@ -69,6 +82,7 @@ void RaceReporter::OnEnded() {
   if (!log) return;
   RaceSummary s;
   s.level = level_;
+  s.fevers = fevers_;
   const GameState* state = GameState::Instance();
   s.won = state && state->postGameSuccess;
   if (state) s.coins = state->coinsCollectedThisRound;
@@ -84,8 +98,10 @@ void RaceReporter::OnEnded() {
     }
     if (roster->releaseTime() >= 0.0) s.raceSeconds = engine.time().time - roster->releaseTime();
   }
-  if (const UserInterfaceController* ui = UserInterfaceController::Instance(); s.won && ui && ui->landingReward)
-    s.multiplier = ui->landingReward->multiplier;
+  if (const UserInterfaceController* ui = UserInterfaceController::Instance()) {
+    s.pickups = ui->powerupsShown;
+    if (s.won && ui->landingReward) s.multiplier = ui->landingReward->multiplier;
+  }
   log->RaceEnded(s, engine);
 }
 

@@ -18,14 +18,16 @@ struct RaceSummary {
   int place = 1;            ///< the player's finishing place, 1-based
   int karts = 0;            ///< karts that started, knocked-out ones included
   int kills = 0;
+  int pickups = 0;          ///< item boxes the player took
+  int fevers = 0;           ///< fever modes the player started
   float coins = 0.0f;       ///< coins gained in the race
   float multiplier = 0.0f;  ///< the landing pad's; 0 when the race was lost
   double raceSeconds = 0.0;  ///< game time from the release of the karts to the end
   double wallMs = 0.0;       ///< the process's wall time for the race, from its scene load
 };
 
-/// {"race":N,"level":L,"result":"won"|"lost","place":P,"karts":K,"kills":X,"coins":C,
-///  "multiplier":M,"race_seconds":S,"wall_ms":W} on one line, without the line end.
+/// {"race":N,"level":L,"result":"won"|"lost","place":P,"karts":K,"kills":X,"pickups":I,
+///  "fevers":F,"coins":C,"multiplier":M,"race_seconds":S,"wall_ms":W} on one line, without the line end.
 [[nodiscard]] std::string FormatRaceSummary(const RaceSummary& s);
 
 class RaceLog : public rk::EngineSystem {
@@ -60,7 +62,10 @@ class RaceReporter : public rk::Component {
 
  private:
   void OnEnded();
+  void OnRaceStarted();
   int level_ = 0;
+  int fevers_ = 0;
+  bool watching_ = false;
   bool reported_ = false;
 };
 

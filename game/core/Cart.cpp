@@ -55,7 +55,7 @@ void Cart::Visit(rk::FieldVisitor& v) {
   v(rigidbody, cartMeshRenderer, cartVisuals, cartBase, glider, actorTag, skidMarks, speedTrailsVFX, waterSplashVFX,
     crateDestructionVFX, barrierDestructionVFX, barrelDestructionVFX, coneDestructionVFX, speedUpVFX, speedBoostVFX,
     smokeVFX, feverVFX, upgradeVFX, gliderTrails, cartController_, activeBoost, activeFeverBoost, activeRocketHit,
-    activeGliderToggle);
+    activeGliderToggle, onFeverBoost);
 }
 CartController* Cart::cartController() {
   if (!cartController_) cartController_ = gameObject().GetComponent<CartController>();
@@ -166,6 +166,7 @@ void Cart::FeverBoost(float strengthMultiplier, float duration) {
   if (!isActive) return;
   StopRoutine(activeFeverBoost);
   activeFeverBoost = StartRoutine(FeverBoostRoutine(strengthMultiplier, duration));
+  onFeverBoost.Raise();
 }
 
 void Cart::OnRocketHit() {

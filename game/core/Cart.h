@@ -4,6 +4,7 @@
 // fever boost, rocket tumble) and glider animation other parts ask for.
 #include <vector>
 
+#include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
 #include "engine/core/Curve.h"
 #include "engine/core/GameObject.h"
@@ -69,6 +70,7 @@ class Cart : public rk::Component {
   std::vector<rk::Ref<rk::ParticleSystem>> feverVFX;
   rk::Ref<rk::ParticleSystem> upgradeVFX;
   std::vector<rk::Ref<rk::TrailRenderer>> gliderTrails;
+  rk::CallbackList<> onFeverBoost;  ///< a fever boost has started on this kart
 
   /// The controller on the same object (cached while it lives).
   [[nodiscard]] CartController* cartController();

@@ -219,7 +219,8 @@ TEST_F(HeadlessRun, ASeededAutoplayRaceEndsWithOneSummaryAndReplaysExactly) {
     ASSERT_EQ(r.status, 0);
     const auto doc = SummaryOf(r);
     ASSERT_FALSE(doc.is_discarded()) << r.output;
-    for (const char* key : {"race", "level", "result", "place", "karts", "kills", "coins", "multiplier",
+    for (const char* key : {"race", "level", "result", "place", "karts", "kills", "pickups", "fevers", "coins",
+                            "multiplier",
                             "race_seconds", "wall_ms"})
       EXPECT_TRUE(doc.contains(key)) << key;
     auto same = doc;

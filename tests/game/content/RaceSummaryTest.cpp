@@ -8,7 +8,10 @@
 #include "../GameFixture.h"
 #include "engine/ui/EventSystem.h"
 #include "game/content/RaceSummary.h"
+#include "game/core/Cart.h"
 #include "game/core/CartManager.h"
+#include "game/racers/PlayerCartController.h"
+#include "game/ui/UserInterfaceController.h"
 #include "game/ui/StartControl.h"
 
 namespace game::test {
@@ -30,12 +33,15 @@ TEST(RaceSummary, IsOneLineOfJsonInTheFixedOrder) {
   s.place = 1;
   s.karts = 8;
   s.kills = 4;
+  s.pickups = 2;
+  s.fevers = 1;
   s.coins = 187.5f;
   s.multiplier = 5.0f;
   s.raceSeconds = 52.25;
   s.wallMs = 310.04;
   EXPECT_EQ(FormatRaceSummary(s),
-            R"({"race":2,"level":3,"result":"won","place":1,"karts":8,"kills":4,"coins":187.5,"multiplier":5,)"
+            R"({"race":2,"level":3,"result":"won","place":1,"karts":8,"kills":4,"pickups":2,"fevers":1,)"
+            R"("coins":187.5,"multiplier":5,)"
             R"("race_seconds":52.250,"wall_ms":310.0})");
   s.won = false;
   s.coins = 0.1f;  // the shortest text that reads back as the same float
@@ -44,7 +50,7 @@ TEST(RaceSummary, IsOneLineOfJsonInTheFixedOrder) {
   EXPECT_NE(lost.find(R"("result":"lost")"), std::string::npos) << lost;
   EXPECT_NE(lost.find(R"("coins":0.1,)"), std::string::npos) << lost;
   const auto doc = nlohmann::json::parse(lost);
-  EXPECT_EQ(doc.size(), 10u);
+  EXPECT_EQ(doc.size(), 12u);
   EXPECT_EQ(lost.find('\n'), std::string::npos);
 }
 
@@ -82,6 +88,13 @@ TEST(RaceSummary, AClickOnTheStartControlStartsTheRaceAndItsEndPrintsOneLineThen
   f.Frames(delayFrames + 2);  // the release after the countdown
   ASSERT_GE(CartManager::Instance()->releaseTime(), 0.0);
   f.Frames(60);
+  // Two fever modes started on the player's kart and one item box taken are counted as they happen.
+  Cart* kart = CartManager::Instance()->playerCart->cart.Get();
+  ASSERT_TRUE(kart && kart->isActive);
+  kart->FeverBoost(1.0f, 0.1f);
+  f.Frames(30);
+  kart->FeverBoost(1.0f, 0.1f);
+  UserInterfaceController::Instance()->PowerupPickup(nullptr);
   GameState::SetGameState(EGameState::EndGame);  // lost, a second after the release
   GameState::SetGameState(EGameState::EndGame);  // ending again does not make it a second race
   const std::string text = ReadAll(f.out);
@@ -91,6 +104,8 @@ TEST(RaceSummary, AClickOnTheStartControlStartsTheRaceAndItsEndPrintsOneLineThen
   EXPECT_EQ(doc["level"], 4);
   EXPECT_EQ(doc["result"], "lost");
   EXPECT_EQ(doc["multiplier"], 0);
+  EXPECT_EQ(doc["fevers"], 2);
+  EXPECT_EQ(doc["pickups"], 1);
   const double sinceRelease = f.engine.time().time - CartManager::Instance()->releaseTime();
   EXPECT_GT(sinceRelease, 1.0);
   EXPECT_NEAR(doc["race_seconds"].get<double>(), sinceRelease, 0.001) << "game time from the release to the end";
