@@ -70,7 +70,7 @@ void ItemRocket::Start() {
   pathLength = trackSpline_ ? trackSpline_->CalculateLength(0.0, 1.0) : 0.0f;
   transform().SetPosition(BodyPosition(*launcher->cart) + rk::Vec3(0.0f, -0.5f, 0.0f));
   (void)StartRoutine(Flight());
-  if (dynamic_cast<PlayerCartController*>(launcher))
+  if (launcher->presentsRace())
     if (AudioManager* audio = AudioManager::Instance()) audio->Play("Rocket_Launch", -1.0f, -1.0f);
 }
 

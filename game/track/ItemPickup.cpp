@@ -43,7 +43,7 @@ void ItemPickup::OnTriggerEnter(rk::Collider& other) {
   }
   ShowBoxVisual(meshRenderer.Get(), false);
   if (rk::ParticleSystem* idle = defaultParticles.Get()) idle->Stop();
-  if (dynamic_cast<PlayerCartController*>(controller)) {
+  if (controller && controller->presentsRace()) {
     if (UserInterfaceController* ui = UserInterfaceController::Instance()) ui->PowerupPickup(entry.icon);
     PlayHaptic(rk::HapticKind::MediumImpact);
     if (AudioManager* audio = AudioManager::Instance()) audio->Play("Item", -1.0f, -1.0f);

@@ -6,7 +6,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "game/core/Cart.h"
 #include "game/progression/AudioManager.h"
-#include "game/racers/PlayerCartController.h"
+#include "game/core/CartController.h"
 #include "game/track/BoostPad.h"
 
 namespace game {
@@ -39,7 +39,10 @@ void Listen(T& listener, BoostPad* pad, rk::Ref<BoostPad>& padRef, rk::CallbackI
 
 }  // namespace
 
-bool IsPlayersKart(Cart& cart) { return dynamic_cast<PlayerCartController*>(cart.cartController()) != nullptr; }
+bool IsPlayersKart(Cart& cart) {
+  const CartController* controller = cart.cartController();
+  return controller && controller->presentsRace();
+}
 
 void RacingUtilitySlow::Start() { Listen(*this, gameObject().GetComponent<BoostPad>(), pad_, subscription_); }
 
@@ -81,25 +84,18 @@ void Puddle::Start() {
     });
 }
 
-void Crate::Start() { Listen(*this, gameObject().GetComponent<BoostPad>(), pad_, subscription_); }
-void Crate::Trigger(Cart& cart) {
+void SingleEffectObstacle::Start() {
+  Listen(*this, padInParent() ? PadInParent(*this) : gameObject().GetComponent<BoostPad>(), pad_, subscription_);
+}
+
+void SingleEffectObstacle::Trigger(Cart& cart) {
   if (!IsPlayersKart(cart)) return;
-  PlayIf(cart.crateDestructionVFX);
+  if (rk::ParticleSystem* effect = Effect(cart)) effect->Play();
   Remove(*this, pad_, subscription_);
 }
 
-void Barrier::Start() { Listen(*this, PadInParent(*this), pad_, subscription_); }
-void Barrier::Trigger(Cart& cart) {
-  if (!IsPlayersKart(cart)) return;
-  PlayIf(cart.barrierDestructionVFX);
-  Remove(*this, pad_, subscription_);
-}
-
-void Barrel::Start() { Listen(*this, PadInParent(*this), pad_, subscription_); }
-void Barrel::Trigger(Cart& cart) {
-  if (!IsPlayersKart(cart)) return;
-  PlayIf(cart.barrelDestructionVFX);
-  Remove(*this, pad_, subscription_);
-}
+rk::ParticleSystem* Crate::Effect(Cart& cart) const { return cart.crateDestructionVFX.Get(); }
+rk::ParticleSystem* Barrier::Effect(Cart& cart) const { return cart.barrierDestructionVFX.Get(); }
+rk::ParticleSystem* Barrel::Effect(Cart& cart) const { return cart.barrelDestructionVFX.Get(); }
 
 }  // namespace game

@@ -10,10 +10,15 @@ namespace game {
 
 class BoostPad;
 class Cart;
+}  // namespace game
+namespace rk {
+class ParticleSystem;
+}  // namespace rk
+namespace game {
 
 enum class RacingUtilitySlowType { Puddle = 0, Crate = 1, Barrier = 2, Barrel = 3, Cone = 4 };
 
-/// The player's kart, or null for an opponent or a kart without a controller.
+/// Whether the race is presented around this kart (the player's); false for opponents and bare karts.
 [[nodiscard]] bool IsPlayersKart(Cart& cart);
 
 class RacingUtilitySlow : public rk::Component {
@@ -43,40 +48,40 @@ class Puddle : public rk::Component {
 /// The three single-effect obstacles: the player's kart plays the effect and the obstacle goes.
 /// A crate listens to the pad on its own object, a barrier and a barrel to the nearest pad on
 /// their object or an ancestor.
-class Crate : public rk::Component {
+class SingleEffectObstacle : public rk::Component {
+ public:
+  void Trigger(Cart& cart);
+  void Start() override;
+  void Visit(rk::FieldVisitor& v) override { v(pad_); }
+
+ protected:
+  /// The kart's effect for this obstacle.
+  [[nodiscard]] virtual rk::ParticleSystem* Effect(Cart& cart) const = 0;
+  /// Whether the pad may sit on an ancestor rather than on this object.
+  [[nodiscard]] virtual bool padInParent() const { return true; }
+
+ private:
+  rk::Ref<BoostPad> pad_;
+  rk::CallbackId subscription_ = 0;
+};
+
+class Crate : public SingleEffectObstacle {
   RK_COMPONENT(Crate)
- public:
-  void Trigger(Cart& cart);
-  void Start() override;
-  void Visit(rk::FieldVisitor& v) override { v(pad_); }
-
- private:
-  rk::Ref<BoostPad> pad_;
-  rk::CallbackId subscription_ = 0;
+ protected:
+  [[nodiscard]] rk::ParticleSystem* Effect(Cart& cart) const override;
+  [[nodiscard]] bool padInParent() const override { return false; }
 };
 
-class Barrier : public rk::Component {
+class Barrier : public SingleEffectObstacle {
   RK_COMPONENT(Barrier)
- public:
-  void Trigger(Cart& cart);
-  void Start() override;
-  void Visit(rk::FieldVisitor& v) override { v(pad_); }
-
- private:
-  rk::Ref<BoostPad> pad_;
-  rk::CallbackId subscription_ = 0;
+ protected:
+  [[nodiscard]] rk::ParticleSystem* Effect(Cart& cart) const override;
 };
 
-class Barrel : public rk::Component {
+class Barrel : public SingleEffectObstacle {
   RK_COMPONENT(Barrel)
- public:
-  void Trigger(Cart& cart);
-  void Start() override;
-  void Visit(rk::FieldVisitor& v) override { v(pad_); }
-
- private:
-  rk::Ref<BoostPad> pad_;
-  rk::CallbackId subscription_ = 0;
+ protected:
+  [[nodiscard]] rk::ParticleSystem* Effect(Cart& cart) const override;
 };
 
 }  // namespace game
