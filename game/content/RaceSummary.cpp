@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/core/CharConv.h"
+
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
 #include "game/core/GameState.h"
@@ -13,17 +15,9 @@ namespace game {
 
 namespace {
 /// The shortest text that reads back as the same float: the line is the same on every replay.
-std::string Number(float v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
+std::string Number(float v) { return rk::ShortestText(v); }
 
-std::string Fixed(double v, int decimals) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-  return std::string(buf, r.ptr);
-}
+std::string Fixed(double v, int decimals) { return rk::FixedText(v, decimals); }
 }  // namespace
 
 std::string FormatRaceSummary(const RaceSummary& s) {
