@@ -18,6 +18,7 @@
     });
   });
 
+  Module['ramkartSyncBusy'] = function () { return writing || writeAgain; };
   Module['ramkartSync'] = function () {
     if (!lasting) return;
     if (writing) {  // one write at a time; the last request is kept

@@ -3,7 +3,9 @@
 /// them for floating point, and a stand-in built on the C library where it does not (the older
 /// libc++ of the web toolchain). The stand-in gives the same text: the shortest that reads back
 /// as the same float, fixed or scientific by length, fixed on a tie.
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +31,10 @@ inline bool ParseFloat(const char* first, const char* last, float& out) {
   std::memcpy(buf, first, static_cast<std::size_t>(last - first));
   buf[last - first] = '\0';
   char* end = nullptr;
+  errno = 0;
   const float v = std::strtof(buf, &end);
   if (end != buf + (last - first)) return false;
+  if (errno == ERANGE && (v == 0.0f || v - v != 0.0f)) return false;  // beyond the float range, as from_chars says
   out = v;
   return true;
 }
@@ -44,38 +48,48 @@ inline std::string ShortestFloat(float v) {
     if (std::strtof(sci, nullptr) == v) break;
   }
   if (v != v || v - v != 0.0f) return sci;  // nan, inf, -inf
-  // sci is "-d.ddde+XX": split it into the sign, the significant digits and the exponent.
-  std::string s = sci;
-  std::string sign;
-  if (s[0] == '-') {
-    sign = "-";
-    s.erase(0, 1);
+  // sci is "[-]d[.ddd]e(+|-)XX": take the sign, the significant digits and the exponent.
+  const char* p = sci;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  char sig[16] = {};
+  int n = 0;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') sig[n++] = *p;
+  const int exponent = std::atoi(p + 1);
+  while (n > 1 && sig[n - 1] == '0') --n;
+  char scientific[32] = {}, fixed[64] = {};
+  // Scientific: d[.ddd]e(+|-)XX, at least two exponent digits.
+  int s = 0;
+  scientific[s++] = sig[0];
+  if (n > 1) {
+    scientific[s++] = '.';
+    for (int i = 1; i < n; ++i) scientific[s++] = sig[i];
   }
-  const std::size_t e = s.find('e');
-  const int exponent = std::atoi(s.c_str() + e + 1);
-  std::string mantissa = s.substr(0, e);
-  std::string sig = mantissa;
-  if (sig.size() > 1) sig.erase(1, 1);  // drop the point
-  while (sig.size() > 1 && sig.back() == '0') sig.pop_back();
-  // Scientific: d[.ddd]e(+|-)XX with at least two exponent digits.
-  std::string scientific = sig.substr(0, 1);
-  if (sig.size() > 1) scientific += "." + sig.substr(1);
-  char ex[8];
-  std::snprintf(ex, sizeof ex, "e%c%02d", exponent < 0 ? '-' : '+', exponent < 0 ? -exponent : exponent);
-  scientific += ex;
-  // Fixed: the same digits with the point moved.
-  std::string fixed;
-  const int n = static_cast<int>(sig.size());
-  if (sig == "0") {
-    fixed = "0";
+  s += std::snprintf(scientific + s, sizeof scientific - static_cast<std::size_t>(s), "e%c%02d", exponent < 0 ? '-' : '+',
+                     std::abs(exponent) % 100);
+  // Fixed: the same digits with the point moved (float exponents stay within -45..38).
+  int f = 0;
+  if (n == 1 && sig[0] == '0') {
+    fixed[f++] = '0';
   } else if (exponent >= n - 1) {
-    fixed = sig + std::string(static_cast<std::size_t>(exponent - (n - 1)), '0');
+    // A whole number is written with all its digits, exactly (as many as the exponent says).
+    f = std::snprintf(fixed, sizeof fixed, "%.0f", std::fabs(static_cast<double>(v)));
   } else if (exponent >= 0) {
-    fixed = sig.substr(0, static_cast<std::size_t>(exponent + 1)) + "." + sig.substr(static_cast<std::size_t>(exponent + 1));
+    for (int i = 0; i < n; ++i) {
+      fixed[f++] = sig[i];
+      if (i == exponent) fixed[f++] = '.';
+    }
   } else {
-    fixed = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + sig;
+    fixed[f++] = '0';
+    fixed[f++] = '.';
+    for (int i = 0; i < -exponent - 1; ++i) fixed[f++] = '0';
+    for (int i = 0; i < n; ++i) fixed[f++] = sig[i];
   }
-  return sign + (scientific.size() < fixed.size() ? scientific : fixed);
+  std::string out = negative ? "-" : "";
+  if (s < f) out.append(scientific, static_cast<std::size_t>(s));
+  else out.append(fixed, static_cast<std::size_t>(f));
+  return out;
 }
 
 }  // namespace charconv_fallback
