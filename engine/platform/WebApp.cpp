@@ -141,15 +141,16 @@ void Frame(void* data) {
   float dt = run.options.fixedFrameSeconds;
   if (dt <= 0.0f) dt = run.frames == 0 ? 1.0f / 60.0f : static_cast<float>((startMs - run.lastMs) / 1000.0);
   run.lastMs = startMs;
+  const std::string drawn = engine.activeScene();  // a scene loaded during the frame shows in the next
   run.steady.Begin(engine);
   engine.Frame(dt);
   ++run.frames;
   const double endMs = emscripten_get_now();
   run.workMs += endMs - startMs;
   run.steady.End(engine, endMs - startMs);
-  if (engine.activeScene() != run.scene) {
+  if (drawn != run.scene) {
     // The first frame of each scene, timed from the page's start (how long a player waits).
-    run.scene = engine.activeScene();
+    run.scene = drawn;
     std::fprintf(stderr, "web: scene %s, first frame drawn %.0f ms after the page started loading\n", run.scene.c_str(),
                  endMs);
   }
