@@ -55,19 +55,25 @@ void OnlyKeys(const DataNode& node, std::initializer_list<const char*> allowed) 
   }
 }
 
-SpritePtr ReadSprite(const DataNode& node, const std::string& key) {
+SpritePtr ReadSprite(const DataNode& node, const std::string& key, const std::filesystem::path& root) {
   const std::string value = node.String(key);
   if (!value.empty() && value[0] == '@') {
     if (SpritePtr s = BuiltinSprite(value)) return s;
     node.Reject("a built-in sprite (@disc, @ring, @rounded, @pill, @triangle, @diamond, @star)", key);
   }
-  const std::filesystem::path file = node.AssetPath(key, AssetDir());
+  const std::filesystem::path file = node.AssetPath(key, root);
   TexturePtr texture = Texture::LoadPng(file);
   texture->wrap = Texture::Wrap::Clamp;
   return Sprite::FromTexture(file.stem().string(), std::move(texture));
 }
 
-UiNodeSpec ReadNode(const DataNode& node, const UiWidgetTypes& widgets, std::set<std::string>& names, int depth) {
+struct ReadContext {
+  const UiWidgetTypes& widgets;
+  const std::filesystem::path& root;
+  std::set<std::string> names;
+};
+
+UiNodeSpec ReadNode(const DataNode& node, ReadContext& ctx, int depth) {
   if (depth > 32) node.Reject("at most 32 levels of nested children");
   OnlyKeys(node, {"name", "anchor", "anchorMin", "anchorMax", "stretch", "pivot", "pos", "size", "scale",
                   "rotation", "active", "template", "image", "text", "group", "button", "input", "layout",
@@ -76,7 +82,7 @@ UiNodeSpec ReadNode(const DataNode& node, const UiWidgetTypes& widgets, std::set
   n.path = node.path();
   n.name = node.String("name");
   if (n.name.empty()) node.Reject("a name that is not empty", "name");
-  if (!names.insert(n.name).second) node.Reject("a name used once in the file (\"" + n.name + "\" is taken)", "name");
+  if (!ctx.names.insert(n.name).second) node.Reject("a name used once in the file (\"" + n.name + "\" is taken)", "name");
   if (node.Has("anchor")) n.anchorMin = n.anchorMax = node.Vec2Field("anchor", -2.0f, 3.0f);
   if (node.Has("anchorMin")) n.anchorMin = node.Vec2Field("anchorMin", -2.0f, 3.0f);
   if (node.Has("anchorMax")) n.anchorMax = node.Vec2Field("anchorMax", -2.0f, 3.0f);
@@ -102,7 +108,7 @@ UiNodeSpec ReadNode(const DataNode& node, const UiWidgetTypes& widgets, std::set
   if (auto img = node.Optional("image")) {
     OnlyKeys(*img, {"sprite", "color", "fill", "fillMethod", "fillOrigin", "preserveAspect", "raycast"});
     UiImageSpec s;
-    if (img->Has("sprite")) s.sprite = ReadSprite(*img, "sprite");
+    if (img->Has("sprite")) s.sprite = ReadSprite(*img, "sprite", ctx.root);
     s.color = img->ColorOr("color", Color(1.0f));
     if (img->Has("fill")) s.fill = img->Float("fill", 0.0f, 1.0f);
     const std::string method = img->StringOr("fillMethod", "horizontal");
@@ -175,14 +181,14 @@ UiNodeSpec ReadNode(const DataNode& node, const UiWidgetTypes& widgets, std::set
   if (node.Has("widgets")) {
     for (const DataNode& w : node.Array("widgets")) {
       const std::string type = w.String("type");
-      const UiWidgetTypes::Parse* parse = widgets.Find(type);
-      if (!parse) w.Reject("a known widget type (" + widgets.Names() + ")", "type");
+      const UiWidgetTypes::Parse* parse = ctx.widgets.Find(type);
+      if (!parse) w.Reject("a known widget type (" + ctx.widgets.Names() + ")", "type");
       n.widgetTypes.push_back(type);
       n.widgets.push_back((*parse)(w));
     }
   }
   if (node.Has("children"))
-    for (const DataNode& c : node.Array("children")) n.children.push_back(ReadNode(c, widgets, names, depth + 1));
+    for (const DataNode& c : node.Array("children")) n.children.push_back(ReadNode(c, ctx, depth + 1));
   return n;
 }
 
@@ -344,15 +350,16 @@ UiPart UiNodeSpec::parts() const {
   return p;
 }
 
-UiScreenSpec UiScreenSpec::FromData(const DataNode& root, const UiWidgetTypes& widgets) {
+UiScreenSpec UiScreenSpec::FromData(const DataNode& root, const UiWidgetTypes& widgets,
+                                    const std::filesystem::path& assetRoot) {
   OnlyKeys(root, {"sortingOrder", "reference", "match", "children", "note"});
   UiScreenSpec s;
   s.file = root.file();
   if (root.Has("sortingOrder")) s.sortingOrder = root.Int("sortingOrder", -1000, 1000);
   if (root.Has("reference")) s.reference = root.Vec2Field("reference", 16.0f, 16384.0f);
   if (root.Has("match")) s.match = root.Float("match", 0.0f, 1.0f);
-  std::set<std::string> names;
-  for (const DataNode& c : root.Array("children")) s.children.push_back(ReadNode(c, widgets, names, 0));
+  ReadContext ctx{widgets, assetRoot, {}};
+  for (const DataNode& c : root.Array("children")) s.children.push_back(ReadNode(c, ctx, 0));
   // Input fields name their labels: those must be children of theirs that carry a text.
   std::vector<const UiNodeSpec*> all;
   CollectNames(s.children, all);
@@ -369,9 +376,10 @@ UiScreenSpec UiScreenSpec::FromData(const DataNode& root, const UiWidgetTypes& w
   return s;
 }
 
-UiScreenSpec UiScreenSpec::Load(const std::string& relative, const UiWidgetTypes& widgets) {
-  const DataFile file = DataFile::Load(AssetDir() / relative);
-  return FromData(file.root(), widgets);
+UiScreenSpec UiScreenSpec::Load(const std::filesystem::path& assetRoot, const std::string& relative,
+                                const UiWidgetTypes& widgets) {
+  const DataFile file = DataFile::Load(assetRoot / relative);
+  return FromData(file.root(), widgets, assetRoot);
 }
 
 const UiNodeSpec* UiScreenSpec::Find(std::string_view name) const { return FindIn(children, name); }

@@ -160,10 +160,13 @@ struct UiScreenSpec {
   float match = 0.5f;
   std::vector<UiNodeSpec> children;
 
-  /// Reads a screen file. Sprite files are loaded here, so a missing picture stops start-up.
-  [[nodiscard]] static UiScreenSpec FromData(const DataNode& root, const UiWidgetTypes& widgets);
-  /// Reads and checks `assets/<relative>`.
-  [[nodiscard]] static UiScreenSpec Load(const std::string& relative, const UiWidgetTypes& widgets);
+  /// Reads a screen file. Sprite files (paths relative to `assetRoot`) are loaded here, so a
+  /// missing picture stops start-up.
+  [[nodiscard]] static UiScreenSpec FromData(const DataNode& root, const UiWidgetTypes& widgets,
+                                             const std::filesystem::path& assetRoot = AssetDir());
+  /// Reads and checks `<assetRoot>/<relative>`.
+  [[nodiscard]] static UiScreenSpec Load(const std::filesystem::path& assetRoot, const std::string& relative,
+                                         const UiWidgetTypes& widgets);
 
   /// The element of that name, anywhere in the file; null when there is none.
   [[nodiscard]] const UiNodeSpec* Find(std::string_view name) const;
