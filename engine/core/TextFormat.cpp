@@ -74,4 +74,12 @@ std::string FormatWhole(double value) {
   return buffer;
 }
 
+std::string Prefixed(std::string_view prefix, std::string_view text) {
+  std::string s;
+  s.reserve(prefix.size() + text.size());
+  s.append(prefix);
+  s.append(text);
+  return s;
+}
+
 }  // namespace rk

@@ -29,4 +29,8 @@ namespace rk {
 /// A whole number with no decimals, rounded half away from zero ("$12" from 12.5 is "13").
 [[nodiscard]] std::string FormatWhole(double value);
 
+/// prefix followed by text ("$" and "12" -> "$12"). Out of line: g++ 12 warns falsely when
+/// short concatenations like these are inlined.
+[[nodiscard]] std::string Prefixed(std::string_view prefix, std::string_view text);
+
 }  // namespace rk

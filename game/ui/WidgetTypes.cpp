@@ -1,0 +1,13 @@
+#include "game/ui/WidgetTypes.h"
+
+namespace game {
+
+const rk::UiWidgetTypes& GameWidgetTypes() {
+  static const rk::UiWidgetTypes types = [] {
+    rk::UiWidgetTypes t;
+    return t;
+  }();
+  return types;
+}
+
+}  // namespace game
