@@ -5,6 +5,8 @@ namespace game {
 const rk::UiWidgetTypes& GameWidgetTypes() {
   static const rk::UiWidgetTypes types = [] {
     rk::UiWidgetTypes t;
+    RegisterRewardWidgets(t);
+    RegisterPanelWidgets(t);
     return t;
   }();
   return types;

@@ -8,4 +8,10 @@ namespace game {
 /// Every widget type the screens may name. Built once.
 [[nodiscard]] const rk::UiWidgetTypes& GameWidgetTypes();
 
+/// The reward animations: flying coins and text pop-ups (game/ui/widgets/RewardWidgets.cpp).
+void RegisterRewardWidgets(rk::UiWidgetTypes& types);
+/// Panels, pulses, tabs, pressable faces, hints and the shop's and unlock popup's components
+/// (game/ui/widgets/PanelWidgets.cpp).
+void RegisterPanelWidgets(rk::UiWidgetTypes& types);
+
 }  // namespace game
