@@ -19,7 +19,7 @@ class UIPopup : public rk::Component {
 
  private:
   rk::Ref<rk::RectTransform> rectTransform_;
-  rk::Vec3 initialScale_{1.0f};
+  [[maybe_unused]] rk::Vec3 initialScale_{1.0f};  // not read yet; clang warns on an unused private field
 };
 
 }  // namespace game
