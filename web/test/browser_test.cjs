@@ -109,6 +109,25 @@ function colourSpread(png) {
   return { colours: counts.size, largestShare: Math.max(...counts.values()) / n };
 }
 
+/// Where the start button's yellow is (the game's "TAP TO START" control): the median of the
+/// yellow pixels, which the button holds nearly all of; null when there is hardly any yellow.
+function findYellow(png) {
+  const xs = [], ys = [];
+  for (let y = 0; y < png.height; ++y) {
+    for (let x = 0; x < png.width; ++x) {
+      const o = (y * png.width + x) * png.bpp;
+      const r = png.px[o], g = png.px[o + 1], b = png.px[o + 2];
+      if (r > 220 && g > 160 && g < 220 && b < 90) {
+        xs.push(x);
+        ys.push(y);
+      }
+    }
+  }
+  if (xs.length < 5000) return null;
+  const median = (a) => a.sort((p, q) => p - q)[a.length >> 1];
+  return { x: median(xs), y: median(ys), count: xs.length };
+}
+
 // --- one page load -----------------------------------------------------------------------
 const viewport = { width: 720, height: 1280 };
 
@@ -118,7 +137,7 @@ async function openProfile(dir) {
   if (typeof process.geteuid === 'function' && process.geteuid() === 0) args.push('--no-sandbox');  // root only
   return chromium.launchPersistentContext(dir, {
     executablePath: process.env.RAMKART_CHROMIUM || '/usr/bin/chromium',
-    headless: true, args, viewport, deviceScaleFactor: 1,
+    headless: true, args, viewport, deviceScaleFactor: 1, hasTouch: true,
   });
 }
 
@@ -159,8 +178,32 @@ async function main() {
   const profileA = path.join(tmp, 'a'), profileB = path.join(tmp, 'b');
   const figures = {};
   try {
+    // 0. A player's start: a finger taps the start control and the race sets off.
+    let context = await openProfile(path.join(tmp, 'tap'));
+    {
+      const page = context.pages()[0] || (await context.newPage());
+      const lines = [];
+      page.on('console', (msg) => lines.push(msg.text()));
+      await page.goto(base + '/ramkart.html', { waitUntil: 'load' });
+      const t0 = Date.now();
+      while (!lines.some((l) => /^web: scene Main_Small/.test(l)) && Date.now() - t0 < 60000) await page.waitForTimeout(50);
+      await page.waitForTimeout(1500);
+      const before = await page.screenshot();
+      fs.writeFileSync(path.join(outDir, 'before-tap.png'), before);
+      const button = findYellow(decodePng(before));
+      check(!!button, 'the start control shows before the race' + (button ? ' at ' + button.x + ',' + button.y : ''));
+      if (button) {
+        await page.touchscreen.tap(button.x, button.y);
+        await page.waitForTimeout(4000);
+        const after = await page.screenshot();
+        fs.writeFileSync(path.join(outDir, 'after-tap.png'), after);
+        check(!findYellow(decodePng(after)) && !after.equals(before), 'a tap on it starts the race (the control is gone, the view moves on)');
+      }
+    }
+    await context.close();
+
     // 1. A seeded autoplay race, with a screenshot mid-race.
-    let context = await openProfile(profileA);
+    context = await openProfile(profileA);
     let shot = null;
     const first = await load(context, base, '?autoplay&races=1&seed=7&stats', {
       onPage: async (page, lines) => {
