@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/core/Data.h"
 #include "engine/platform/SteadyFrameWork.h"
 #include "engine/platform/WebInputMapper.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -38,6 +39,7 @@ struct WebRun {
   long long frames = 0;
   double runStartMs = 0.0, lastMs = 0.0, workMs = 0.0;
   std::string scene;  ///< the scene of the last frame, to tell when a new one shows
+  bool ended = false;  ///< the engine stays after the run: the last frame remains on the canvas
 };
 
 std::unique_ptr<WebRun>& Current() {
@@ -89,7 +91,8 @@ void SaveNow(WebRun& run) {
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
-  if (e->hidden) SaveNow(*static_cast<WebRun*>(data));  // the player may never come back: keep the coins
+  auto& run = *static_cast<WebRun*>(data);
+  if (e->hidden && !run.ended) SaveNow(run);  // the player may never come back: keep the coins
   return EM_FALSE;
 }
 
@@ -112,8 +115,9 @@ void SyncSizes(WebRun& run) {
   run.engine->screen().height = h;
 }
 
-void Finish(WebRun& run) {
+void Finish(WebRun& run, int status, const std::string& message) {
   emscripten_cancel_main_loop();
+  run.ended = true;
   Engine& engine = *run.engine;
   SaveNow(run);
   const double totalMs = emscripten_get_now() - run.runStartMs;
@@ -128,9 +132,7 @@ void Finish(WebRun& run) {
     std::fprintf(stderr, "stats: steady work %.3f ms on average, leaving out %lld load frames\n", run.steady.averageMs(),
                  run.steady.loadFrames());
   }
-  // The engine stays: the last frame remains on the canvas, and the page may still be read.
-  (void)Current().release();
-  WebApp::ReportEnd(0);
+  WebApp::ReportEnd(status, message);
 }
 
 void Frame(void* data) {
@@ -143,7 +145,14 @@ void Frame(void* data) {
   run.lastMs = startMs;
   const std::string drawn = engine.activeScene();  // a scene loaded during the frame shows in the next
   run.steady.Begin(engine);
-  engine.Frame(dt);
+  try {
+    engine.Frame(dt);
+  } catch (const DataError& e) {
+    // A scene reads data as it is built: a bad file ends the run, as on the desktop.
+    std::fprintf(stderr, "ramkart: bad game data: %s\n", e.what());
+    Finish(run, 1, std::string("bad game data: ") + e.what());
+    return;
+  }
   ++run.frames;
   const double endMs = emscripten_get_now();
   run.workMs += endMs - startMs;
@@ -154,7 +163,7 @@ void Frame(void* data) {
     std::fprintf(stderr, "web: scene %s, first frame drawn %.0f ms after the page started loading\n", run.scene.c_str(),
                  endMs);
   }
-  if ((run.options.frames > 0 && run.frames >= run.options.frames) || engine.quitRequested()) Finish(run);
+  if ((run.options.frames > 0 && run.frames >= run.options.frames) || engine.quitRequested()) Finish(run, 0, {});
 }
 
 }  // namespace
@@ -218,9 +227,12 @@ std::string WebApp::PageQuery() {
   return query;
 }
 
-bool WebApp::running() { return Current() != nullptr; }
+bool WebApp::running() { return Current() != nullptr && !Current()->ended; }
 
 void WebApp::ReportEnd(int status, const std::string& message) {
+  static bool reported = false;  // the first report says why; a later one would only repeat it
+  if (reported) return;
+  reported = true;
   EM_ASM({ if (Module["ramkartEnded"]) Module["ramkartEnded"]($0, UTF8ToString($1)); }, status, message.c_str());
 }
 
@@ -231,5 +243,5 @@ void WebApp::SyncStorage() {
 }  // namespace rk
 
 extern "C" EMSCRIPTEN_KEEPALIVE void rk_web_page_hide() {
-  if (auto& run = rk::Current()) rk::SaveNow(*run);
+  if (rk::WebApp::running()) rk::SaveNow(*rk::Current());
 }

@@ -23,7 +23,8 @@ class WebApp {
   static int Start(std::unique_ptr<Engine> engine, const AppOptions& options);
   /// True while Start's frames run.
   [[nodiscard]] static bool running();
-  /// Tells the page the run ended with this exit status (Module.ramkartEnded, if the page has one).
+  /// Tells the page the run ended with this exit status (Module.ramkartEnded, if the page has
+  /// one); only the first call of a page load does.
   static void ReportEnd(int status, const std::string& message = {});
   /// The page address's query string ("?autoplay&seed=7"), empty outside a page.
   [[nodiscard]] static std::string PageQuery();

@@ -10,9 +10,11 @@
 //      screenshot mid-race that must show the race (many colours, no single one covering it);
 //   2. opens it again in a fresh profile: the same line, apart from wall_ms;
 //   3. opens the page again in the first profile: the save written by the first race is read
-//      back (the game's save file after start-up holds the same progress);
+//      back (the game's save file after start-up holds the same progress); the window turns to
+//      landscape meanwhile and the canvas follows;
 //   4. breaks the save in IndexedDB: the game keeps it aside as prefs.json.corrupt and starts
-//      with defaults, as on the desktop.
+//      with defaults, as on the desktop;
+//   5. opens the page in a browser without WebGL 2: it says so and downloads nothing more.
 // Exits 0 when all of it holds, 1 (saying what failed) otherwise.
 'use strict';
 
@@ -38,9 +40,11 @@ function check(ok, what) {
 
 // --- a static server for the build folder -------------------------------------------------
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+const requested = [];
 function serve(dir) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '');
+    requested.push(name);
     const file = path.join(dir, name);
     if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
@@ -131,8 +135,8 @@ function findYellow(png) {
 // --- one page load -----------------------------------------------------------------------
 const viewport = { width: 720, height: 1280 };
 
-async function openProfile(dir) {
-  const args = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--mute-audio',
+async function openProfile(dir, extraArgs = []) {
+  const args = [...extraArgs, '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--mute-audio',
                 '--autoplay-policy=no-user-gesture-required'];
   if (typeof process.geteuid === 'function' && process.geteuid() === 0) args.push('--no-sandbox');  // root only
   return chromium.launchPersistentContext(dir, {
@@ -250,7 +254,12 @@ async function main() {
 
     // 3. The first profile again: its save is read back.
     context = await openProfile(profileA);
-    const third = await load(context, base, '?frames=30');
+    // The phone turns to landscape while the page runs: the canvas follows.
+    const third = await load(context, base, '?frames=90&stats', {
+      onPage: async (page) => page.setViewportSize({ width: 1280, height: 720 }),
+    });
+    const turned = third.lines.find((l) => /^stats: \d+ frames at/.test(l));
+    check(!!turned && /frames at 1280x720/.test(turned), 'the canvas follows the window when it turns: ' + turned);
     const save3 = await third.page.evaluate((dir) => Module.FS.readFile(dir + '/prefs.json', { encoding: 'utf8' }), dataDir);
     const progress = (text) => { const j = JSON.parse(text); return JSON.stringify([j.ints, j.floats]); };
     check(third.ended === 0 && progress(save1) === progress(save3),
@@ -267,6 +276,19 @@ async function main() {
                  (await fourth.page.evaluate((dir) => Module.FS.readFile(dir + '/prefs.json.corrupt', { encoding: 'utf8' }), dataDir)) === '{ not json';
     check(fourth.ended === 0 && kept && fourth.lines.some((l) => /prefs\.json/.test(l)),
           'a broken save is kept as prefs.json.corrupt and the game says so (' + names.join(', ') + ')');
+    await context.close();
+
+    // 5. A browser without WebGL 2: a message, and the game is not downloaded.
+    context = await openProfile(path.join(tmp, 'nowebgl2'), ['--disable-webgl2']);
+    {
+      const page = context.pages()[0] || (await context.newPage());
+      requested.length = 0;
+      await page.goto(base + '/ramkart.html', { waitUntil: 'load' });
+      await page.waitForTimeout(1000);
+      const message = await page.textContent('#status');
+      check(/WebGL 2/.test(message) && !requested.some((n) => /\.(js|wasm|data)$/.test(n)),
+            'without WebGL 2 the page says so and downloads nothing more (' + message.trim().slice(0, 60) + '…)');
+    }
     await context.close();
   } finally {
     server.close();
