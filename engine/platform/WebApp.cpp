@@ -213,6 +213,22 @@ int WebApp::Start(std::unique_ptr<Engine> engine, const AppOptions& options) {
   EM_ASM({
     window.addEventListener("pagehide", function() { Module["_rk_web_page_hide"](); });
   });
+  // Browsers start sound only from a player's gesture. The touch handlers above keep the
+  // emulated mouse events from the page, and a touchstart does not count as a gesture, so the
+  // sound is started here on the end of a touch, a click or a key. (The list is in parentheses:
+  // the macro would split it at its commas.)
+  EM_ASM({
+    function resume() {
+      if (typeof AL === "undefined" || !AL.contexts) return;
+      for (var id in AL.contexts) {
+        var c = AL.contexts[id];
+        if (c && c.audioCtx && c.audioCtx.state === "suspended") c.audioCtx.resume();
+      }
+    }
+    (["touchend", "pointerup", "click", "keydown"]).forEach(function(type) {
+      document.addEventListener(type, resume, true);
+    });
+  });
   SyncSizes(*run);
   run->runStartMs = emscripten_get_now();
   Current() = std::move(run);

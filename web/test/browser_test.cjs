@@ -135,9 +135,10 @@ function findYellow(png) {
 // --- one page load -----------------------------------------------------------------------
 const viewport = { width: 720, height: 1280 };
 
-async function openProfile(dir, extraArgs = []) {
-  const args = [...extraArgs, '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--mute-audio',
-                '--autoplay-policy=no-user-gesture-required'];
+async function openProfile(dir, extraArgs = [], { gestureForSound = false } = {}) {
+  const args = [...extraArgs, '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--mute-audio'];
+  // The autoplay races have no player to tap: let their sound start without one.
+  if (!gestureForSound) args.push('--autoplay-policy=no-user-gesture-required');
   if (typeof process.geteuid === 'function' && process.geteuid() === 0) args.push('--no-sandbox');  // root only
   return chromium.launchPersistentContext(dir, {
     executablePath: process.env.RAMKART_CHROMIUM || '/usr/bin/chromium',
@@ -183,7 +184,11 @@ async function main() {
   const figures = {};
   try {
     // 0. A player's start: a finger taps the start control and the race sets off.
-    let context = await openProfile(path.join(tmp, 'tap'));
+    let context = await openProfile(path.join(tmp, 'tap'), [], { gestureForSound: true });
+    const soundState = (page) => page.evaluate(() => {
+      const states = Object.values((typeof AL !== 'undefined' && AL.contexts) || {}).map((c) => c.audioCtx.state);
+      return states.join(',') || 'none';
+    });
     {
       const page = context.pages()[0] || (await context.newPage());
       const lines = [];
@@ -196,9 +201,13 @@ async function main() {
       fs.writeFileSync(path.join(outDir, 'before-tap.png'), before);
       const button = findYellow(decodePng(before));
       check(!!button, 'the start control shows before the race' + (button ? ' at ' + button.x + ',' + button.y : ''));
+      const soundBefore = await soundState(page);
+      check(soundBefore === 'suspended', 'the sound waits for a gesture before the tap (' + soundBefore + ')');
       if (button) {
         await page.touchscreen.tap(button.x, button.y);
         await page.waitForTimeout(4000);
+        const soundAfter = await soundState(page);
+        check(soundAfter === 'running', 'the tap starts the sound (' + soundAfter + ')');
         const after = await page.screenshot();
         fs.writeFileSync(path.join(outDir, 'after-tap.png'), after);
         check(!findYellow(decodePng(after)) && !after.equals(before), 'a tap on it starts the race (the control is gone, the view moves on)');
