@@ -5,7 +5,7 @@
 //   {"type": "UITransformPulse", "target": "<element>", "speed": 6.28, "amplitude": 0.1, "time": 0}
 //   {"type": "Tutorial", "position": <curve>, "amplitude": 120, "speed": 1}
 //   {"type": "Button3D", "target": "<element>", "onClickOffset": 14, "overrideDisplayActive": false}
-//   {"type": "TabGroup"}
+//   {"type": "TabGroup"}        on an element holding its tabs (or one after them in the file)
 //   {"type": "TabButton", "group": "<element with a TabGroup>",
 //    "onTabSelected": [<action>, ...], "onTabDeselected": [<action>, ...]}
 //       action: {"call": "SetUpgradeActive" | "Show" | "Hide" | "Press" | "Release",
@@ -151,12 +151,6 @@ void Wire(TabButton& tab, rk::CallbackList<>& list, const std::vector<TabAction>
   }
 }
 
-/// The group on an element, made there when its own widget entry has not been built yet.
-TabGroup& GroupOn(rk::GameObject& go) {
-  if (TabGroup* g = go.GetComponent<TabGroup>()) return *g;
-  return go.AddComponent<TabGroup>();
-}
-
 }  // namespace
 
 void RegisterPanelWidgets(rk::UiWidgetTypes& types) {
@@ -226,7 +220,7 @@ void RegisterPanelWidgets(rk::UiWidgetTypes& types) {
 
   types.RegisterLinked("TabGroup", [](const rk::DataNode& w, Links&) -> rk::UiWidgetBuild {
     OnlyFields(w, {});
-    return [](rk::GameObject& go, const rk::UiLayout&) { (void)GroupOn(go); };
+    return [](rk::GameObject& go, const rk::UiLayout&) { (void)go.AddComponent<TabGroup>(); };
   });
 
   types.RegisterLinked("TabButton", [](const rk::DataNode& w, Links& links) -> rk::UiWidgetBuild {
@@ -236,9 +230,17 @@ void RegisterPanelWidgets(rk::UiWidgetTypes& types) {
     const std::string group = ElementField(w, "group", links, rk::UiPart::Rect, "TabGroup");
     const std::vector<TabAction> selected = ReadTabActions(w, "onTabSelected", links);
     const std::vector<TabAction> deselected = ReadTabActions(w, "onTabDeselected", links);
+    const std::string path = FieldPath(w, "group");
     return [=](rk::GameObject& go, const rk::UiLayout& layout) {
+      rk::GameObject& groupObject = layout.Object(group);
+      // The group picks its last tab in its first-frame step, which runs in the order the
+      // widgets were added: after the tabs' own steps only when it is added after them.
+      if (groupObject.GetComponent<TabGroup>())
+        throw rk::DataError(layout.file() + ": " + path + ": expected \"" + group +
+                            "\" to come after the tab in the file (an element holding the tabs, or a later one), "
+                            "so that every tab joins the group before it selects one");
       TabButton& tab = go.AddComponent<TabButton>();
-      tab.tabGroup = GroupOn(layout.Object(group));
+      tab.tabGroupObject = groupObject;
       Wire(tab, tab.onTabSelected, selected, layout);
       Wire(tab, tab.onTabDeselected, deselected, layout);
     };

@@ -6,6 +6,7 @@ namespace game {
 
 void TabButton::Start() {
   background = gameObject().GetComponent<rk::UiImage>();
+  if (!tabGroup && tabGroupObject) tabGroup = tabGroupObject->GetComponent<TabGroup>();
   if (TabGroup* group = tabGroup.Get()) group->Subscribe(*this);
 }
 

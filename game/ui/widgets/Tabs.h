@@ -6,6 +6,7 @@
 
 #include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/UiImage.h"
@@ -21,6 +22,9 @@ class TabButton : public rk::Component,
   RK_COMPONENT(TabButton)
  public:
   rk::Ref<TabGroup> tabGroup;
+  /// Where tabGroup is found at the first frame when it is not set (a screen file names the
+  /// group's element, whose widget is added after the tabs).
+  rk::Ref<rk::GameObject> tabGroupObject;
   rk::Ref<rk::UiImage> background;  ///< the image on the tab's own object, set before the first frame
   rk::CallbackList<> onTabSelected;
   rk::CallbackList<> onTabDeselected;
@@ -32,7 +36,7 @@ class TabButton : public rk::Component,
   void OnPointerEnter(const rk::PointerEventData& e) override;
   void OnPointerClick(const rk::PointerEventData& e) override;
   void OnPointerExit(const rk::PointerEventData& e) override;
-  void Visit(rk::FieldVisitor& v) override { v(tabGroup, background, onTabSelected, onTabDeselected); }
+  void Visit(rk::FieldVisitor& v) override { v(tabGroup, tabGroupObject, background, onTabSelected, onTabDeselected); }
 };
 
 class TabGroup : public rk::Component {
