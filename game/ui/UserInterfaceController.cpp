@@ -113,4 +113,6 @@ void UserInterfaceController::LandingReward(const rk::Vec3& screenPosition, int 
   UpdateFlyingCoinMultiplier(true);
 }
 
+void UserInterfaceController::OnLeadChanged(bool /*isPlayer*/) {}
+
 }  // namespace game

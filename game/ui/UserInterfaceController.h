@@ -65,6 +65,9 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   /// The landing sequence has multiplied and paid the flying coins.
   void LandingReward(const rk::Vec3& screenPosition, int coinCount, float multiplier);
 
+  /// The crown has moved: to the player's kart (true) or to an opponent's.
+  void OnLeadChanged(bool isPlayer);
+
   void UpdateCoinCount();
   void UpdateKillCount();
   void UpdateFlyingCoinMultiplier(bool bop);
