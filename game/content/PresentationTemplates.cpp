@@ -46,8 +46,8 @@ rk::GameObject& Rect(rk::Engine& engine, const char* name, rk::GameObject& paren
   return go;
 }
 
-/// A map pin pointing up: a disc with a point above it and a white ring inside, in `size`
-/// pixels square. Drawn once and shared.
+/// A map pin pointing up: a disc with a point above it and a white ring inside. Drawn once and
+/// shared.
 rk::SpritePtr PinSprite() {
   static const rk::SpritePtr sprite = [] {
     constexpr int n = 64;
@@ -64,14 +64,13 @@ rk::SpritePtr PinSprite() {
         const float edge = std::clamp(r + 0.5f - d, 0.0f, 1.0f);
         float a = std::max(edge, point ? 1.0f : 0.0f);
         float white = std::clamp(1.0f - std::fabs(d - r * 0.5f) / 3.0f, 0.0f, 1.0f);  // the ring
-        const std::size_t i = static_cast<std::size_t>((y * n + x) * 4);
+        const std::size_t i = static_cast<std::size_t>(((n - 1 - y) * n + x) * 4);  // first row on top
         const auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
         px[i] = byte(1.0f);
         px[i + 1] = byte(white);
         px[i + 2] = byte(white);
         px[i + 3] = byte(a);
       }
-    // Rows go bottom to top in the texture: the point at high y is at the top of the sprite.
     rk::TexturePtr tex = rk::Texture::FromPixels(n, n, std::move(px));
     return rk::Sprite::FromTexture("Pin", std::move(tex));
   }();
@@ -95,6 +94,7 @@ PresentationTuning PresentationTuning::FromData(const rk::DataNode& root) {
   p.crown.gemColor = c.Color("gemColor");
   const rk::DataNode t = root.Child("tag");
   p.tag.size = PositiveVec2(t, "size", 4000.0f);
+  p.tag.playerWidth = t.Float("playerWidth", 1.0f, 4000.0f);
   p.tag.worldScale = t.Float("worldScale", 0.0001f, 1.0f);
   p.tag.fontSize = t.Float("fontSize", 1.0f, 500.0f);
   p.tag.flagSize = PositiveVec2(t, "flagSize", 4000.0f);
@@ -177,7 +177,7 @@ void AddNameTag(rk::Engine& engine, const KartTemplate& kart, bool player, const
   rk::GameObject& tag = engine.CreateObject("NameTag", &anchor->transform());
   rk::Canvas& canvas = tag.AddComponent<rk::Canvas>();
   canvas.renderMode = rk::Canvas::RenderMode::WorldSpace;
-  rk::RectTransform::Ensure(tag).SetSizeDelta(t.size);
+  rk::RectTransform::Ensure(tag).SetSizeDelta(player ? rk::Vec2(t.playerWidth, t.size.y) : t.size);
   tag.transform().SetLocalScale(rk::Vec3(t.worldScale));
 
   rk::GameObject& backing = Rect(engine, "Backing", tag);
@@ -234,8 +234,12 @@ void BuildRacerPresentation(rk::Engine& engine, CartManager& roster, const Prese
   rk::GameObject& marker = engine.CreateTemplate("Marker");
   rk::RectTransform::Ensure(marker).SetSizeDelta(rk::Vec2(tuning.marker.size));
   marker.AddComponent<OpponentExpressionIndicator>();
+  // The pin's tip is the marker's point: the pin hangs back from it, away from the opponent.
   rk::GameObject& pin = engine.CreateTemplate("Pin", &marker.transform());
-  rk::RectTransform::Ensure(pin).Stretch();
+  rk::RectTransform& pinRect = rk::RectTransform::Ensure(pin);
+  pinRect.SetPivot(rk::Vec2(0.5f, 1.0f));
+  pinRect.SetSizeDelta(rk::Vec2(tuning.marker.size));
+  pinRect.SetAnchoredPosition(rk::Vec2(0.0f));
   rk::UiImage& image = pin.AddComponent<rk::UiImage>();
   image.sprite = PinSprite();
   image.color = tuning.marker.color;

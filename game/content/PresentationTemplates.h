@@ -44,6 +44,7 @@ struct CrownTuning {
 
 struct NameTagTuning {
   rk::Vec2 size{360.0f, 84.0f};  ///< canvas units
+  float playerWidth = 220.0f;    ///< the player's tag: "YOU" and no flag
   float worldScale = 0.0065f;    ///< world units per canvas unit
   float fontSize = 50.0f;
   rk::Vec2 flagSize{84.0f, 56.0f};

@@ -51,7 +51,8 @@ void OpponentExpressionIndicator::Update() {
   const Placement place = Place(s, rk::Vec2(static_cast<float>(screen.width), static_cast<float>(screen.height)));
   rk::Transform& t = rect->transform();
   t.SetPosition(rk::Vec3(place.position, t.position().z));
-  if (place.angleDegrees) t.SetRotation(rk::Euler(rk::Vec3(0.0f, 0.0f, *place.angleDegrees)));
+  // On screen the marker points down at the opponent from above it.
+  t.SetRotation(rk::Euler(rk::Vec3(0.0f, 0.0f, place.angleDegrees.value_or(180.0f))));
 }
 
 }  // namespace game
