@@ -181,9 +181,9 @@ TEST(OpponentExpressionIndicator, OnScreenItSitsOnTheOpponentElseOnTheEdgePointi
   ASSERT_TRUE(behind.angleDegrees);
   EXPECT_EQ(behind.position, mirrored.position);
   EXPECT_EQ(*behind.angleDegrees, *mirrored.angleDegrees);
-  // Down-left of the centre behind the camera points up-right: toward where it is behind.
-  EXPECT_GT(behind.position.x, 360.0f);
-  EXPECT_GT(behind.position.y, 640.0f);
+  // Its mirror (-100, -200) lies down-left of the screen: the marker clings to that corner.
+  EXPECT_LT(behind.position.x, 100.0f);
+  EXPECT_LT(behind.position.y, 200.0f);
 }
 
 TEST(PresentationTuning, TheNamesListIsCheckedNamingFileAndLine) {
