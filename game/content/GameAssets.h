@@ -14,6 +14,7 @@
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
 #include "game/ui/StartControl.h"
+#include "game/ui/UserInterfaceController.h"
 
 namespace game {
 
@@ -46,6 +47,7 @@ struct GameAssets {
   LevelCatalogue levels;
   TrackObjectCatalogue trackObjects;  ///< assets/objects.json
   PresentationTuning presentation;    ///< crown, name tags, markers and names.txt
+  InterfaceScreens screens;           ///< assets/ui/*.json
   std::shared_ptr<UserProgression> userProgression;
 
   /// Loads everything under `dir`; throws rk::DataError naming the file and field on bad data.
