@@ -39,6 +39,7 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   a.roster.defaultGravity = roster.root().Float("defaultGravity", -1000.0f, 0.0f);
   a.roster.opponentCount = roster.root().Int("opponentCount", 0, 63);
   a.startControl = StartControlLayout::FromData(rk::DataFile::Load(dir / "ui" / "start.json").root());
+  a.screens = InterfaceScreens::Load(dir);
   a.autoplay = AutoplayTuning::FromData(rk::DataFile::Load(dir / "autoplay.json").root());
   a.racers = RacerTuning::Load(dir / "racers.json", dir / "sounds.json");
   a.kartLooks = KartLooksTuning::FromData(rk::DataFile::Load(dir / "kartlooks.json").root());

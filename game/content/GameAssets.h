@@ -13,6 +13,7 @@
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
 #include "game/ui/StartControl.h"
+#include "game/ui/UserInterfaceController.h"
 
 namespace game {
 
@@ -44,6 +45,7 @@ struct GameAssets {
   LightingTuning lighting;
   LevelCatalogue levels;
   TrackObjectCatalogue trackObjects;  ///< assets/objects.json
+  InterfaceScreens screens;           ///< assets/ui/*.json
   std::shared_ptr<UserProgression> userProgression;
 
   /// Loads everything under `dir`; throws rk::DataError naming the file and field on bad data.

@@ -1,40 +1,52 @@
 #include "game/ui/UserInterfaceController.h"
 
-#include <algorithm>
-#include <cmath>
-
+#include "engine/core/FieldVisitor.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
 #include "game/content/GameAssets.h"
 #include "game/core/CartManager.h"
-#include "game/core/GameState.h"
+#include "game/ui/ScreenChecks.h"
+#include "game/ui/widgets/CoinPickup.h"
+#include "game/ui/widgets/UIPopup.h"
 
 namespace game {
 
 namespace {
 
-std::string Whole(float value) { return std::to_string(static_cast<long long>(std::lround(value))); }
-
-/// prefix followed by text (appended, not concatenated: g++ 12 warns falsely on small concatenations).
-std::string Prefixed(const char* prefix, const std::string& text) {
-  std::string s(prefix);
-  s.append(text);
-  return s;
-}
-
-/// Coins of a pick-up: one for each started unit of a positive amount, none otherwise.
-int CoinsOf(float amount) { return amount > 0.0f ? static_cast<int>(std::ceil(amount)) : 0; }
-
 constexpr float kDefaultPhysicsStep = 1.0f / 60.0f;
 
 }  // namespace
 
+void RequireFlowElements(const InterfaceScreens&) {}
+
 void UserInterfaceController::Awake() {
   ClaimInstance();
-  // The scene builder does not author the interface yet: its tuning comes from game.json.
-  if (GameAssets::Loaded()) tutorialGlidingTimeScale = GameAssets::Get().tuning.tutorialGlidingTimeScale;
+  rk::Engine& engine = gameObject().engine();
+  if (GameAssets::Loaded()) {
+    const GameAssets& assets = GameAssets::Get();
+    tutorialGlidingTimeScale = assets.tuning.tutorialGlidingTimeScale;
+    userProgression = assets.userProgression;
+    // The screens, bottom to top in the order of their canvases' sorting.
+    preGameLayout_ = rk::BuildScreen(engine, assets.screens.preGame);
+    hudLayout_ = rk::BuildScreen(engine, assets.screens.hud);
+    resultsLayout_ = rk::BuildScreen(engine, assets.screens.results);
+    tutorialsLayout_ = rk::BuildScreen(engine, assets.screens.tutorials);
+    unlockLayout_ = rk::BuildScreen(engine, assets.screens.unlock);
+    BindFlow();
+    BindHud();
+    BindShop();
+    BindResults();
+  }
   // The kill counter follows every knock-out; the roster has emptied the list at its creation.
   CartManager::OnOpponentKill.Add(*this, [this] { UpdateKillCount(); });
 }
+
+void UserInterfaceController::BindFlow() {}
 
 void UserInterfaceController::Start() {
   UpdateKillCount();
@@ -45,49 +57,39 @@ void UserInterfaceController::Update() {
   // Test key: forget every saved value. No save follows and what is loaded stays in memory.
   rk::Engine& engine = gameObject().engine();
   if (DevKeys::enabled && engine.input().GetKeyDown(rk::Key::B)) engine.prefs().DeleteAll();
-  // The kill tutorial slows the race until it is closed. Its panel and control come with the
-  // screens; until then a tap anywhere closes it, as the panel's control will.
-  if (tutorialKillVisible && engine.input().GetMouseButtonDown()) ToggleKillTutorial(false);
+  // Until the kill tutorial's panel is laid out, a tap anywhere closes it, as its control will.
+  if (tutorialKillVisible && !tutorialKillPanel && engine.input().GetMouseButtonDown()) ToggleKillTutorial(false);
+  UpdateHud();
 }
 
-void UserInterfaceController::UpdateCoinCount() {
-  coinCountText = Prefixed(coinPrefix ? "$" : "", Whole(GameState::coins));
+void UserInterfaceController::LateUpdate() { PlaceKillStats(); }
+
+void UserInterfaceController::Visit(rk::FieldVisitor& v) {
+  v(preGame, inGame, postGame, nameInput, controlsTutorial, tutorialKillPanel, tutorialGlidingPanel, settingsContent,
+    hapticsOn, hapticsOff, soundOn, soundOff);
+  v(countdown, countdownText, trackProgress, progress, playerIndicator, leaderIndicator, playerPosition, coins,
+    coinCount, kills, killCount, powerup, powerupIcon, popupParent, killCoinPopup, landingRewardPopup,
+    coinPickupTemplate, coinBurstPickupTemplate, activePowerupCoroutine_);
+  v(upgradeInfo, upgradeCurrent, upgradeNext, upgradeWithCurrency, upgradeWithRewardedVideo, upgradeCost,
+    upgradeButton, upgradeButtonClickable, nextUpgradeBackground);
+  v(rankingsParent, finishText, postPlace, postCoinCount, postKillCount, levelProgress, currentLevel, nextLevel,
+    postGameContinue, postGameContinueText, rewardedVideoCoinMultiplierParent, coinMultiplierButton, revive,
+    reviveButton, reviveBar, flyingCoinPanel, flyingCoin, flyingCoins, flyingCoinMultiplierTarget, standingsNames);
 }
 
-void UserInterfaceController::UpdateKillCount() {
-  const CartManager* roster = CartManager::Instance();
-  killCountText = Prefixed("x", std::to_string(roster ? roster->playerKills : 0));
-}
+void UserInterfaceController::OnGameStateChanged(EGameState) {}
+void UserInterfaceController::ToggleTutorial(bool) {}
+void UserInterfaceController::ToggleSettings() {}
+void UserInterfaceController::ToggleHaptics() {}
+void UserInterfaceController::SetHapticsIcon(bool) {}
+void UserInterfaceController::ToggleSound() {}
+void UserInterfaceController::SetSoundIcon(bool) {}
+void UserInterfaceController::OnPrivacyPolicyTriggered() {}
+void UserInterfaceController::OnPlayerNameChanged() {}
+void UserInterfaceController::OnRaceStart() {}
+void UserInterfaceController::OnFinishGlideStart(float) {}
 
-void UserInterfaceController::UpdateFlyingCoinMultiplier(bool) {
-  const GameState* state = GameState::Instance();
-  flyingCoinsText = Prefixed("+", Whole(state ? state->flyingCoinsCollected : 0.0f));
-}
-
-void UserInterfaceController::CoinPickup(float amount, const rk::Vec2&) {
-  UpdateCoinCount();
-  coinsFlying += CoinsOf(amount);
-}
-
-void UserInterfaceController::FlyingCoinPickup(float amount, const rk::Vec2&) {
-  UpdateFlyingCoinMultiplier(false);
-  flyingCoinsFlying += CoinsOf(amount);
-}
-
-void UserInterfaceController::PowerupPickup(const rk::SpritePtr& powerupIcon) {
-  powerupIconShown = powerupIcon;
-  ++powerupsShown;
-}
-
-void UserInterfaceController::OnOpponentKill(const rk::Vec3& screenPosition, float coinReward) {
-  const rk::Screen& screen = gameObject().engine().screen();
-  const int w = screen.width;
-  const int h = screen.height;
-  const float x = std::clamp(screenPosition.x, static_cast<float>(w / 10), static_cast<float>(w - w / 10));
-  const float y = std::clamp(screenPosition.y, static_cast<float>(h / 10), static_cast<float>(h - h / 10));
-  killPopups.push_back({rk::Vec2(x, y), Prefixed("+", Whole(coinReward))});
-  CoinPickup(5.0f, rk::Vec2(x, y));
-}
+rk::Routine UserInterfaceController::TutorialGliding() { co_return; }
 
 void UserInterfaceController::CheckKillTutorial() {
   rk::Engine& engine = gameObject().engine();
@@ -106,11 +108,6 @@ void UserInterfaceController::ToggleKillTutorial(bool active) {
     engine.time().timeScale = 1.0f;
     engine.time().fixedDeltaTime = kDefaultPhysicsStep;
   }
-}
-
-void UserInterfaceController::LandingReward(const rk::Vec3& screenPosition, int coinCount, float multiplier) {
-  landingReward = LandingRewardShown{screenPosition, coinCount, multiplier};
-  UpdateFlyingCoinMultiplier(true);
 }
 
 }  // namespace game

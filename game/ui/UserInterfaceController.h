@@ -1,77 +1,251 @@
 #pragma once
-// The race's screens. The game state reads which upgrade the shop has selected and whether the
-// coin-multiplier video was watched; the track objects, the knock-outs and the landing report
-// their rewards here. Until the screens are built this keeps what needs no screen: the counters'
-// texts, the last power-up shown, the landing reward and the kill tutorial's time scale.
+// The race's screens: pre-race (start, shop, settings, name), the HUD, the results with the
+// revive and coin-multiplier offers, the tutorials, and the pop-ups and flying coins. The
+// screens are laid out from assets/ui/*.json (see InterfaceScreens) and built at creation; the
+// fields below are the elements this controller drives, looked up by name once built.
+//
+// The work is split by screen across four files:
+//   UserInterfaceController.cpp  screen flow, settings, name, tutorials, creation and binding
+//   UserInterfaceHud.cpp         the race HUD: bar, place, countdown, counters, pop-ups
+//   UserInterfaceShop.cpp        the upgrade shop
+//   UserInterfaceResults.cpp     results, revive, coin multiplier, landing reward
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Curve.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 #include "engine/math/Math.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/UiLayout.h"
 #include "game/core/DevKeys.h"
+#include "game/core/GameState.h"
 #include "game/core/SceneSingleton.h"
 #include "game/progression/UserProgression.h"
 
+namespace rk {
+class Button;
+class CanvasGroup;
+class InputField;
+class RectTransform;
+class Text;
+class UiImage;
+}  // namespace rk
+
 namespace game {
+
+class CoinPickup;
+class UIPopup;
+
+/// The authored screens, read and checked at start-up (GameAssets).
+struct InterfaceScreens {
+  rk::UiScreenSpec preGame;    ///< assets/ui/pregame.json: start control, shop, settings, name
+  rk::UiScreenSpec hud;        ///< assets/ui/hud.json: HUD, counters, pop-up parent and templates
+  rk::UiScreenSpec results;    ///< assets/ui/results.json: results, revive, multiplier
+  rk::UiScreenSpec tutorials;  ///< assets/ui/tutorials.json: controls, kill and gliding tutorials
+  rk::UiScreenSpec unlock;     ///< assets/ui/unlock.json: the unlock popup
+
+  /// Reads every screen file under `dir`; throws rk::DataError naming the file and field,
+  /// including for an element a screen needs that is missing or lacks a part.
+  [[nodiscard]] static InterfaceScreens Load(const std::filesystem::path& dir);
+};
 
 class UserInterfaceController : public rk::Component, public SceneSingleton<UserInterfaceController> {
   RK_COMPONENT(UserInterfaceController)
  public:
-  /// The landing reward the results screen shows: where, how many coins fly, and the multiplier.
-  struct LandingRewardShown {
-    rk::Vec3 screenPosition{0.0f};
-    int coinCount = 0;
-    float multiplier = 1.0f;
-  };
+  using Rect = rk::Ref<rk::RectTransform>;
+  using Label = rk::Ref<rk::Text>;
+  using Labels = std::vector<rk::Ref<rk::Text>>;
+  using Image = rk::Ref<rk::UiImage>;
 
-  UpgradeType selectedUpgrade = UpgradeType::Speed;
-  bool rewardedVideoCoinMultiplierWatched = false;
+  // ---------------------------------------------------------------- screen flow (flow)
+  std::shared_ptr<UserProgression> userProgression;
+  Rect preGame;
+  Rect inGame;
+  Rect postGame;
+  rk::Ref<rk::InputField> nameInput;
+  Rect controlsTutorial;
+  Rect tutorialKillPanel;
   float tutorialGlidingTimeScale = 0.25f;  ///< time scale while a tutorial is open, 0 < value <= 1
-  bool coinPrefix = true;                  ///< the coin counter reads "$" before the number
-  bool tutorialKillVisible = false;        ///< the kill tutorial panel is open
+  Rect tutorialGlidingPanel;
+  Rect settingsContent;
+  Image hapticsOn;
+  Image hapticsOff;
+  Image soundOn;
+  Image soundOff;
+  bool tutorialKillVisible = false;  ///< the kill tutorial panel is open
 
-  // What the counters read.
+  void OnGameStateChanged(EGameState gameState);
+  void ToggleTutorial(bool active);
+  void ToggleSettings();
+  void ToggleHaptics();
+  void SetHapticsIcon(bool on);
+  void ToggleSound();
+  void SetSoundIcon(bool on);
+  void OnPrivacyPolicyTriggered();
+  void OnPlayerNameChanged();
+  /// Opens the kill tutorial at the first kill while "tutorialKill" is 0: time slows.
+  void CheckKillTutorial();
+  /// Opens or closes the kill tutorial and records the choice; closing restores normal time.
+  void ToggleKillTutorial(bool active);
+  rk::Routine TutorialGliding();
+
+  // ---------------------------------------------------------------- HUD (hud)
+  Rect countdown;
+  int countdownDuration = 3;
+  rk::Curve countdownTransition = rk::Curve::Constant(1.0f);
+  Label countdownText;
+  rk::Ref<rk::CanvasGroup> trackProgress;
+  Image progress;
+  Image playerIndicator;
+  Image leaderIndicator;
+  Label playerPosition;
+  std::string playerPositionFormatting = "{0}<size=70> {1}</size>";
+  Rect coins;
+  Labels coinCount;
+  bool coinPrefix = true;  ///< the coin counter reads "$" before the number
+  Rect kills;
+  Labels killCount;
+  float killStatsHeightOffset = 1.5f;
+  rk::Curve statsBopScale = rk::Curve::Constant(1.0f);
+  float statsBopDuration = 0.25f;
+  Rect powerup;
+  Image powerupIcon;
+  float powerupDisplayDuration = 1.5f;
+  rk::Curve powerupDisplayScale = rk::Curve::Constant(1.0f);
+  Rect popupParent;
+  rk::Ref<UIPopup> killCoinPopup;
+  rk::Ref<UIPopup> landingRewardPopup;
+  rk::Ref<game::CoinPickup> coinPickupTemplate;
+  rk::Ref<game::CoinPickup> coinBurstPickupTemplate;
+  float coinPickupRate = 0.05f;
+
+  void OnLeadChanged(bool isPlayer);
+  void FadeTrackProgress(bool fadeIn);
+  rk::Routine DoPreRoundCountdown();
+  /// The player took an item: its icon shows for a while.
+  void PowerupPickup(const rk::SpritePtr& icon);
+  rk::Routine DoPowerupPickup();
+  /// A knock-out's coin pop-up and five flying coins; the caller has already paid the coins.
+  void OnOpponentKill(const rk::Vec3& screenPosition, float coinReward);
+  rk::Routine StatsBop(Rect targetRect);
+  void UpdateCoinCount();
+  void UpdateKillCount();
+  /// Coins fly from a screen point to the coin counter; the counter shows the new balance.
+  void CoinPickup(float amount, const rk::Vec2& screenPosition);
+  /// The place suffix of a standings index: "ST", "ND", "RD", else "TH".
+  [[nodiscard]] static const char* PlaceSuffix(int index);
+
+  // What the counters read and what flew, kept while the HUD elements are being laid out.
   std::string coinCountText;
   std::string killCountText;
-  std::string flyingCoinsText;
-  std::optional<LandingRewardShown> landingReward;
   rk::SpritePtr powerupIconShown;  ///< the icon of the last item the player took
   int powerupsShown = 0;           ///< items the player took this race
   int coinsFlying = 0;             ///< coins sent flying to the coin counter this race
-  int flyingCoinsFlying = 0;       ///< coins sent flying to the flying-coin counter this race
-  /// The knock-out pop-ups: where (kept a tenth of the screen in from its edges) and the text.
   struct KillPopup {
     rk::Vec2 screenPosition{0.0f};
     std::string text;
   };
   std::vector<KillPopup> killPopups;
 
-  /// A coin was collected (amount coins fly to the counter); the counter shows the new balance.
-  void CoinPickup(float amount, const rk::Vec2& screenPosition);
+  // ---------------------------------------------------------------- shop (flow)
+  Label upgradeInfo;
+  Label upgradeCurrent;
+  Label upgradeNext;
+  Rect upgradeWithCurrency;
+  Rect upgradeWithRewardedVideo;
+  Label upgradeCost;
+  std::vector<Image> upgradeButton;  ///< 0: the buy button's face, 1: its backdrop
+  rk::Ref<rk::Button> upgradeButtonClickable;
+  Image nextUpgradeBackground;
+  UpgradeType selectedUpgrade = UpgradeType::Speed;
+
+  void UpdateUpgradeDisplay(UpgradeType upgradeType, const rk::Color& defaultColor, const rk::Color& backdropColor);
+
+  // ---------------------------------------------------------------- results (results)
+  Rect rankingsParent;
+  Labels finishText;
+  Label postPlace;
+  Labels postCoinCount;
+  Labels postKillCount;
+  Image levelProgress;
+  Label currentLevel;
+  Label nextLevel;
+  Rect postGameContinue;
+  Labels postGameContinueText;
+  Rect rewardedVideoCoinMultiplierParent;
+  rk::Ref<rk::Button> coinMultiplierButton;
+  bool rewardedVideoCoinMultiplierWatched = false;
+  Rect revive;
+  rk::Ref<rk::Button> reviveButton;
+  Image reviveBar;
+  Rect flyingCoinPanel;
+  Image flyingCoin;
+  Labels flyingCoins;
+  Rect flyingCoinMultiplierTarget;
+  Labels standingsNames;
+
+  // What the flying-coin counter and the landing showed, kept while the results are laid out.
+  std::string flyingCoinsText;
+  int flyingCoinsFlying = 0;
+  struct LandingRewardShown {
+    rk::Vec3 screenPosition{0.0f};
+    float coinCount = 0.0f;
+    float multiplier = 1.0f;
+  };
+  std::optional<LandingRewardShown> landingReward;
+
   /// A flying coin was collected; the caller has already added it to the flying total.
   void FlyingCoinPickup(float amount, const rk::Vec2& screenPosition);
-  /// The player took an item: its icon shows.
-  void PowerupPickup(const rk::SpritePtr& powerupIcon);
-  /// A knock-out's coin pop-up; the caller has already added the coins to the balance.
-  void OnOpponentKill(const rk::Vec3& screenPosition, float coinReward);
-  /// Opens the kill tutorial at the first kill while "tutorialKill" is 0: time slows.
-  void CheckKillTutorial();
-  /// Opens or closes the kill tutorial and records the choice; closing restores normal time.
-  void ToggleKillTutorial(bool active);
-  /// The landing sequence has multiplied and paid the flying coins.
-  void LandingReward(const rk::Vec3& screenPosition, int coinCount, float multiplier);
-
-  void UpdateCoinCount();
-  void UpdateKillCount();
   void UpdateFlyingCoinMultiplier(bool bop);
+  /// The landing sequence has multiplied and paid the flying coins.
+  void LandingReward(const rk::Vec3& screenPosition, float coinCount, float multiplier);
+  void ApplyFlyingCoinMultiplier();
+  rk::Routine LerpFlyingCoinCount(float current, float target);
+  void PostGameEvaluation(bool sucess, int playerPosition);
+  void UpdateStandings();
+  rk::Routine ReviveCountdown();
+  void CoinBurst(float amount, const rk::Vec2& screenPosition);
+  void OnPlayerRevived();
 
+  // ---------------------------------------------------------------- engine hooks (flow)
   void Awake() override;
   void Start() override;
   void Update() override;
+  void LateUpdate() override;
+  void Visit(rk::FieldVisitor& v) override;
+
+ private:
+  // Built screens, kept for lookups by name.
+  rk::UiLayout preGameLayout_, hudLayout_, resultsLayout_, tutorialsLayout_, unlockLayout_;
+
+  // flow
+  bool settingsVisible_ = false;
+  void BindFlow();
+  void OnRaceStart();
+  void OnFinishGlideStart(float);
+
+  // hud
+  rk::RoutineHandle activePowerupCoroutine_;
+  void BindHud();
+  void UpdateHud();
+  void PlaceKillStats();
+
+  // shop
+  bool upgradeWithRewardedVideoValid_ = false;
+  bool upgradeWithRewardedVideoTriggered_ = false;
+  void BindShop();
+  void OnBuyUpgrade();
+  void OnRewardedVideoLoaded(bool loaded);
+
+  // results
+  bool reviveUsed_ = false;
+  void BindResults();
+  void OnReviveClicked();
+  void OnCoinMultiplierClicked();
 };
 
 }  // namespace game

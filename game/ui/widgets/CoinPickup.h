@@ -1,0 +1,26 @@
+#pragma once
+// A coin on the interface canvas that bursts out from where it was spawned and flies into a
+// counter, scaling along a curve, then destroys itself.
+#include "engine/core/Component.h"
+#include "engine/core/Curve.h"
+#include "engine/core/Object.h"
+#include "engine/ui/RectTransform.h"
+
+namespace game {
+
+class CoinPickup : public rk::Component {
+  RK_COMPONENT(CoinPickup)
+ public:
+  rk::Ref<rk::RectTransform> target;  ///< where the coin flies; read every frame
+  float duration = 0.6f;              ///< flight seconds after the start delay
+  rk::Curve velocity = rk::Curve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
+  rk::Curve scale = rk::Curve::Constant(1.0f);  ///< at least three keys; the third ends the spread
+  rk::Curve spreadVelocity = rk::Curve::Constant(0.2f);
+  float spread = 0.1f;          ///< spread radius as a fraction of half the screen width
+  float verticalOffset = 0.0f;  ///< added along z to the spawn position
+  float delay = 0.0f;           ///< upper bound of the random wait before the flight
+
+  void Visit(rk::FieldVisitor& v) override { v(target); }
+};
+
+}  // namespace game

@@ -1,0 +1,7 @@
+#include "game/ui/WidgetTypes.h"
+
+namespace game {
+
+void RegisterRewardWidgets(rk::UiWidgetTypes&) {}
+
+}  // namespace game
