@@ -2,6 +2,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/ModelPreview.h"
+#include "engine/ui/RectTransform.h"
 
 namespace game {
 
@@ -14,6 +16,16 @@ void UnlockObjectPopup::Awake() {
 }
 
 void UnlockObjectPopup::Start() {
+  // The turning model is drawn by a preview that fills the holder's parent (the backdrop disc)
+  // and looks at the holder, so the holder's turn turns the model.
+  if (rk::GameObject* holder = content.Get()) {
+    rk::Transform* frame = holder->transform().parent();
+    rk::GameObject& view = holder->engine().CreateObject("UnlockPreview", frame ? frame : &holder->transform());
+    rk::RectTransform::Ensure(view).Stretch();
+    rk::ModelPreview& preview = view.AddComponent<rk::ModelPreview>();
+    preview.SetSubject(holder);
+    preview.distance = kPreviewDistance;
+  }
   if (duration <= 0.0f)
     if (rk::Button* b = button.Get()) b->onClick.Add(*this, [this] { CloseObjectPopup(); });
 }
@@ -37,7 +49,6 @@ void UnlockObjectPopup::OpenObjectPopup(const ObjectData& data) {
       model.SetLocalPosition(data.offsetPreview);
       model.SetLocalRotation(rk::Quat(1.0f, 0.0f, 0.0f, 0.0f));
       model.SetLocalScale(data.scalePreview);
-      // The 3D preview pass (drawing `content`'s model into this panel's rectangle) is wired here.
     }
   }
   OnOffPopup(true, [this] {

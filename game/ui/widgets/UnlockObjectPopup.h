@@ -18,6 +18,7 @@ class UnlockObjectPopup : public PopupView, public SceneSingleton<UnlockObjectPo
  public:
   /// One turn of the preview, in seconds.
   static constexpr float kTurnSeconds = 15.0f;
+  static constexpr float kPreviewDistance = 5.0f;  ///< the preview camera's distance, in model units
 
   rk::Ref<rk::Button> button;
   rk::Ref<rk::Text> title;
