@@ -322,10 +322,13 @@ void UserInterfaceController::OnPrivacyPolicyTriggered() {
 }
 
 void UserInterfaceController::ShowConsentSettings() {
-  // The cross-promotion comes back when the consent screen closes. The publisher layer's close
-  // callback is on its way; until it lands the screen opens without one and the cross-promotion
-  // stays hidden for the rest of this pre-race screen.
-  gameObject().engine().sdk().ShowConsentSettings();
+  // The cross-promotion comes back when the consent screen closes, unless this race scene has
+  // gone by then.
+  const rk::Ref<UserInterfaceController> self(this);
+  rk::Engine& engine = gameObject().engine();
+  engine.sdk().ShowConsentSettings([self, &engine] {
+    if (self) engine.sdk().ShowCrossPromo();
+  });
 }
 
 // ------------------------------------------------------------------------------ name

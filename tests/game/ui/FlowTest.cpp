@@ -3,6 +3,7 @@
 // and the three tutorials.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/audio/AudioListener.h"
@@ -170,11 +171,27 @@ TEST_F(FlowTest, SoundOffMutesAtOnceAndAgainAtTheNextRace) {
   EXPECT_FLOAT_EQ(rk::AudioListener::volume(), 1.0f);
 }
 
-TEST_F(FlowTest, ThePrivacyControlHidesTheCrossPromotionAndOpensTheConsentScreen) {
+/// The advert overlay's stand-in: keeps the consent screen open until the test closes it.
+struct HeldConsentScreen : rk::AdPresenter {
+  void ShowInterstitial(std::function<void()> closed) override { closed(); }
+  void ShowRewardedVideo(std::function<void(bool)> finished) override { finished(true); }
+  void SetBannerVisible(bool) override {}
+  void ShowConsentSettings(std::function<void()> closed) override { close = std::move(closed); }
+  std::function<void()> close;
+};
+
+TEST_F(FlowTest, ThePrivacyControlHidesTheCrossPromotionUntilTheConsentScreenCloses) {
+  HeldConsentScreen screen;
+  sdk->SetPresenter(&screen);
   sdk->ShowCrossPromo();
   Press("settingsButton");
   Press("privacyButton");
+  EXPECT_EQ(sdk->consentSettingsShows(), 1);
   EXPECT_FALSE(sdk->crossPromoVisible());
+  ASSERT_TRUE(screen.close);
+  screen.close();
+  EXPECT_TRUE(sdk->crossPromoVisible());
+  sdk->SetPresenter(nullptr);
 }
 
 TEST_F(FlowTest, TheNameIsStoredCleanAndCheckedAgainWhenRestored) {
