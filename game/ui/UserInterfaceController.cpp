@@ -166,7 +166,6 @@ void UserInterfaceController::Start() {
   rk::AudioListener::SetVolume(sound ? 1.0f : 0.0f);
 
   Show(settingsContent, settingsVisible_);
-  BindShopTabs();
 }
 
 // ------------------------------------------------------------------------------ frames

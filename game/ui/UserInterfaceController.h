@@ -260,7 +260,6 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   void BindShop();
   void OnBuyUpgrade();
   void OnRewardedVideoLoaded(bool loaded);
-  void BindShopTabs();
 
   // results
   bool reviveUsed_ = false;

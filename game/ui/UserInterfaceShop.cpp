@@ -11,14 +11,9 @@ namespace game {
 
 namespace {
 
-/// The shop's tabs, by the upgrade each shows. Each tab is a button whose own image carries its
-/// face colour and whose parent's image carries its backdrop colour; the last one is selected
-/// when the screen starts.
-struct ShopTab {
-  const char* name;
-  UpgradeType type;
-};
-constexpr ShopTab kShopTabs[] = {{"tabSpeed", UpgradeType::Speed}, {"tabCoins", UpgradeType::Coins}};
+/// The shop's tabs: each is a TabButton of the "shopTabs" group whose selection calls its
+/// UIUpgrade (its own image carries its face colour, its parent's its backdrop colour).
+constexpr const char* kShopTabs[] = {"tabSpeed", "tabCoins"};
 
 }  // namespace
 
@@ -30,9 +25,11 @@ void RequireShopElements(const InterfaceScreens& s) {
   pre.Require("upgradeButtonFace", rk::UiPart::Image);
   pre.Require("upgradeButtonBack", rk::UiPart::Image | rk::UiPart::Button);
   pre.Require("nextUpgradeBackground", rk::UiPart::Image);
-  for (const ShopTab& tab : kShopTabs) {
-    pre.Require(tab.name, rk::UiPart::Image | rk::UiPart::Button);
-    pre.Require(std::string(tab.name) + "Back", rk::UiPart::Image);
+  pre.Require("shopTabs", rk::UiPart::Rect, "TabGroup");
+  for (const char* tab : kShopTabs) {
+    pre.Require(tab, rk::UiPart::Image, "TabButton");
+    pre.Require(tab, rk::UiPart::Image, "UIUpgrade");
+    pre.Require(std::string(tab) + "Back", rk::UiPart::Image);
   }
 }
 
@@ -53,22 +50,6 @@ void UserInterfaceController::BindShop() {
       UpdateUpgradeDisplay(selectedUpgrade, upgradeButton[0]->color, upgradeButton[1]->color);
       UpdateCoinCount();
     });
-}
-
-void UserInterfaceController::BindShopTabs() {
-  // Each tab selects its upgrade in its own colours; the last tab is selected at the start.
-  const rk::UiLayout& pre = preGameLayout_;
-  if (!pre.Has(kShopTabs[0].name)) return;
-  for (const ShopTab& tab : kShopTabs) {
-    const rk::Ref<rk::UiImage> face = pre.Get<rk::UiImage>(tab.name);
-    const rk::Ref<rk::UiImage> back = pre.Get<rk::UiImage>(std::string(tab.name) + "Back");
-    const UpgradeType type = tab.type;
-    auto select = [this, face, back, type] {
-      if (face && back) UpdateUpgradeDisplay(type, face->color, back->color);
-    };
-    pre.Get<rk::Button>(tab.name).onClick.Add(*this, select);
-    if (&tab == &kShopTabs[std::size(kShopTabs) - 1]) select();
-  }
 }
 
 void UserInterfaceController::UpdateUpgradeDisplay(UpgradeType upgradeType, const rk::Color& defaultColor,

@@ -7,6 +7,9 @@
 
 #include "engine/core/TextFormat.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "game/progression/UserProgression.h"
@@ -19,6 +22,7 @@ namespace {
 class ShopTest : public ::testing::Test, public GameFixture {
  protected:
   void SetUp() override {
+    engine.AddSystem<rk::EventSystem>();
     StartRace();
     ui = UserInterfaceController::Instance();
     ASSERT_NE(ui, nullptr);
@@ -26,11 +30,20 @@ class ShopTest : public ::testing::Test, public GameFixture {
     ASSERT_TRUE(progression);
   }
 
-  rk::Button& ButtonOf(std::string_view name) const { return ui->preGameScreen().Get<rk::Button>(name); }
+  /// A tap through the input path (down this frame, up the next) at an element's centre.
+  void Tap(std::string_view name) {
+    rk::Canvas::ForceUpdateCanvases(engine);
+    const auto corners = ui->preGameScreen().Rect(name).worldCorners();
+    const rk::Vec2 at((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
+    engine.input().Push({rk::InputEvent::Kind::PointerDown, at});
+    Frames(1);
+    engine.input().Push({rk::InputEvent::Kind::PointerUp, at});
+    Frames(1);
+  }
   rk::Color FaceOf(std::string_view tab) const { return ui->preGameScreen().Get<rk::UiImage>(tab).color; }
   rk::Color BackOf(const std::string& tab) const { return ui->preGameScreen().Get<rk::UiImage>(tab + "Back").color; }
-  void ShowSpeed() { ButtonOf("tabSpeed").Press(); }
-  void Buy() { ui->upgradeButtonClickable->Press(); }
+  void ShowSpeed() { Tap("tabSpeed"); }
+  void Buy() { Tap("upgradeButtonBack"); }
 
   UserInterfaceController* ui = nullptr;
   std::shared_ptr<UserProgression> progression;
@@ -41,7 +54,7 @@ TEST_F(ShopTest, TheLastTabIsShownAtTheStartAndEachTabColoursTheBuyButton) {
   EXPECT_EQ(ui->upgradeInfo->text, progression->Definition(UpgradeType::Coins).info + " (Level 1)");
   ShowSpeed();
   EXPECT_EQ(ui->selectedUpgrade, UpgradeType::Speed);
-  ButtonOf("tabCoins").Press();
+  Tap("tabCoins");
   EXPECT_EQ(ui->upgradeButton[0]->color, FaceOf("tabCoins"));
   EXPECT_EQ(ui->upgradeButton[1]->color, BackOf("tabCoins"));
   EXPECT_EQ(ui->nextUpgradeBackground->color, FaceOf("tabCoins"));
