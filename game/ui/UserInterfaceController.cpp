@@ -23,7 +23,6 @@
 #include "game/racers/PlayerCartController.h"
 #include "game/ui/ScreenChecks.h"
 #include "game/ui/widgets/CoinPickup.h"
-#include "game/ui/widgets/UIPopup.h"
 
 namespace game {
 
