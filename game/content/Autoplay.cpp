@@ -15,7 +15,6 @@
 #include "game/racers/OpponentCartController.h"
 #include "game/racers/PlayerCartController.h"
 #include "game/track/LandingPad.h"
-#include "game/ui/StartControl.h"
 #include "game/ui/UserInterfaceController.h"
 
 namespace game {
@@ -129,14 +128,14 @@ void Autoplay::Update() {
 }
 
 void Autoplay::PressStart() {
-  const StartControl* start = StartControl::Instance();
-  if (!start || !start->Showing()) return;
+  const UserInterfaceController* start = UserInterfaceController::Instance();
+  if (!start || !start->StartControlShowing()) return;
   // A tap: down this frame, up the next, over the control.
   if (held_) {
     Release();
     startPressed_ = true;
   } else if (!startPressed_) {
-    Press(start->ScreenCentre());
+    Press(start->StartControlScreenCentre());
   }
 }
 

@@ -11,6 +11,7 @@
 //   UserInterfaceResults.cpp     results, revive, coin multiplier, landing reward
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -77,6 +78,10 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   Image soundOn;
   Image soundOff;
   bool tutorialKillVisible = false;  ///< the kill tutorial panel is open
+  /// The pre-race screen's control that starts the race (GameState::StartGame).
+  rk::Ref<rk::Button> startControl;
+  /// Longest player name kept, in whole characters.
+  static constexpr int kPlayerNameLimit = 24;
 
   void OnGameStateChanged(EGameState gameState);
   void ToggleTutorial(bool active);
@@ -92,6 +97,18 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   /// Opens or closes the kill tutorial and records the choice; closing restores normal time.
   void ToggleKillTutorial(bool active);
   rk::Routine TutorialGliding();
+
+  /// A name as it may be stored and shown: no markup tags (`<...>`), no control characters, no
+  /// broken UTF-8, trimmed of white space, at most kPlayerNameLimit whole characters.
+  [[nodiscard]] static std::string CleanPlayerName(std::string_view name);
+  /// The start control can be pressed now: the race has not started and the pre-race screen shows.
+  [[nodiscard]] bool StartControlShowing() const;
+  /// The centre of the start control in screen pixels (origin bottom-left), as laid out now;
+  /// for drivers that tap it through the input path (--autoplay).
+  [[nodiscard]] rk::Vec2 StartControlScreenCentre() const;
+  /// The built pre-race and tutorial screens, for lookups by name (drivers, tests).
+  [[nodiscard]] const rk::UiLayout& preGameScreen() const { return preGameLayout_; }
+  [[nodiscard]] const rk::UiLayout& tutorialsScreen() const { return tutorialsLayout_; }
 
   // ---------------------------------------------------------------- HUD (hud)
   Rect countdown;
@@ -227,6 +244,9 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   void BindFlow();
   void OnRaceStart();
   void OnFinishGlideStart(float);
+  void OnStartPressed();
+  void OnPlayerNameEditEnded();
+  void ShowConsentSettings();
 
   // hud
   rk::RoutineHandle activePowerupCoroutine_;

@@ -12,7 +12,6 @@
 #include "game/core/CartManager.h"
 #include "game/racers/PlayerCartController.h"
 #include "game/ui/UserInterfaceController.h"
-#include "game/ui/StartControl.h"
 
 namespace game::test {
 namespace {
@@ -72,17 +71,17 @@ TEST(RaceSummary, AClickOnTheStartControlStartsTheRaceAndItsEndPrintsOneLineThen
   f.prefs().SetInt("level", 4);
   f.StartRace();
   ASSERT_EQ(GameState::currentGameState, EGameState::PreGame);
-  StartControl* start = StartControl::Instance();
-  ASSERT_TRUE(start && start->Showing());
+  UserInterfaceController* start = UserInterfaceController::Instance();
+  ASSERT_TRUE(start && start->StartControlShowing());
 
   // A tap through the input path, as a finger would: down, then up, over the control.
-  const rk::Vec2 at = start->ScreenCentre();
+  const rk::Vec2 at = start->StartControlScreenCentre();
   const std::uint64_t now = f.engine.time().frameCount;
   f.engine.input().Script(now + 1, {rk::InputEvent::Kind::PointerDown, at});
   f.engine.input().Script(now + 2, {rk::InputEvent::Kind::PointerUp, at});
   f.Frames(3);
   EXPECT_EQ(GameState::currentGameState, EGameState::InGame);
-  EXPECT_FALSE(start->Showing());
+  EXPECT_FALSE(start->StartControlShowing());
 
   const int delayFrames = GameState::Instance()->preGameDelay * 60;
   f.Frames(delayFrames + 2);  // the release after the countdown

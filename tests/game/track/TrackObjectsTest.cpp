@@ -361,20 +361,6 @@ TEST_F(TrackObjectsTest, TheKillTutorialSlowsTimeOnceAndClosingRestoresIt) {
   EXPECT_FALSE(ui->tutorialKillVisible);
 }
 
-TEST_F(TrackObjectsTest, UntilItsPanelExistsATapClosesTheKillTutorial) {
-  ui->tutorialGlidingTimeScale = 0.2f;
-  ui->CheckKillTutorial();
-  Frames(2);
-  EXPECT_TRUE(ui->tutorialKillVisible);  // still slowed while nobody taps
-  EXPECT_FLOAT_EQ(engine.time().timeScale, 0.2f);
-  engine.input().Push(rk::InputEvent{rk::InputEvent::Kind::PointerDown, {360.0f, 640.0f}, rk::Key::Unknown, {}});
-  Frames(1);
-  EXPECT_FALSE(ui->tutorialKillVisible);
-  EXPECT_FLOAT_EQ(engine.time().timeScale, 1.0f);
-  EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime, 1.0f / 60.0f);
-  EXPECT_EQ(engine.prefs().GetInt("tutorialKill"), -1);
-}
-
 TEST_F(TrackObjectsTest, AKnockOutPopupStaysATenthOfTheScreenInFromItsEdges) {
   engine.screen() = {720, 1280};
   GameState::coins = 12.0f;
