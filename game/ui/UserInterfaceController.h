@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
 #include "engine/core/Curve.h"
 #include "engine/core/Engine.h"
@@ -37,8 +38,12 @@ class UiImage;
 
 namespace game {
 
+class Cart;
 class CoinPickup;
 class UIPopup;
+
+/// The name the results' standings show for a kart (its name tag's).
+[[nodiscard]] std::string ActorNameOf(const Cart& cart);
 
 /// The authored screens, read and checked at start-up (GameAssets).
 struct InterfaceScreens {
@@ -188,15 +193,13 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   Rect flyingCoinMultiplierTarget;
   Labels standingsNames;
 
-  // What the flying-coin counter and the landing showed, kept while the results are laid out.
-  std::string flyingCoinsText;
-  int flyingCoinsFlying = 0;
-  struct LandingRewardShown {
-    rk::Vec3 screenPosition{0.0f};
-    float coinCount = 0.0f;
-    float multiplier = 1.0f;
-  };
-  std::optional<LandingRewardShown> landingReward;
+  Label coinMultiplierText;  ///< the multiplier offer's label: "x" and the factor
+
+  // What the end of this race has come to, read by the race summary.
+  float landingMultiplier = 0.0f;  ///< the landing pad's multiplier; 0 until the player lands
+  int revivesWatched = 0;          ///< revive videos watched to the end in this race
+  /// Raised once, as the results ask for the next race (continue, or a video closed early).
+  rk::CallbackList<> onResultsLeft;
 
   /// A flying coin was collected; the caller has already added it to the flying total.
   void FlyingCoinPickup(float amount, const rk::Vec2& screenPosition);
@@ -243,9 +246,19 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
 
   // results
   bool reviveUsed_ = false;
+  bool resultsLeft_ = false;   ///< the next race has been asked for: further taps do nothing
+  int resultsBuilt_ = 0;       ///< PostGameEvaluation calls in this scene
+  rk::Ref<rk::Component> continuePulse_;  ///< the continue control's pulse, when it has one
+  std::string coinMultiplierFormat_ = "x{0}";
   void BindResults();
   void OnReviveClicked();
   void OnCoinMultiplierClicked();
+  void OnContinueClicked();
+  void CoinMultiplierReward(float coinsBefore, float coinsAfter);
+  void SetContinuePulse(bool on);
+  void SetContinueText(const char* text);
+  void LeaveResults();
+  void OpenResultsAfterEnd(EGameState gameState);
 };
 
 }  // namespace game

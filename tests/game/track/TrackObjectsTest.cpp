@@ -18,6 +18,7 @@
 #include "game/track/Item.h"
 #include "game/track/ItemPickup.h"
 #include "game/track/RacingUtilitySlow.h"
+#include "engine/ui/Text.h"
 #include "game/ui/UserInterfaceController.h"
 #include "tests/game/KartFixture.h"
 
@@ -213,8 +214,8 @@ TEST_F(TrackObjectsTest, AFlyingCoinOfTenAtOnePointFiveAddsFifteenAndAPadOfThree
   EXPECT_FALSE(coin.enabled());
   EXPECT_TRUE(coin.triggerVFX->isPlaying());
   EXPECT_FALSE(coin.idleVFX->isPlaying());
-  EXPECT_EQ(ui->flyingCoinsText, "+15");
-  EXPECT_EQ(ui->flyingCoinsFlying, 5);
+  ASSERT_FALSE(ui->flyingCoins.empty());
+  EXPECT_EQ(ui->flyingCoins[0]->text, "+15") << "the flying-coin counter on the screen";
   state->ApplyFlyingCoinsMultiplier(3.0f);
   state->ApplyFlyingCoins();
   EXPECT_FLOAT_EQ(GameState::coins, 45.0f);
