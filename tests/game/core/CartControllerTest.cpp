@@ -5,6 +5,7 @@
 #include "game/track/LandingPad.h"
 #include "game/track/RacingUtilityController.h"
 #include "engine/ui/Text.h"
+#include "game/content/GameAssets.h"
 #include "game/ui/UserInterfaceController.h"
 
 namespace game::test {
@@ -15,6 +16,7 @@ class CartControllerTest : public KartFixture {
   void SetUp() override {
     enterPreGame = true;  // these karts race from their first frame: no grid hold for them
     KartFixture::SetUp();
+    if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);  // the interface builds the real screens
     ui = &engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
   }
 
@@ -128,6 +130,7 @@ TEST_F(CartControllerTest, LandingOnAPadMultipliesTheFlyingCoinsAndWinsTheRace) 
     EXPECT_TRUE(state->postGameSuccess);
     EXPECT_EQ(GameState::currentGameState, EGameState::EndGame);
     ui->landingMultiplier = 0.0f;
+    ui->StopAllRoutines();  // the next landing starts afresh: this one's pour and count-down are dropped
     engine.Destroy(player.gameObject());
     engine.Destroy(pad);
     Frames(1);
@@ -149,6 +152,7 @@ TEST_F(CartControllerTest, LandingBetweenPadsPaysThePoolUnchanged) {
     EXPECT_FLOAT_EQ(ui->landingMultiplier, 1.0f);
     ASSERT_FALSE(ui->flyingCoins.empty());
     EXPECT_EQ(ui->flyingCoins[0]->text, "+20");
+    ui->StopAllRoutines();
     engine.Destroy(player.gameObject());
     Frames(1);
   }
