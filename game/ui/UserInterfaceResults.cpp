@@ -21,6 +21,7 @@
 #include "game/core/GameState.h"
 #include "game/core/LevelController.h"
 #include "game/core/SuperInvoke.h"
+#include "game/presentation/ActorTag.h"
 #include "game/racers/PlayerCartController.h"
 #include "game/ui/ScreenChecks.h"
 #include "game/ui/UserInterfaceController.h"
@@ -75,9 +76,12 @@ bool RewardedVideoAvailable() { return rk::Engine::Get().sdk().IsRewardedVideoAv
 
 }  // namespace
 
-/// The name the standings show for a kart: its name tag's. Until the name tags exist, the
-/// player reads "YOU" and an opponent its object's name.
+/// The name the standings show for a kart: its name tag's. A kart without a tag (or before the
+/// tag has named it) reads "YOU" for the player and its object's name otherwise.
 std::string ActorNameOf(const Cart& cart) {
+  if (cart.actorTag)
+    if (const ActorTag* tag = cart.actorTag->GetComponent<ActorTag>(); tag && !tag->actorName.empty())
+      return tag->actorName;
   const CartManager* roster = CartManager::Instance();
   if (roster && roster->playerCart && roster->playerCart->cart.Get() == &cart) return "YOU";
   return cart.gameObject().name;

@@ -29,6 +29,7 @@ class TrackObjectsTest : public KartFixture {
  protected:
   void SetUp() override {
     KartFixture::SetUp();
+    if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);  // the interface builds the real screens
     ui = &engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
     GameState::coins = 0.0f;
   }
