@@ -99,7 +99,7 @@ void RaceReporter::OnEnded() {
     if (roster->releaseTime() >= 0.0) s.raceSeconds = engine.time().time - roster->releaseTime();
   }
   if (const UserInterfaceController* ui = UserInterfaceController::Instance()) {
-    s.pickups = ui->powerupsShown;
+    s.pickups = ui->powerupPickups();
     if (s.won && ui->landingReward) s.multiplier = ui->landingReward->multiplier;
   }
   log->RaceEnded(s, engine);
