@@ -119,7 +119,7 @@ void RaceReporter::Report() {
   // The coins count what the offers added after the end too.
   if (const GameState* state = GameState::Instance()) s.coins = state->coinsCollectedThisRound;
   if (const UserInterfaceController* ui = UserInterfaceController::Instance()) {
-    s.pickups = ui->powerupsShown;
+    s.pickups = ui->powerupPickups();
     if (s.won) s.multiplier = ui->landingMultiplier;
     s.revives = ui->revivesWatched;
     s.multiplied = ui->rewardedVideoCoinMultiplierWatched;

@@ -144,17 +144,11 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   /// The place suffix of a standings index: "ST", "ND", "RD", else "TH".
   [[nodiscard]] static const char* PlaceSuffix(int index);
 
-  // What the counters read and what flew, kept while the HUD elements are being laid out.
-  std::string coinCountText;
-  std::string killCountText;
-  rk::SpritePtr powerupIconShown;  ///< the icon of the last item the player took
-  int powerupsShown = 0;           ///< items the player took this race
-  int coinsFlying = 0;             ///< coins sent flying to the coin counter this race
-  struct KillPopup {
-    rk::Vec2 screenPosition{0.0f};
-    std::string text;
-  };
-  std::vector<KillPopup> killPopups;
+  /// Item boxes the player took in this race (each one showed the power-up display).
+  [[nodiscard]] int powerupPickups() const { return powerupPickups_; }
+  /// The countdown's text at a step: the seconds left before the karts go, then "Go!" on the
+  /// last step, the one at which they are released (steps = the delay + 1).
+  [[nodiscard]] static std::string CountdownText(int step, int steps);
 
   // ---------------------------------------------------------------- shop (flow)
   Label upgradeInfo;
@@ -233,9 +227,13 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
 
   // hud
   rk::RoutineHandle activePowerupCoroutine_;
+  int powerupPickups_ = 0;
   void BindHud();
   void UpdateHud();
   void PlaceKillStats();
+  /// One coin of a pick-up: cloned from `coinTemplate` at a screen point under `popupParent`,
+  /// beneath the other pop-ups, flying to `target`; `bopTarget` bops when its flight is over.
+  void SpawnCoin(const game::CoinPickup& coinTemplate, const rk::Vec2& screenPosition, Rect target, Rect bopTarget);
 
   // shop
   bool upgradeWithRewardedVideoValid_ = false;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "../GameFixture.h"
+#include "engine/core/TextFormat.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -17,6 +19,7 @@
 #include "game/core/GameState.h"
 #include "game/racers/PlayerCartController.h"
 #include "game/ui/UserInterfaceController.h"
+#include "game/ui/widgets/CoinPickup.h"
 #include "game/ui/widgets/UIPopup.h"
 
 namespace game::test {
@@ -103,21 +106,23 @@ TEST(ResultsTest, StandingsListRacersThenTheKnockedOutInOrderAsFarAsTheLabelsGo)
   const std::size_t labels = f.ui->standingsNames.size();
   ASSERT_GE(labels, 8u);
   ASSERT_LT(labels, all.size());
-  for (std::size_t i = 0; i < all.size(); ++i) all[i]->gameObject().name = "Racer " + std::to_string(i);
+  for (std::size_t i = 0; i < all.size(); ++i) all[i]->gameObject().name = rk::Prefixed("Racer ", std::to_string(i));
 
   struct Row {
     std::size_t racing, out;
   };
+  const std::string kBlank("-");  // what an unused label reads here
   // Every kart racing; then six racing and three out (with eight labels: the third one out is
   // not listed); then fewer karts than labels, whose last labels keep what they had.
   for (const Row& r : {Row{20, 0}, Row{6, 3}, Row{2, 1}}) {
-    for (const auto& label : f.ui->standingsNames) label->text = "-";
+    for (const auto& label : f.ui->standingsNames) label->text = kBlank;
     f.roster->activeCarts.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(r.racing));
     f.roster->killedOpponents.assign(all.begin() + static_cast<std::ptrdiff_t>(r.racing),
                                      all.begin() + static_cast<std::ptrdiff_t>(r.racing + r.out));
     f.ui->UpdateStandings();
     for (std::size_t k = 0; k < labels; ++k) {
-      const std::string want = k < r.racing + r.out ? ActorNameOf(*all[k]) : "-";
+      std::string want = kBlank;
+      if (k < r.racing + r.out) want = ActorNameOf(*all[k]);
       EXPECT_EQ(f.ui->standingsNames[k]->text, want) << r.racing << " racing, " << r.out << " out, label " << k;
     }
   }
@@ -240,17 +245,21 @@ TEST(ResultsTest, TheLandingPoursTheFlyingCoinsOnlyWhenThereAreAny) {
     Results f;
     f.Race();
     f.state->flyingCoinsCollected = flying;
-    const int before = f.ui->coinsFlying;
+    auto flyingCoins = [&f] { return f.engine.FindObjectsOfType<CoinPickup>().size(); };
     f.ui->LandingReward(rk::Vec3(0.0f), 0.0f, 2.0f);
     ASSERT_FALSE(f.ui->flyingCoins.empty());
     EXPECT_EQ(f.ui->flyingCoins[0]->text, flying > 0.0f ? "+40" : "+0");
     f.Frames(74);  // the pour comes 1.25 s after the landing
-    EXPECT_EQ(f.ui->coinsFlying, before) << "not poured yet";
-    f.Frames(2);
-    EXPECT_EQ(f.ui->coinsFlying - before, flying > 0.0f ? 8 : 0) << "flying " << flying;
-    f.Frames(24);  // half-way through the 0.8 s count-down
+    EXPECT_EQ(flyingCoins(), 0u) << "not poured yet";
+    std::size_t most = 0;  // the eight leave one after another
+    for (int i = 0; i < 32; ++i) {
+      f.Frames(1);
+      most = std::max(most, flyingCoins());
+    }
+    EXPECT_EQ(most, flying > 0.0f ? 8u : 0u) << "flying " << flying;
+    // Now a little over half-way through the 0.8 s count-down.
     if (flying > 0.0f) {
-      const int midway = std::stoi(f.ui->flyingCoins[0]->text.substr(1));
+      const int midway = std::atoi(f.ui->flyingCoins[0]->text.c_str() + 1);
       EXPECT_GT(midway, 0);
       EXPECT_LT(midway, 40);
     }
