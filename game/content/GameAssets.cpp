@@ -46,6 +46,7 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   const rk::DataFile lighting = rk::DataFile::Load(dir / "lighting.json");
   a.lighting.sunColor = rk::Gradient::FromData(lighting.root().Child("sunColor"));
   a.lighting.fogColor = rk::Gradient::FromData(lighting.root().Child("fogColor"));
+  a.presentation = PresentationTuning::Load(dir);
   Storage() = std::move(a);
 }
 

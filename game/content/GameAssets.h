@@ -8,6 +8,7 @@
 #include "game/content/CameraRig.h"
 #include "game/content/KartLooks.h"
 #include "game/content/LevelData.h"
+#include "game/content/PresentationTemplates.h"
 #include "game/content/RacerTuning.h"
 #include "game/content/TrackObjectData.h"
 #include "game/core/Cart.h"
@@ -45,6 +46,7 @@ struct GameAssets {
   LightingTuning lighting;
   LevelCatalogue levels;
   TrackObjectCatalogue trackObjects;  ///< assets/objects.json
+  PresentationTuning presentation;    ///< crown, name tags, markers and names.txt
   InterfaceScreens screens;           ///< assets/ui/*.json
   std::shared_ptr<UserProgression> userProgression;
 
