@@ -212,17 +212,23 @@ rk::Routine UserInterfaceController::DoPreRoundCountdown() {
   rk::Engine& engine = gameObject().engine();
   const float startSize = countdownText->fontSize;
   countdown->gameObject().SetActive(true);
-  for (int i = 0; i < countdownDuration; ++i) {
-    countdownText->text = CountdownText(i, countdownDuration);
-    // One second per step; the next step starts in the frame this one ends.
-    float t = 0.0f;
-    while (true) {
-      if (countdownText) countdownText->fontSize = startSize * countdownTransition.Evaluate(t / 1.0f);
-      co_await rk::NextFrame{};
-      if (!countdownText) co_return;
-      if (t >= 1.0f) break;
-      t += engine.time().deltaTime;
+  // One second per step on one clock from the start, the way the karts' release is timed (a
+  // wait of the delay in game seconds), so "Go!" shows in the very frame they go. Each step's
+  // font-size curve runs from 0 at the second it starts.
+  const double start = engine.time().time;
+  const int steps = countdownDuration;
+  int shown = -1;
+  while (true) {
+    const double now = engine.time().time;
+    if (now >= start + steps || !countdownText) break;
+    int step = 0;
+    while (step + 1 < steps && now >= start + (step + 1)) ++step;
+    if (step != shown) {
+      shown = step;
+      countdownText->text = CountdownText(step, steps);
     }
+    countdownText->fontSize = startSize * countdownTransition.Evaluate(static_cast<float>(now - start - step));
+    co_await rk::NextFrame{};
   }
   if (countdown) countdown->gameObject().SetActive(false);
 }
