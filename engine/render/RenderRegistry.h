@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
 
 namespace rk {
 
@@ -38,6 +40,9 @@ class RenderRegistry : public EngineSystem {
   std::vector<ParticleSystem*> particleSystems;
   std::vector<TrailRenderer*> trails;
   std::vector<BlobShadow*> shadows;
+  /// Objects whose meshes only a preview draws into its own rectangle (a model turning on a
+  /// popup): the cameras leave them out. Entries whose object is gone are skipped.
+  std::vector<Ref<GameObject>> previewRoots;
 
  private:
   template <typename T>

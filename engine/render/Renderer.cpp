@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <glm/ext/matrix_transform.hpp>
+
 #include "engine/core/MeshFilter.h"
 #include "engine/render/BlobShadow.h"
 #include "engine/render/Camera.h"
@@ -156,6 +158,8 @@ struct Renderer::Gpu {
   std::vector<std::uint32_t> trailIndices;
   std::vector<TrailGroup> trailGroups;
   std::vector<const TrailRenderer*> trailOrder;
+  std::vector<MeshRenderer*> hidden;          ///< under a preview root: left out of world passes
+  std::vector<MeshRenderer*> previewMeshes;   ///< what the preview being drawn shows
 
   // Cached GL state (reset at the start of each Render: other code may have changed it).
   Blend blend = Blend::Off;
@@ -405,6 +409,46 @@ void Renderer::Render() {
 }
 
 void Renderer::RenderCamera(Camera& cam) {
+  View v;
+  v.position = cam.transform().position();
+  v.rotation = cam.transform().rotation();
+  v.projection = cam.projectionMatrix();
+  v.clearFlags = cam.clearFlags;
+  v.backgroundColor = cam.backgroundColor;
+  v.cullingMask = cam.cullingMask;
+  RenderPass(v, nullptr);
+}
+
+void Renderer::CollectPreviewMeshes(const GameObject& root, std::vector<MeshRenderer*>& out) {
+  if (!root.activeInHierarchy()) return;
+  auto walk = [&out](const Transform& t, auto& self) -> void {
+    const GameObject& go = t.gameObject();
+    if (!go.activeSelf()) return;
+    if (auto* mr = go.GetComponent<MeshRenderer>(); mr && mr->enabled()) out.push_back(mr);
+    for (const Transform* child : t.children()) self(*child, self);
+  };
+  walk(root.transform(), walk);
+}
+
+void Renderer::RenderPreview(const View& view, const GameObject& root, int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0 || !EnsureGpu()) return;
+  std::vector<MeshRenderer*>& only = gpu_->previewMeshes;
+  only.clear();
+  CollectPreviewMeshes(root, only);
+  if (viewportWidth_ == 0) {
+    viewportWidth_ = std::max(engine_.screen().width, 1);
+    viewportHeight_ = std::max(engine_.screen().height, 1);
+  }
+  gpu_->ResetStateCache();
+  glViewport(x, y, width, height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, width, height);
+  RenderPass(view, &only);
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, viewportWidth_, viewportHeight_);
+}
+
+void Renderer::RenderPass(const View& pass, const std::vector<MeshRenderer*>* only) {
   if (!EnsureGpu()) return;
   Gpu& g = *gpu_;
   RenderRegistry& reg = engine_.System<RenderRegistry>();
@@ -416,13 +460,17 @@ void Renderer::RenderCamera(Camera& cam) {
     glViewport(0, 0, viewportWidth_, viewportHeight_);
     g.ResetStateCache();
   }
+  // A preview draws its own meshes and nothing of the world around them (sky, fog, effects).
+  const bool world = only == nullptr;
+  struct {
+    LayerMask cullingMask;
+  } cam{pass.cullingMask};
 
-  const Mat4 view = cam.worldToCameraMatrix();
-  const Mat4 proj = cam.projectionMatrix();
+  const Mat4 view = glm::mat4_cast(glm::conjugate(pass.rotation)) * glm::translate(Mat4(1.0f), -pass.position);
+  const Mat4& proj = pass.projection;
   g.viewProj = proj * view;
-  const Transform& ct = cam.transform();
-  g.cameraPos = ct.position();
-  const Quat camRot = ct.rotation();
+  g.cameraPos = pass.position;
+  const Quat camRot = pass.rotation;
   g.cameraRight = camRot * Vec::Right;
   g.cameraUp = camRot * Vec::Up;
   const Vec3 camForward = camRot * Vec::Forward;
@@ -441,7 +489,7 @@ void Renderer::RenderCamera(Camera& cam) {
   g.sunDir = sun ? Normalized(sun->direction()) : Vec::Down;
   g.sunColor = sun ? Vec3(sun->color) * sun->intensity : Vec3(0.0f);
   g.ambient = Vec3(settings_.ambientColor);
-  g.fog = settings_.fog;
+  g.fog = world && settings_.fog;
   g.fogColor = Vec3(settings_.fogColor);
   g.fogParams = Vec4(static_cast<float>(settings_.fogMode) + 1.0f, settings_.fogStartDistance,
                      settings_.fogEndDistance, settings_.fogDensity);
@@ -450,9 +498,9 @@ void Renderer::RenderCamera(Camera& cam) {
   // Clear.
   const Material* sky = nullptr;
   g.SetDepthWrite(true);
-  switch (cam.clearFlags) {
+  switch (pass.clearFlags) {
     case Camera::ClearFlags::Skybox:
-      if (settings_.skybox && settings_.skybox->shading == Shading::Sky) {
+      if (world && settings_.skybox && settings_.skybox->shading == Shading::Sky) {
         sky = settings_.skybox.get();
         glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel
       } else {
@@ -462,7 +510,7 @@ void Renderer::RenderCamera(Camera& cam) {
       }
       break;
     case Camera::ClearFlags::SolidColor: {
-      const Color& c = cam.backgroundColor;
+      const Color& c = pass.backgroundColor;
       glClearColor(c.r, c.g, c.b, c.a);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
       break;
@@ -477,7 +525,14 @@ void Renderer::RenderCamera(Camera& cam) {
   // Gather meshes.
   g.opaque.clear();
   g.transparent.clear();
-  for (MeshRenderer* mr : reg.meshRenderers) {
+  // The meshes a preview shows in its rectangle are not part of the world any camera sees.
+  g.hidden.clear();
+  if (world)
+    for (const Ref<GameObject>& root : reg.previewRoots)
+      if (const GameObject* r = root.Get()) CollectPreviewMeshes(*r, g.hidden);
+  std::sort(g.hidden.begin(), g.hidden.end());
+  for (MeshRenderer* mr : world ? reg.meshRenderers : *only) {
+    if (world && !g.hidden.empty() && std::binary_search(g.hidden.begin(), g.hidden.end(), mr)) continue;
     GameObject& go = mr->gameObject();
     if (!(cam.cullingMask & (1u << (static_cast<unsigned>(go.layer()) & 31u)))) continue;
     const MeshFilter* mf = go.GetComponent<MeshFilter>();
@@ -536,6 +591,7 @@ void Renderer::RenderCamera(Camera& cam) {
   for (std::size_t i = 0; i < g.transparent.size(); ++i)
     g.sorted.push_back({g.transparent[i].depth, static_cast<int>(i), nullptr, -1, 0, 0});
   for (ParticleSystem* ps : reg.particleSystems) {
+    if (!world) break;
     if (ps->particleCount() == 0) continue;
     if (!(cam.cullingMask & (1u << (static_cast<unsigned>(ps->gameObject().layer()) & 31u)))) continue;
     const Vec3 c = (ps->boundsMin() + ps->boundsMax()) * 0.5f;
@@ -657,6 +713,7 @@ void Renderer::RenderCamera(Camera& cam) {
   // 3. Blob shadows.
   g.shadowData.clear();
   for (BlobShadow* bs : reg.shadows) {
+    if (!world) break;
     if (!(cam.cullingMask & (1u << (static_cast<unsigned>(bs->gameObject().layer()) & 31u)))) continue;
     const BlobShadow::Placement p = bs->Place();
     if (p.opacity <= 0.001f || p.radius <= 0.0f || !frustum.Sphere(p.center, p.radius)) continue;
@@ -686,7 +743,7 @@ void Renderer::RenderCamera(Camera& cam) {
   // 4. Trails, grouped by material.
   g.trailOrder.clear();
   for (TrailRenderer* t : reg.trails)
-    if (t->positionCount() >= 2 && (cam.cullingMask & (1u << (static_cast<unsigned>(t->gameObject().layer()) & 31u))))
+    if (world && t->positionCount() >= 2 && (cam.cullingMask & (1u << (static_cast<unsigned>(t->gameObject().layer()) & 31u))))
       g.trailOrder.push_back(t);
   std::stable_sort(g.trailOrder.begin(), g.trailOrder.end(), [](const TrailRenderer* a, const TrailRenderer* b) {
     if (a->material.get() != b->material.get()) return a->material.get() < b->material.get();

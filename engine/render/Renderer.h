@@ -13,12 +13,17 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
 
 namespace rk {
 
-class Camera;
+class GameObject;
+class MeshRenderer;
 
 class Renderer : public EngineSystem {
  public:
@@ -33,6 +38,21 @@ class Renderer : public EngineSystem {
   void Render() override;
   /// Draws one camera now into the current frame buffer (Render does every camera).
   void RenderCamera(Camera& camera);
+
+  /// A point of view without a Camera component (a preview's).
+  struct View {
+    Vec3 position{0.0f};
+    Quat rotation{1, 0, 0, 0};
+    Mat4 projection{1.0f};
+    Camera::ClearFlags clearFlags = Camera::ClearFlags::DepthOnly;
+    Color backgroundColor{0.0f, 0.0f, 0.0f, 0.0f};
+    LayerMask cullingMask = kAllLayers;
+  };
+  /// Draws the meshes under `root` (active ones, the root included) from `view` into the
+  /// rectangle of the frame buffer at (x, y) of width x height pixels, origin bottom-left. The
+  /// clear flags clear that rectangle only. Sky, fog, shadows, trails and particles are left out.
+  /// Roots listed in the RenderRegistry's previewRoots are never drawn by the cameras.
+  void RenderPreview(const View& view, const GameObject& root, int x, int y, int width, int height);
   /// Frees every GPU object; call while the context is still current, before destroying it.
   void ReleaseGpuResources();
 
@@ -57,6 +77,9 @@ class Renderer : public EngineSystem {
  private:
   struct Gpu;
   [[nodiscard]] bool EnsureGpu();
+  /// One pass; `only`, when given, is the whole list of meshes drawn (a preview).
+  void RenderPass(const View& view, const std::vector<MeshRenderer*>* only);
+  static void CollectPreviewMeshes(const GameObject& root, std::vector<MeshRenderer*>& out);
 
   Engine& engine_;
   RenderSettings settings_;

@@ -155,6 +155,22 @@ void LocalPublisherSdk::ShowRewardedVideo(std::function<void(bool)> onResult) {
   }
 }
 
+void LocalPublisherSdk::ShowConsentSettings(std::function<void()> onClosed) {
+  ++consentSettingsShows_;
+  auto closed = [cb = std::move(onClosed)]() mutable {
+    if (cb) {
+      auto once = std::move(cb);
+      cb = nullptr;
+      once();
+    }
+  };
+  if (presenter_) {
+    presenter_->ShowConsentSettings(std::move(closed));
+  } else {
+    closed();
+  }
+}
+
 void LocalPublisherSdk::SendGameStarted(const std::string& levelNumber) {
   ++racesSinceInterstitial_;
   Log(json{{"event", "game_started"}, {"level", levelNumber}, {"time", Now()}}.dump());

@@ -39,6 +39,11 @@ class AdPresenter {
   virtual void ShowInterstitial(std::function<void()> closed) = 0;
   virtual void ShowRewardedVideo(std::function<void(bool watchedToEnd)> finished) = 0;
   virtual void SetBannerVisible(bool visible) = 0;
+  /// The privacy settings screen; `closed` runs once when the player closes it. A presenter
+  /// without one closes it at once.
+  virtual void ShowConsentSettings(std::function<void()> closed) {
+    if (closed) closed();
+  }
 };
 
 class PublisherSdk {
@@ -67,7 +72,9 @@ class PublisherSdk {
   virtual void ShowCrossPromo() = 0;
   virtual void HideCrossPromo() = 0;
   virtual void ShowConsentBanner() = 0;
-  virtual void ShowConsentSettings() = 0;
+  /// Opens the privacy settings screen; `onClosed` runs exactly once when it is closed (at once
+  /// when nothing is on screen to close).
+  virtual void ShowConsentSettings(std::function<void()> onClosed = {}) = 0;
 
   virtual void SendGameStarted(const std::string& levelNumber) = 0;
   virtual void SendGameFinished(bool levelComplete, float score, const std::string& levelNumber,
@@ -100,7 +107,7 @@ class LocalPublisherSdk final : public PublisherSdk {
   void ShowCrossPromo() override { crossPromoVisible_ = true; }
   void HideCrossPromo() override { crossPromoVisible_ = false; }
   void ShowConsentBanner() override { ++consentBannerShows_; }
-  void ShowConsentSettings() override { ++consentSettingsShows_; }
+  void ShowConsentSettings(std::function<void()> onClosed = {}) override;
   void SendGameStarted(const std::string& levelNumber) override;
   void SendGameFinished(bool levelComplete, float score, const std::string& levelNumber,
                         const std::map<std::string, std::string>& properties) override;
@@ -112,6 +119,7 @@ class LocalPublisherSdk final : public PublisherSdk {
   [[nodiscard]] bool crossPromoVisible() const { return crossPromoVisible_; }
   [[nodiscard]] int interstitialsShown() const { return interstitialsShown_; }
   [[nodiscard]] int consentBannerShows() const { return consentBannerShows_; }
+  [[nodiscard]] int consentSettingsShows() const { return consentSettingsShows_; }
   [[nodiscard]] const std::vector<std::string>& events() const { return events_; }  ///< JSON lines sent
   /// Why sdk.json is there but could not be read; it is then left as it is, never rewritten.
   [[nodiscard]] const std::optional<std::string>& readError() const { return readError_; }

@@ -117,6 +117,11 @@ void AdOverlay::ShowRewardedVideo(std::function<void(bool)> finished) {
   if (!showing_) ShowNext();
 }
 
+void AdOverlay::ShowConsentSettings(std::function<void()> closed) {
+  queue_.push_back(Pending{Showing::ConsentSettings, std::move(closed), nullptr});
+  if (!showing_) ShowNext();
+}
+
 void AdOverlay::SetBannerVisible(bool visible) {
   bannerWanted_ = visible;
   if (!visible && !root_) return;
@@ -128,12 +133,20 @@ void AdOverlay::ShowNext() {
   if (showing_ || queue_.empty()) return;
   EnsureUi();
   showing_ = true;
-  const bool rewarded = queue_.front().kind == Showing::RewardedVideo;
-  left_ = rewarded ? settings_.rewardedSeconds : settings_.interstitialSeconds;
-  title_->text = rewarded ? "Rewarded video" : "Advertisement";
-  hint_->text = rewarded ? "Watch to the end for your reward" : "Closes by itself";
+  const Showing kind = queue_.front().kind;
   shownSeconds_ = -1;
-  Refresh();
+  if (kind == Showing::ConsentSettings) {
+    left_ = 0.0f;
+    title_->text = "Privacy settings";
+    hint_->text = "Your choices stay on this device. Close to go back.";
+    countdown_->text.clear();
+  } else {
+    const bool rewarded = kind == Showing::RewardedVideo;
+    left_ = rewarded ? settings_.rewardedSeconds : settings_.interstitialSeconds;
+    title_->text = rewarded ? "Rewarded video" : "Advertisement";
+    hint_->text = rewarded ? "Watch to the end for your reward" : "Closes by itself";
+    Refresh();
+  }
   panel_->SetActive(true);
 }
 
@@ -152,6 +165,7 @@ void AdOverlay::FrameUpdate() {
     ShowNext();
     return;
   }
+  if (queue_.front().kind == Showing::ConsentSettings) return;  // no countdown: closed by hand
   left_ -= Engine::Get().time().unscaledDeltaTime;
   if (left_ <= 0.0f) {
     Finish(true);
@@ -170,7 +184,7 @@ void AdOverlay::Finish(bool ranOut) {
   showing_ = false;
   if (GameObject* p = panel_.Get()) p->SetActive(false);
   // The callback may ask for the next advert, or load a scene; both are fine from here.
-  if (done.kind == Showing::Interstitial) {
+  if (done.kind == Showing::Interstitial || done.kind == Showing::ConsentSettings) {
     if (done.closed) done.closed();
   } else if (done.finished) {
     done.finished(ranOut);

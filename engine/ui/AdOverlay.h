@@ -4,6 +4,9 @@
 /// with its close control); a rewarded video counts down and then pays out (watched), while its
 /// close control declines it; the banner is a strip along the bottom of the screen.
 ///
+/// The privacy settings screen is a panel of the same kind without a countdown: it stays until
+/// its close control is tapped, and then tells whoever opened it.
+///
 /// Every advert's callback runs exactly once. Adverts asked for while one shows wait their
 /// turn. Countdowns run in real time, so a slowed or paused game does not stretch them.
 #include <deque>
@@ -31,7 +34,7 @@ struct AdOverlaySettings {
 
 class AdOverlay : public EngineSystem, public AdPresenter {
  public:
-  enum class Showing { None, Interstitial, RewardedVideo };
+  enum class Showing { None, Interstitial, RewardedVideo, ConsentSettings };
 
   explicit AdOverlay(AdOverlaySettings settings = {});
   ~AdOverlay() override;
@@ -41,6 +44,7 @@ class AdOverlay : public EngineSystem, public AdPresenter {
   void ShowInterstitial(std::function<void()> closed) override;
   void ShowRewardedVideo(std::function<void(bool watchedToEnd)> finished) override;
   void SetBannerVisible(bool visible) override;
+  void ShowConsentSettings(std::function<void()> closed) override;
 
   void FrameUpdate() override;
 
@@ -48,7 +52,7 @@ class AdOverlay : public EngineSystem, public AdPresenter {
   /// Seconds left on the countdown of the advert showing.
   [[nodiscard]] float secondsLeft() const { return left_; }
   [[nodiscard]] bool bannerVisible() const { return bannerWanted_; }
-  /// The close control: ends an interstitial, declines a rewarded video.
+  /// The close control: ends an interstitial, declines a rewarded video, closes the privacy screen.
   void Close();
   /// The overlay's objects (made on first use, kept across scene loads).
   [[nodiscard]] GameObject* root() const { return root_.Get(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Graphic.h"
@@ -64,7 +65,8 @@ void Canvas::RootCanvases(const Engine& engine, std::vector<Canvas*>& out) {
   for (const Ref<Canvas>& r : Canvases().canvases) {
     Canvas* c = r.Get();
     if (!c || &c->gameObject().engine() != &engine || c->gameObject().isTemplate()) continue;
-    if (c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+    if (c->renderMode == RenderMode::ScreenSpaceOverlay && c->isActiveAndEnabled() && c->isRootCanvas())
+      out.push_back(c);
   }
   std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
     if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
@@ -72,14 +74,37 @@ void Canvas::RootCanvases(const Engine& engine, std::vector<Canvas*>& out) {
   });
 }
 
+void Canvas::WorldCanvases(const Engine& engine, std::vector<Canvas*>& out) {
+  out.clear();
+  for (const Ref<Canvas>& r : Canvases().canvases) {
+    Canvas* c = r.Get();
+    if (!c || &c->gameObject().engine() != &engine || c->gameObject().isTemplate()) continue;
+    if (c->renderMode == RenderMode::WorldSpace && c->isActiveAndEnabled() && c->isRootCanvas()) out.push_back(c);
+  }
+}
+
+Camera* Canvas::viewCamera() const {
+  if (Camera* c = worldCamera.Get(); c && c->isActiveAndEnabled()) return c;
+  return Camera::main();
+}
+
 void Canvas::ForceUpdateCanvases(Engine& engine) {
   static std::vector<Canvas*> canvases;  // reused every frame; layout never re-enters this
   RootCanvases(engine, canvases);
+  for (Canvas* c : canvases) c->UpdateLayout(engine.screen());
+  WorldCanvases(engine, canvases);
   for (Canvas* c : canvases) c->UpdateLayout(engine.screen());
 }
 
 void Canvas::UpdateLayout(const Screen& screen) {
   RectTransform& rt = RectTransform::Ensure(gameObject());
+  if (renderMode == RenderMode::WorldSpace) {
+    // Placed and sized by whoever made it; only what lies below follows the layout.
+    scaleFactor_ = 1.0f;
+    LayoutRebuilder::RebuildTree(rt);
+    rt.ApplySubtree();
+    return;
+  }
   const auto* scaler = gameObject().GetComponent<CanvasScaler>();
   const float s = scaler && scaler->enabled() ? scaler->ScaleFor(screen.width, screen.height) : 1.0f;
   scaleFactor_ = s;

@@ -1,9 +1,17 @@
 #pragma once
-/// The root of a screen-space UI tree: sized to the screen (through a CanvasScaler when there
-/// is one), drawn over the 3D scene in increasing sortingOrder.
+/// The root of a UI tree, in one of two modes.
 ///
-/// Positions below a canvas are screen pixels in world space: the canvas's own Transform puts
-/// its centre at the middle of the screen and scales canvas units to pixels.
+/// Screen space (the default): sized to the screen (through a CanvasScaler when there is one),
+/// drawn over the 3D scene in increasing sortingOrder. Positions below it are screen pixels in
+/// world space: the canvas's own Transform puts its centre at the middle of the screen and
+/// scales canvas units to pixels.
+///
+/// World space: a flat panel in the 3D scene (a name tag over a kart). Its own Transform places
+/// it where it is put, its rectangle keeps the size given to it and its scale turns canvas units
+/// into world units. It is drawn through `worldCamera` (the main camera when empty) after the 3D
+/// scene and before every screen-space canvas, tested against the scene's depth so what stands
+/// in front of it hides it, and world canvases are drawn farthest first. It never catches the
+/// pointer.
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +21,7 @@
 
 namespace rk {
 
+class Camera;
 class Graphic;
 
 /// A graphic in draw order with what the canvas groups above it say.
@@ -26,7 +35,11 @@ class Canvas : public Component {
   RK_COMPONENT(Canvas)
 
  public:
-  int sortingOrder = 0;  ///< higher draws later, over lower ones
+  enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+
+  int sortingOrder = 0;  ///< higher draws later, over lower ones (screen space)
+  RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
+  Ref<Camera> worldCamera;  ///< world space: the camera it is seen through; the main one when empty
 
   void Awake() override;
   void OnEnable() override;
@@ -43,8 +56,14 @@ class Canvas : public Component {
   /// The canvas's graphics in draw order (parents before children, siblings in order).
   void CollectGraphics(std::vector<CanvasGraphic>& out) const;
 
-  /// The engine's active root canvases in draw order (sortingOrder, then first enabled first).
+  /// The engine's active screen-space root canvases in draw order (sortingOrder, then first
+  /// enabled first).
   static void RootCanvases(const Engine& engine, std::vector<Canvas*>& out);
+  /// The engine's active world-space root canvases, in enable order.
+  static void WorldCanvases(const Engine& engine, std::vector<Canvas*>& out);
+  /// The camera a world-space canvas is seen through, or null when there is none.
+  [[nodiscard]] Camera* viewCamera() const;
+  void Visit(FieldVisitor& v) override { v(worldCamera); }
   /// Lays out every root canvas now (done each frame before the pointer and the drawing).
   static void ForceUpdateCanvases(Engine& engine);
 

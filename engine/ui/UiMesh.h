@@ -28,7 +28,19 @@ class UiMesh {
   void Clear() {
     vertices_.clear();
     batches_.clear();
+    ClearPlane();
+    break_ = false;
   }
+  /// Positions go through `worldToPlane` after the graphics' own matrices (a world-space canvas
+  /// keeps its quads in its own plane; the renderer places the plane).
+  void SetPlane(const Mat4& worldToPlane) {
+    plane_ = worldToPlane;
+    hasPlane_ = true;
+  }
+  void ClearPlane() { hasPlane_ = false; }
+  /// The next quad starts a new batch, so whatever is drawn between stays in order.
+  void Break() { break_ = true; }
+  [[nodiscard]] std::uint32_t batchCount() const { return static_cast<std::uint32_t>(batches_.size()); }
   /// Adds a quad given by its corners bottom-left, top-left, top-right, bottom-right.
   void Quad(const Texture* texture, bool sdf, const Vec2 (&corners)[4], const Vec2 (&uvs)[4], const Color& color);
   /// An axis-aligned quad in local space, through the local-to-screen matrix.
@@ -44,6 +56,9 @@ class UiMesh {
  private:
   std::vector<UiVertex> vertices_;
   std::vector<UiBatch> batches_;
+  Mat4 plane_{1.0f};
+  bool hasPlane_ = false;
+  bool break_ = false;
 };
 
 }  // namespace rk

@@ -5,11 +5,17 @@
 #include <cstddef>
 #include <vector>
 
+#include <algorithm>
+#include <glm/ext/matrix_clip_space.hpp>
+
+#include "engine/render/Camera.h"
 #include "engine/render/GpuContext.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ModelPreview.h"
 
 namespace rk {
 namespace {
@@ -19,13 +25,13 @@ constexpr const char* kVertex = R"(
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-uniform vec2 uScreen;
+uniform mat4 uToClip;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
   vUv = aUv;
   vColor = aColor;
-  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+  gl_Position = uToClip * vec4(aPosition, 0.0, 1.0);
 }
 )";
 
@@ -55,7 +61,7 @@ struct UiRenderer::Gpu {
   std::uint64_t generation = 0;
   ShaderProgram program;
   GLuint vao = 0, vbo = 0, ebo = 0;
-  GLint screen = -1, texture = -1, sdf = -1;
+  GLint toClip = -1, texture = -1, sdf = -1;
   std::size_t indexQuads = 0;  ///< quads the index buffer covers
   std::size_t vertexCapacity = 0;
 
@@ -87,7 +93,7 @@ bool UiRenderer::EnsureGpu() {
     return false;
   }
   const GLuint program = g->program.handle();
-  g->screen = glGetUniformLocation(program, "uScreen");
+  g->toClip = glGetUniformLocation(program, "uToClip");
   g->texture = glGetUniformLocation(program, "uTexture");
   g->sdf = glGetUniformLocation(program, "uSdf");
 
@@ -110,24 +116,79 @@ bool UiRenderer::EnsureGpu() {
   return true;
 }
 
+void UiRenderer::CloseSegment(const Canvas* canvas, const Mat4& toClip, bool depthTest) {
+  const std::uint32_t end = mesh_.batchCount();
+  if (end > segmentStart_) segments_.push_back(UiSegment{segmentStart_, end, toClip, depthTest, canvas, nullptr});
+  segmentStart_ = end;
+  mesh_.Break();
+}
+
+void UiRenderer::BuildWorldCanvases(Engine& engine) {
+  Canvas::WorldCanvases(engine, worldCanvases_);
+  worldOrder_.clear();
+  for (Canvas* c : worldCanvases_) {
+    const Camera* cam = c->viewCamera();
+    if (!cam) continue;
+    const Transform& ct = cam->transform();
+    const float depth = glm::dot(c->transform().position() - ct.position(), ct.rotation() * Vec::Forward);
+    if (depth <= 0.0f) continue;  // behind the camera: nothing of it can show
+    worldOrder_.push_back({c, cam, depth});
+  }
+  // Farthest first, so a nearer tag covers a farther one where they overlap.
+  std::stable_sort(worldOrder_.begin(), worldOrder_.end(),
+                   [](const WorldOrder& a, const WorldOrder& b) { return a.depth > b.depth; });
+  for (const WorldOrder& w : worldOrder_) {
+    const Mat4 toWorld = w.canvas->transform().localToWorldMatrix();
+    mesh_.SetPlane(glm::inverse(toWorld));
+    graphics_.clear();
+    w.canvas->CollectGraphics(graphics_);
+    for (const CanvasGraphic& g : graphics_) {
+      if (g.alpha <= 0.0f || dynamic_cast<const ModelPreview*>(g.graphic)) continue;
+      g.graphic->Populate(mesh_, g.alpha);
+      ++stats_.graphics;
+    }
+    const Mat4 toClip = w.camera->projectionMatrix() * w.camera->worldToCameraMatrix() * toWorld;
+    CloseSegment(w.canvas, toClip, true);
+    ++stats_.worldCanvases;
+  }
+  mesh_.ClearPlane();
+}
+
 const UiMesh& UiRenderer::BuildDrawList(Engine& engine) {
   Canvas::ForceUpdateCanvases(engine);
   Canvas::RootCanvases(engine, canvases_);
+  const Screen& screen = engine.screen();
+  const Mat4 screenToClip = glm::ortho(0.0f, static_cast<float>(std::max(screen.width, 1)), 0.0f,
+                                       static_cast<float>(std::max(screen.height, 1)), -1.0f, 1.0f);
   // A font atlas that grows while the list is built moves every glyph's texture coordinates:
   // build once more so that the whole frame agrees.
   for (int attempt = 0; attempt < 3; ++attempt) {
     const std::uint64_t generation = Font::atlasGeneration();
     mesh_.Clear();
+    segments_.clear();
+    segmentStart_ = 0;
     stats_ = Stats{};
+    BuildWorldCanvases(engine);
     stats_.canvases = static_cast<int>(canvases_.size());
     for (Canvas* c : canvases_) {
       graphics_.clear();
       c->CollectGraphics(graphics_);
       for (const CanvasGraphic& g : graphics_) {
         if (g.alpha <= 0.0f) continue;
+        if (const auto* preview = dynamic_cast<const ModelPreview*>(g.graphic)) {
+          CloseSegment(c, screenToClip, false);
+          UiSegment s;
+          s.firstBatch = s.endBatch = segmentStart_;
+          s.canvas = c;
+          s.preview = preview;
+          segments_.push_back(s);
+          ++stats_.previews;
+          continue;
+        }
         g.graphic->Populate(mesh_, g.alpha);
         ++stats_.graphics;
       }
+      CloseSegment(c, screenToClip, false);
     }
     if (generation == Font::atlasGeneration()) break;
   }
@@ -139,28 +200,32 @@ void UiRenderer::Render() {
   Engine& engine = Engine::Get();
   BuildDrawList(engine);
   Font::FlushAtlases();
-  if (mesh_.quadCount() == 0 || !GpuContext::alive() || !EnsureGpu()) return;
+  if (segments_.empty() || !GpuContext::alive() || !EnsureGpu()) return;
   Gpu& g = *gpu_;
   const Screen& screen = engine.screen();
 
-  glViewport(0, 0, screen.width, screen.height);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(g.program.handle());
-  glUniform2f(g.screen, static_cast<float>(screen.width), static_cast<float>(screen.height));
-  glUniform1i(g.texture, 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(g.vao);
-
   const auto& vertices = mesh_.vertices();
-  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  if (vertices.size() > g.vertexCapacity) {
-    g.vertexCapacity = vertices.size() * 2;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertexCapacity * sizeof(UiVertex)), nullptr, GL_STREAM_DRAW);
+  auto bindUi = [&] {
+    glViewport(0, 0, screen.width, screen.height);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);  // world canvases test against the scene but never hide one another
+    glDepthFunc(GL_LEQUAL);
+    glUseProgram(g.program.handle());
+    glUniform1i(g.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(g.vao);
+  };
+  bindUi();
+  if (!vertices.empty()) {
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    if (vertices.size() > g.vertexCapacity) {
+      g.vertexCapacity = vertices.size() * 2;
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertexCapacity * sizeof(UiVertex)), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)), vertices.data());
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)), vertices.data());
   if (mesh_.quadCount() > g.indexQuads) {
     g.indexQuads = mesh_.quadCount() * 2;
     std::vector<std::uint32_t> indices;
@@ -173,20 +238,41 @@ void UiRenderer::Render() {
                  indices.data(), GL_STATIC_DRAW);
   }
 
+  Renderer* renderer = engine.GetSystem<Renderer>();
   int lastSdf = -1;
-  for (const UiBatch& b : mesh_.batches()) {
-    const Texture* tex = b.texture ? b.texture : Texture::White().get();
-    glBindTexture(GL_TEXTURE_2D, tex->GpuHandle());
-    const int sdf = b.sdf ? 1 : 0;
-    if (sdf != lastSdf) {
-      glUniform1i(g.sdf, sdf);
-      lastSdf = sdf;
+  int lastDepth = -1;
+  for (const UiSegment& seg : segments_) {
+    if (seg.preview) {
+      if (!renderer) continue;
+      seg.preview->Render(*renderer);
+      bindUi();
+      lastSdf = lastDepth = -1;
+      continue;
     }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<std::size_t>(b.firstQuad) * 6u * sizeof(std::uint32_t)));
-    ++stats_.drawCalls;
+    const int depth = seg.depthTest ? 1 : 0;
+    if (depth != lastDepth) {
+      if (depth) glEnable(GL_DEPTH_TEST);
+      else glDisable(GL_DEPTH_TEST);
+      lastDepth = depth;
+    }
+    glUniformMatrix4fv(g.toClip, 1, GL_FALSE, &seg.toClip[0][0]);
+    for (std::uint32_t i = seg.firstBatch; i < seg.endBatch; ++i) {
+      const UiBatch& b = mesh_.batches()[i];
+      const Texture* tex = b.texture ? b.texture : Texture::White().get();
+      glBindTexture(GL_TEXTURE_2D, tex->GpuHandle());
+      const int sdf = b.sdf ? 1 : 0;
+      if (sdf != lastSdf) {
+        glUniform1i(g.sdf, sdf);
+        lastSdf = sdf;
+      }
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(static_cast<std::size_t>(b.firstQuad) * 6u * sizeof(std::uint32_t)));
+      ++stats_.drawCalls;
+    }
   }
 
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
   glBindVertexArray(0);
   glBindTexture(GL_TEXTURE_2D, 0);
   glUseProgram(0);

@@ -8,11 +8,11 @@
 #include "game/content/CameraRig.h"
 #include "game/content/KartLooks.h"
 #include "game/content/LevelData.h"
+#include "game/content/PresentationTemplates.h"
 #include "game/content/RacerTuning.h"
 #include "game/content/TrackObjectData.h"
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
-#include "game/ui/StartControl.h"
 #include "game/ui/UserInterfaceController.h"
 
 namespace game {
@@ -38,13 +38,13 @@ struct GameAssets {
   CameraTuning camera;
   KartBodyTuning kartBody;
   RosterTuning roster;
-  StartControlLayout startControl;
   AutoplayTuning autoplay;
   RacerTuning racers;  ///< the karts' driving, gliding and sound, from racers.json
   KartLooksTuning kartLooks;
   LightingTuning lighting;
   LevelCatalogue levels;
   TrackObjectCatalogue trackObjects;  ///< assets/objects.json
+  PresentationTuning presentation;    ///< crown, name tags, markers and names.txt
   InterfaceScreens screens;           ///< assets/ui/*.json
   std::shared_ptr<UserProgression> userProgression;
 

@@ -15,6 +15,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "game/content/GameAssets.h"
 #include "game/content/KartLooks.h"
+#include "game/content/PresentationTemplates.h"
 #include "game/core/Cart.h"
 #include "game/core/CollisionEvent.h"
 #include "game/core/TriggerEvent.h"
@@ -341,6 +342,8 @@ const RaceKartTemplates& RaceKarts(rk::Engine& engine, const GameAssets& assets)
   store.assets = &assets;
   store.karts.player = BuildPlayerKartTemplate(engine, assets);
   store.karts.opponent = BuildOpponentKartTemplate(engine, assets);
+  AddNameTag(engine, store.karts.player, true, assets.presentation);
+  AddNameTag(engine, store.karts.opponent, false, assets.presentation);
   engine.KeepAcrossLoads(*store.karts.player.root);
   engine.KeepAcrossLoads(*store.karts.opponent.root);
   return store.karts;

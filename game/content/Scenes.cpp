@@ -10,6 +10,7 @@
 #include "game/content/GameAssets.h"
 #include "game/content/KartTemplates.h"
 #include "game/content/LevelContent.h"
+#include "game/content/PresentationTemplates.h"
 #include "game/racers/OpponentCartController.h"
 #include "game/racers/PlayerCartController.h"
 #include "game/content/RaceSummary.h"
@@ -19,7 +20,6 @@
 #include "game/presentation/CameraController.h"
 #include "game/progression/AudioManager.h"
 #include "game/progression/LightingManager.h"
-#include "game/ui/StartControl.h"
 #include "game/ui/UserInterfaceController.h"
 
 namespace game {
@@ -34,7 +34,7 @@ void GiveRosterItsKarts(rk::Engine& engine, CartManager& roster) {
   const RaceKartTemplates& karts = RaceKarts(engine, GameAssets::Get());
   roster.playerTemplate = karts.player.root->GetComponent<PlayerCartController>();
   roster.opponentTemplate = karts.opponent.root->GetComponent<OpponentCartController>();
-  // The leader's crown comes with the screens.
+  BuildRacerPresentation(engine, roster, GameAssets::Get().presentation);  // the crown and the markers
 }
 
 void BuildRace(rk::Engine& engine, const SceneOptions& options) {
@@ -61,7 +61,6 @@ void BuildRace(rk::Engine& engine, const SceneOptions& options) {
   SetUpTrackPopulation(engine, level.racingUtilityController, assets.trackObjects);
 
   engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
-  engine.CreateObject("StartControl").AddComponent<StartControl>().layout = assets.startControl;
 
   (void)BuildCameraRig(engine, assets);
 

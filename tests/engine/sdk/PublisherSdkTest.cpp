@@ -188,6 +188,20 @@ TEST_F(SdkTest, WithAnOverlayTheCallbacksWaitForItAndRunOnce) {
   }
 }
 
+TEST_F(SdkTest, ThePrivacyScreenTellsItsOpenerOnceItIsClosed) {
+  LocalPublisherSdk sdk = Make(std::nullopt, AdsMode::Never, false);
+  int closed = 0;
+  sdk.ShowConsentSettings([&] { ++closed; });  // nothing on screen: closed at once
+  EXPECT_EQ(closed, 1);
+  sdk.ShowConsentSettings();  // no callback is fine
+  EXPECT_EQ(sdk.consentSettingsShows(), 2);
+
+  HeldPresenter overlay;  // without a screen of its own the presenter closes it at once too
+  sdk.SetPresenter(&overlay);
+  sdk.ShowConsentSettings([&] { ++closed; });
+  EXPECT_EQ(closed, 2);
+}
+
 TEST_F(SdkTest, GameEventsAreAppendedAsJsonLines) {
   {
     LocalPublisherSdk sdk = Make(std::nullopt);

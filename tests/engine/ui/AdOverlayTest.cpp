@@ -99,6 +99,35 @@ TEST_F(AdOverlayTest, ThroughTheLocalSdkEachCallbackRunsOnce) {
   EXPECT_FALSE(banner->activeSelf());
 }
 
+TEST_F(AdOverlayTest, ThePrivacyScreenStaysUntilClosedAndThenTellsItsOpenerOnce) {
+  auto sdk = std::make_unique<LocalPublisherSdk>(engine, LocalPublisherSdk::Options{});
+  sdk->SetPresenter(&overlay);
+  engine.SetSdk(std::move(sdk));
+  int closed = 0;
+  engine.sdk().ShowConsentSettings([&] { ++closed; });
+  EXPECT_EQ(overlay.showing(), AdOverlay::Showing::ConsentSettings);
+  Frames(600);  // no countdown closes it
+  EXPECT_EQ(closed, 0);
+  EXPECT_EQ(overlay.showing(), AdOverlay::Showing::ConsentSettings);
+  Tap(ClosePoint());
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(overlay.showing(), AdOverlay::Showing::None);
+  Tap(ClosePoint());
+  EXPECT_EQ(closed, 1);
+
+  // An interstitial asked for meanwhile waits behind it and keeps its own countdown.
+  engine.sdk().ShowConsentSettings([&] { ++closed; });
+  int adClosed = 0;
+  engine.sdk().ShowInterstitial([&] { ++adClosed; }, true, "test");
+  Frames(300);
+  EXPECT_EQ(adClosed, 0);
+  overlay.Close();
+  EXPECT_EQ(closed, 2);
+  EXPECT_EQ(overlay.showing(), AdOverlay::Showing::Interstitial);
+  Frames(200);
+  EXPECT_EQ(adClosed, 1);
+}
+
 TEST_F(AdOverlayTest, TheOverlaySurvivesASceneLoadWhileShowing) {
   engine.RegisterScene("race", [](Engine&) {});
   std::vector<bool> results;

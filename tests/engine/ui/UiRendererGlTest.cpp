@@ -6,6 +6,13 @@
 #include "UiFixture.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/Image.h"
+#include "engine/core/MeshFilter.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/ModelPreview.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiRenderer.h"
 
@@ -93,6 +100,46 @@ TEST_F(UiFixture, CanvasesDrawInOrderWithFillGroupsAndText) {
   EXPECT_TRUE(near(at(20, 96), Color(1, 0, 0, 1))) << "beside the I";
   EXPECT_GE(renderer.stats().drawCalls, 2);
   renderer.ReleaseGpuResources();
+}
+
+TEST_F(UiFixture, APreviewDrawsItsModelInItsRectangleAndTheWorldCameraLeavesItOut) {
+  engine.screen().width = 108;
+  engine.screen().height = 192;
+  OffscreenGl gl(108, 192);
+  if (!gl.ok()) GTEST_SKIP() << "no surfaceless EGL context here";
+  Renderer& world = engine.AddSystem<Renderer>(engine);
+  UiRenderer& ui = engine.AddSystem<UiRenderer>();
+  engine.SetRenderEnabled(true);
+
+  // A 60 x 60 pixel rectangle at the bottom middle, a red cube turning in it.
+  GameObject& content = MakeRect("content", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -500}, {600, 600}});
+  ModelPreview& preview = content.AddComponent<ModelPreview>();
+  preview.distance = 1000.0f;
+  preview.viewDirection = Vec3(0.0f, 0.0f, 1.0f);
+  preview.farClip = 5000.0f;
+  GameObject& cube = engine.CreateObject("cube", &content.transform());
+  cube.transform().SetLocalScale(Vec3(300.0f));
+  cube.AddComponent<MeshFilter>().mesh = Primitives::Box();
+  cube.AddComponent<MeshRenderer>(Material::Unlit(Color(1, 0, 0, 1)));
+  // A world camera looking straight at where the cube sits in canvas space.
+  Frames(1);
+  GameObject& eye = engine.CreateObject("eye");
+  eye.transform().SetPosition(content.transform().position() + Vec3(0.0f, 0.0f, -60.0f));
+  Camera& cam = eye.AddComponent<Camera>();
+  cam.clearFlags = Camera::ClearFlags::SolidColor;
+  cam.backgroundColor = Color(0, 0, 0, 1);
+
+  engine.Frame(kFrame);
+  ASSERT_TRUE(world.error().empty()) << world.error();
+  ASSERT_TRUE(ui.error().empty()) << ui.error();
+  const Image shot = Image::FromFramebuffer(108, 192);
+  auto at = [&](int x, int yFromBottom) { return shot.At(x, 191 - yFromBottom); };
+  EXPECT_GT(at(54, 46).r, 0.9f) << "the cube in the middle of its rectangle";
+  EXPECT_LT(at(54, 46).g, 0.1f);
+  EXPECT_LT(at(20, 46).r, 0.1f) << "the rectangle's edge, beside the cube";
+  EXPECT_LT(at(54, 120).r, 0.1f) << "the world camera does not draw the previewed cube";
+  world.ReleaseGpuResources();
+  ui.ReleaseGpuResources();
 }
 
 }  // namespace

@@ -199,6 +199,12 @@ TEST_F(ContactsTest, AKnockedOutKartMovesEveryColliderToTheKnockedOutLayer) {
   o.gameObject().GetComponentsInChildren<rk::Collider>(colliders, true);
   ASSERT_GE(colliders.size(), 2u) << "the body and the proximity trigger";
   for (const rk::Collider* c : colliders) EXPECT_EQ(c->gameObject().layer(), 9) << c->gameObject().name;
+  // The knocked-out layer meets the road and the pickups: a trigger left on there would keep
+  // testing the track's triangles and take coins and item boxes for a kart out of the race.
+  for (const rk::Collider* c : colliders) {
+    if (!c->isTrigger()) continue;
+    EXPECT_FALSE(c->enabled()) << c->gameObject().name << " is off once knocked out";
+  }
 }
 
 TEST_F(ContactsTest, ACatchupPassesToTheOpponentRightBehindThePlayerOnly) {

@@ -1,0 +1,104 @@
+#include "game/presentation/ActorTag.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/ui/Resources.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/Utf8.h"
+#include "game/core/Cart.h"
+#include "game/core/CartController.h"
+#include "game/presentation/CameraController.h"
+#include "game/racers/PlayerCartController.h"
+
+namespace game {
+
+namespace {
+
+/// The tags' own random numbers, seeded from the engine's seed: a seeded run picks the same
+/// names and flags every time, and the picks never shift the numbers the race itself draws.
+struct TagRandom : rk::EngineSystem {
+  explicit TagRandom(std::uint64_t seed) : random(seed ^ 0x7a6e616d65737ULL) {}
+  rk::Random random;
+};
+
+rk::Random& TagRandomFor(rk::Engine& engine) {
+  if (TagRandom* r = engine.GetSystem<TagRandom>()) return r->random;
+  return engine.AddSystem<TagRandom>(engine.random().seed()).random;
+}
+
+rk::Rigidbody* BodyOf(CartController* controller) {
+  if (!controller) return nullptr;
+  Cart* cart = controller->gameObject().GetComponent<Cart>();
+  return cart ? cart->rigidbody.Get() : nullptr;
+}
+
+}  // namespace
+
+void ActorTag::Awake() {
+  if (!cart) {
+    // The tag hangs somewhere under the kart (on its name-tag anchor): the nearest controller up.
+    for (rk::Transform* t = transform().parent(); t; t = t->parent())
+      if (auto* c = t->gameObject().GetComponent<CartController>()) {
+        cart = c;
+        break;
+      }
+  }
+  if (rk::Rigidbody* body = BodyOf(cart.Get())) offset_ = transform().position() - body->gameObject().transform().position();
+  SetTags();
+  ToggleDisplays(true);
+}
+
+void ActorTag::SetTags() {
+  if (dynamic_cast<PlayerCartController*>(cart.Get())) {
+    actorName = "YOU";
+    return;
+  }
+  rk::Random& random = TagRandomFor(gameObject().engine());
+  if (names) {
+    // An empty line (the one after the last line break, say) is no name: it is never drawn.
+    std::vector<std::string> lines = names->Lines();
+    std::erase_if(lines, [](const std::string& l) { return l.empty(); });
+    if (!lines.empty()) {
+      actorName = lines[static_cast<std::size_t>(random.Range(0, static_cast<int>(lines.size())))];
+      if (rk::Text* label = actorNameText.Get()) label->text = ShortString(actorName, kLabelLength);
+    }
+  }
+  const std::vector<rk::SpritePtr> flags = rk::Resources::LoadSprites(kFlagsFolder);
+  if (!flags.empty())
+    if (rk::UiImage* image = actorCountryImage.Get())
+      image->sprite = flags[static_cast<std::size_t>(random.Range(0, static_cast<int>(flags.size())))];
+}
+
+void ActorTag::ToggleDisplays(bool active) {
+  if (rk::Text* label = actorNameText.Get()) label->gameObject().SetActive(active);
+  if (rk::UiImage* image = actorCountryImage.Get()) image->gameObject().SetActive(active);
+}
+
+std::string ActorTag::ShortString(const std::string& value, int maxLength) {
+  if (value.empty() || maxLength < 0) return value;
+  std::size_t pos = 0;
+  for (int n = 0; n < maxLength && pos < value.size(); ++n) (void)rk::utf8::Next(value, pos);
+  return pos >= value.size() ? value : value.substr(0, pos);
+}
+
+void ActorTag::FixedUpdate() { Follow(); }
+
+// The kart's visuals turn and the camera moves after the physics step; the tag is set once more
+// just before the frame is drawn so it stays square to the screen.
+void ActorTag::LateUpdate() { Follow(); }
+
+void ActorTag::Follow() {
+  if (rk::Rigidbody* body = BodyOf(cart.Get())) transform().SetPosition(body->gameObject().transform().position() + offset_);
+  const rk::Camera* camera = CameraController::camera.Get();
+  if (!camera) return;
+  const rk::Quat r = camera->transform().rotation();
+  const rk::Vec3 position = transform().position();
+  transform().LookAt(position + r * rk::Vec::Forward, r * rk::Vec::Up);
+}
+
+}  // namespace game

@@ -1,0 +1,216 @@
+// The leader's crown, the racers' name tags and the opponents' edge markers.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../KartFixture.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/Utf8.h"
+#include "game/content/PresentationTemplates.h"
+#include "game/presentation/ActorTag.h"
+#include "game/presentation/Crown.h"
+#include "game/presentation/OpponentExpressionIndicator.h"
+
+namespace game::test {
+namespace {
+
+class CrownTest : public KartFixture {
+ protected:
+  Crown& MakeCrown() {
+    Crown& c = engine.CreateObject("Crown").AddComponent<Crown>();
+    c.reassignDuration = 1.0f;
+    c.reassignScale = rk::Curve::Constant(1.0f);
+    c.defaultHeightOffset = 2.0f;
+    c.playerHeightOffset = 3.0f;
+    c.playerScaleMultiplier = 1.5f;
+    c.rotationSpeed = 90.0f;
+    return c;
+  }
+  /// Frames of `seconds`, telling the crown the leader every frame as the roster does.
+  void Lead(Crown& crown, Cart& leader, float seconds) {
+    for (int i = 0; i < static_cast<int>(std::lround(seconds / kFrame)); ++i) {
+      crown.SetTarget(leader);
+      Frames(1);
+    }
+  }
+};
+
+TEST_F(CrownTest, TheCrownStaysAtZeroScaleAndMovesHalfwayThroughItsFirstAnimation) {
+  Cart& opponent = SpawnKart<OpponentCartController>(rk::Vec3(0.0f, 0.0f, 10.0f));
+  Crown& crown = MakeCrown();
+  Frames(1);
+  EXPECT_NEAR(crown.transform().position().z, -100.0f, 1e-4f) << "parked behind the world until it has a wearer";
+  Lead(crown, opponent, 0.45f);
+  EXPECT_EQ(crown.target(), nullptr);
+  EXPECT_EQ(crown.transform().localScale(), rk::Vec3(0.0f));  // no multiplier before the first assignment
+  Lead(crown, opponent, 0.1f);
+  EXPECT_EQ(crown.target(), &opponent);
+  EXPECT_NEAR(crown.transform().localScale().x, 1.0f, 1e-5f);
+  const rk::Vec3 base = opponent.cartBase->transform().position();
+  EXPECT_NEAR(crown.transform().position().y, base.y + 2.0f, 1e-4f);
+  EXPECT_NEAR(crown.transform().position().z, base.z, 1e-4f);
+}
+
+TEST_F(CrownTest, ALeadChangeReassignsHalfwayThroughItsAnimationOnceAndForcesTheSecondToCatchUp) {
+  Cart& opponent = SpawnKart<OpponentCartController>(rk::Vec3(0.0f, 0.0f, 10.0f));
+  Cart& player = SpawnKart<PlayerCartController>(rk::Vec3(0.0f, 0.0f, 0.0f));
+  Crown& crown = MakeCrown();
+  crown.reassignScale = rk::Curve({{0.0f, 1.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f, 0.0f}});
+  Frames(1);
+  Lead(crown, opponent, 1.2f);
+  ASSERT_EQ(crown.target(), &opponent);
+  // The player takes the lead with the opponent second.
+  roster->activeCarts = {player, opponent};
+  auto* chaser = dynamic_cast<OpponentCartController*>(opponent.cartController());
+  ASSERT_NE(chaser, nullptr);
+  EXPECT_FALSE(chaser->catchingUp());
+  Lead(crown, player, 0.45f);
+  EXPECT_EQ(crown.target(), &opponent) << "still on the old leader before the middle";
+  EXPECT_LT(crown.transform().localScale().x, 0.25f) << "shrinking toward the middle of the change";
+  Lead(crown, player, 0.1f);
+  EXPECT_EQ(crown.target(), &player);
+  EXPECT_FLOAT_EQ(crown.currentScaleMultiplier(), 1.5f);
+  EXPECT_TRUE(chaser->catchingUp());
+  // One animation for the change, however many frames asked before it landed: it ends on time.
+  Lead(crown, player, 0.5f);
+  EXPECT_NEAR(crown.transform().localScale().x, 1.5f, 1e-5f);
+  EXPECT_NEAR(crown.transform().position().y, player.cartBase->transform().position().y + 3.0f, 1e-4f);
+}
+
+TEST_F(CrownTest, APlayerLeadingAloneForcesNoCatchUp) {
+  Cart& opponent = SpawnKart<OpponentCartController>(rk::Vec3(0.0f, 0.0f, 10.0f));
+  Cart& player = SpawnKart<PlayerCartController>(rk::Vec3(0.0f, 0.0f, 0.0f));
+  Crown& crown = MakeCrown();
+  Frames(1);
+  roster->activeCarts = {player};  // the opponent is out of the race
+  Lead(crown, player, 0.6f);
+  EXPECT_EQ(crown.target(), &player);
+  EXPECT_FALSE(dynamic_cast<OpponentCartController*>(opponent.cartController())->catchingUp());
+}
+
+class ActorTagTest : public KartFixture {
+ protected:
+  /// A tag hung under the kart's visuals, as the kart templates hang it.
+  ActorTag& TagOn(Cart& cart, const std::string& names) {
+    rk::GameObject& go = engine.CreateObject("NameTag", &cart.cartVisuals->transform());
+    go.transform().SetLocalPosition(rk::Vec3(0.0f, 2.5f, 0.0f));
+    rk::GameObject& label = engine.CreateObject("Name", &go.transform());
+    rk::Text& text = label.AddComponent<rk::Text>();
+    text.text = "authored";
+    rk::GameObject& flag = engine.CreateObject("Flag", &go.transform());
+    rk::UiImage& image = flag.AddComponent<rk::UiImage>();
+    ActorTag& tag = go.AddComponent<ActorTag>();
+    tag.names = rk::TextAsset::FromText(names, "names.txt");
+    tag.actorNameText = text;
+    tag.actorCountryImage = image;
+    tag.SetTags();
+    return tag;
+  }
+};
+
+TEST_F(ActorTagTest, OpponentsGetAWholeNameAFifteenCharacterLabelAndAFlag) {
+  Cart& opponent = SpawnKart<OpponentCartController>(rk::Vec3(0.0f, 0.0f, 10.0f));
+  // The list ends with a line break: its empty last line is never a name.
+  for (int i = 0; i < 20; ++i) {
+    ActorTag& tag = TagOn(opponent, "Ottilie Fairweather-Grange\n");
+    EXPECT_EQ(tag.actorName, "Ottilie Fairweather-Grange");
+    EXPECT_EQ(tag.actorNameText->text, "Ottilie Fairwea");
+    ASSERT_TRUE(tag.actorCountryImage->sprite);
+  }
+  ActorTag& tag = TagOn(opponent, "Bo\n");
+  EXPECT_EQ(tag.actorNameText->text, "Bo");
+  EXPECT_NEAR(tag.offset().y, 2.5f, 1e-4f);
+}
+
+TEST_F(ActorTagTest, ThePlayerIsYouAndKeepsItsAuthoredLabel) {
+  Cart& player = SpawnKart<PlayerCartController>(rk::Vec3(0.0f));
+  ActorTag& tag = TagOn(player, "Ana\n");
+  EXPECT_EQ(tag.actorName, "YOU");
+  EXPECT_EQ(tag.actorNameText->text, "authored");
+  EXPECT_FALSE(tag.actorCountryImage->sprite);
+}
+
+TEST(ActorTag, ShortStringCountsWholeCharacters) {
+  const struct {
+    std::string value;
+    int max;
+    std::string expected;
+  } cases[] = {
+      {"", 15, ""},
+      {"Nell", 15, "Nell"},
+      {"Percival Quattl", 15, "Percival Quattl"},  // exactly 15
+      {"Percival Quattlebaum", 15, "Percival Quattl"},
+      {"Maximiliana Überholer", 15, "Maximiliana Übe"},
+      {"Maximiliana Überholer", 13, "Maximiliana Ü"},  // the two-byte letter whole or not at all
+      {"ÓÓÓÓÓÓÓÓÓÓÓÓÓÓÓÓ", 15, "ÓÓÓÓÓÓÓÓÓÓÓÓÓÓÓ"},
+      {"Zoë", 3, "Zoë"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ActorTag::ShortString(c.value, c.max), c.expected) << c.value;
+}
+
+TEST(OpponentExpressionIndicator, OnScreenItSitsOnTheOpponentElseOnTheEdgePointingAtIt) {
+  const rk::Vec2 screen(720.0f, 1280.0f);
+  using P = OpponentExpressionIndicator;
+  const P::Placement on = P::Place(rk::Vec3(100.0f, 200.0f, 5.0f), screen);
+  EXPECT_EQ(on.position, rk::Vec2(100.0f, 200.0f));
+  EXPECT_FALSE(on.angleDegrees);
+
+  const struct {
+    rk::Vec3 s;
+    rk::Vec2 position;
+    float angle;
+  } edges[] = {
+      {{360.0f, 5000.0f, 10.0f}, {360.0f, 1216.0f}, 0.0f},    // above: the box's top edge
+      {{2000.0f, 640.0f, 10.0f}, {684.0f, 640.0f}, -90.0f},   // right: the box's side
+      {{360.0f, -3000.0f, 10.0f}, {360.0f, 150.0f}, -180.0f},  // below: 150 up from the bottom
+      {{-4000.0f, 640.0f, 10.0f}, {36.0f, 640.0f}, 90.0f},    // left
+  };
+  for (const auto& e : edges) {
+    const P::Placement p = P::Place(e.s, screen);
+    EXPECT_NEAR(p.position.x, e.position.x, 1e-2f) << e.s.x << "," << e.s.y;
+    EXPECT_NEAR(p.position.y, e.position.y, 1e-2f) << e.s.x << "," << e.s.y;
+    ASSERT_TRUE(p.angleDegrees);
+    EXPECT_NEAR(*p.angleDegrees, e.angle, 1e-3f);
+  }
+
+  // Straight behind the camera the projection is mirrored first: a point that would read as on
+  // screen goes to the edge on the other side.
+  const P::Placement behind = P::Place(rk::Vec3(100.0f, 200.0f, -5.0f), screen);
+  const P::Placement mirrored = P::Place(rk::Vec3(-100.0f, -200.0f, 5.0f), screen);
+  ASSERT_TRUE(behind.angleDegrees);
+  EXPECT_EQ(behind.position, mirrored.position);
+  EXPECT_EQ(*behind.angleDegrees, *mirrored.angleDegrees);
+  // Its mirror (-100, -200) lies down-left of the screen: the marker clings to that corner.
+  EXPECT_LT(behind.position.x, 100.0f);
+  EXPECT_LT(behind.position.y, 200.0f);
+}
+
+TEST(PresentationTuning, TheNamesListIsCheckedNamingFileAndLine) {
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"Ana\n" + std::string(41, 'x') + "\n", "names.txt: line 2: expected a name of at most 40 characters"},
+      {"Ana\n<b>Bo</b>\n", "names.txt: line 2: expected a name without markup ('<' or '>')"},
+      {" Ana\n", "names.txt: line 1: expected a name without spaces at its ends"},
+      {"\n\n", "names.txt: line 1: expected at least one name, one a line"},
+  };
+  for (const auto& c : cases) {
+    try {
+      (void)PresentationTuning::CheckNames(rk::TextAsset::FromText(c.text, "names.txt"));
+      ADD_FAILURE() << "accepted " << c.message;
+    } catch (const rk::DataError& e) {
+      EXPECT_EQ(e.what(), c.message);
+    }
+  }
+  // The shipped list: sixty names, some too long for the label.
+  const PresentationTuning shipped = PresentationTuning::Load(RAMKART_ASSET_DIR);
+  std::vector<std::string> lines = shipped.names->Lines();
+  std::erase_if(lines, [](const std::string& l) { return l.empty(); });
+  EXPECT_EQ(lines.size(), 60u);
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return rk::utf8::Length(l) > 15; }));
+}
+
+}  // namespace
+}  // namespace game::test
