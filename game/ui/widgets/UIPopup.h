@@ -29,7 +29,7 @@ class UIPopup : public rk::Component {
 
  private:
   rk::Ref<rk::RectTransform> rectTransform_;
-  [[maybe_unused]] rk::Vec3 initialScale_{1.0f};  // not read yet; clang warns on an unused private field
+  rk::Vec3 initialScale_{1.0f};
 };
 
 }  // namespace game
