@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/core/TextFormat.h"
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
 #include "game/core/GameState.h"
@@ -14,11 +15,8 @@ namespace game {
 
 namespace {
 /// The shortest text that reads back as the same float: the line is the same on every replay.
-std::string Number(float v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
+/// Up to six significant digits: the coin sums gather float error (227.69998 reads 227.7).
+std::string Number(float v) { return rk::FormatGeneral(static_cast<double>(v), 6); }
 
 std::string Fixed(double v, int decimals) {
   char buf[64];
