@@ -196,6 +196,14 @@ void FilteredMeshShape::processAllTriangles(btTriangleCallback* callback, const 
   btBvhTriangleMeshShape::processAllTriangles(&f, aabbMin, aabbMax);
 }
 
+btScalar FilteredMeshShape::getContactBreakingThreshold(btScalar defaultContactThresholdFactor) const {
+  if (defaultContactThresholdFactor != thresholdFactor_) {
+    threshold_ = btBvhTriangleMeshShape::getContactBreakingThreshold(defaultContactThresholdFactor);
+    thresholdFactor_ = defaultContactThresholdFactor;
+  }
+  return threshold_;
+}
+
 std::shared_ptr<const MeshShape> CachedMeshShape(const MeshData& mesh, const Vec3& scale) {
   auto entry = std::make_shared<MeshShape>();
   Bake(mesh, scale, entry->vertices, entry->indices);
