@@ -23,7 +23,7 @@ namespace {
 constexpr const char* kFiles[] = {
     "game.json", "upgrades.json", "lighting.json", "levels/levelsets.json", "levels/meadow.json",
     "landingpads/ladder.json", "physics.json", "ui/ads.json", "sounds.json", "racers.json", "objects.json",
-    "roster.json", "ui/start.json", "autoplay.json", "ui/pregame.json", "ui/hud.json", "ui/results.json",
+    "roster.json", "autoplay.json", "ui/pregame.json", "ui/hud.json", "ui/results.json",
     "ui/tutorials.json", "ui/unlock.json", "presentation.json", "names.txt",
 };
 constexpr std::size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
@@ -45,7 +45,7 @@ void LoadOne(std::size_t which, const fs::path& file) {
     case 6: (void)rk::PhysicsSettings::Load(file); break;
     case 7: (void)rk::AdOverlaySettings::FromData(rk::DataFile::Load(file).root()); break;
     case 8: (void)std::make_unique<game::AudioManager>(file); break;
-    case 9: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 19: case 20:
+    case 9: case 11: case 12: case 13: case 14: case 15: case 16: case 17: case 18: case 19:
       game::GameAssets::Load(Assets());
       break;
     default: (void)game::TrackObjectCatalogue::Load(file); break;

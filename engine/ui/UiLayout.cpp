@@ -67,6 +67,22 @@ SpritePtr ReadSprite(const DataNode& node, const std::string& key, const std::fi
   return Sprite::FromTexture(file.stem().string(), std::move(texture));
 }
 
+/// "an image and a text", for messages about what an element must carry.
+std::string PartNames(UiPart parts) {
+  struct Named {
+    UiPart part;
+    const char* text;
+  };
+  std::string out;
+  for (const Named& p : {Named{UiPart::Image, "an image"}, Named{UiPart::Text, "a text"},
+                         Named{UiPart::Group, "a group"}, Named{UiPart::Button, "a button"},
+                         Named{UiPart::Input, "an input"}, Named{UiPart::Layout, "a layout"}}) {
+    if (!Contains(parts, p.part)) continue;
+    out += out.empty() ? p.text : std::string(" and ") + p.text;
+  }
+  return out.empty() ? std::string("a rectangle") : out;
+}
+
 struct ReadContext {
   const UiWidgetTypes& widgets;
   const std::filesystem::path& root;
@@ -181,10 +197,10 @@ UiNodeSpec ReadNode(const DataNode& node, ReadContext& ctx, int depth) {
   if (node.Has("widgets")) {
     for (const DataNode& w : node.Array("widgets")) {
       const std::string type = w.String("type");
-      const UiWidgetTypes::Parse* parse = ctx.widgets.Find(type);
+      const UiWidgetTypes::LinkedParse* parse = ctx.widgets.Find(type);
       if (!parse) w.Reject("a known widget type (" + ctx.widgets.Names() + ")", "type");
       n.widgetTypes.push_back(type);
-      n.widgets.push_back((*parse)(w));
+      n.widgets.push_back((*parse)(w, n.widgetLinks));
     }
   }
   if (node.Has("children"))
@@ -328,7 +344,13 @@ float StarDistance(float px, float py, float outer, float inner) {
 
 }  // namespace
 
-const UiWidgetTypes::Parse* UiWidgetTypes::Find(const std::string& type) const {
+void UiWidgetTypes::Register(std::string type, Parse parse) {
+  parsers_[std::move(type)] = [parse = std::move(parse)](const DataNode& w, std::vector<UiWidgetLink>&) {
+    return parse(w);
+  };
+}
+
+const UiWidgetTypes::LinkedParse* UiWidgetTypes::Find(const std::string& type) const {
   auto it = parsers_.find(type);
   return it == parsers_.end() ? nullptr : &it->second;
 }
@@ -371,6 +393,20 @@ UiScreenSpec UiScreenSpec::FromData(const DataNode& root, const UiWidgetTypes& w
       if (!child || !child->text)
         throw DataError(s.file + ": " + n->path + ".input: expected \"" + *label +
                         "\" to name a child of the input that carries a text");
+    }
+  }
+  // Widgets that name other elements: each must exist and carry what the widget needs.
+  for (const UiNodeSpec* n : all) {
+    for (const UiWidgetLink& link : n->widgetLinks) {
+      const UiNodeSpec* target = link.element.empty() ? n : FindIn(s.children, link.element);
+      const std::string who = s.file + ": " + link.path + ": expected ";
+      if (!target) throw DataError(who + "the name of an element of this file (found \"" + link.element + "\")");
+      const std::string which = link.element.empty() ? "its own element (\"" + n->name + "\")" : "\"" + link.element + "\"";
+      if (!Contains(target->parts(), link.parts))
+        throw DataError(who + which + " to carry " + PartNames(link.parts));
+      if (!link.widget.empty() &&
+          std::find(target->widgetTypes.begin(), target->widgetTypes.end(), link.widget) == target->widgetTypes.end())
+        throw DataError(who + which + " to carry the widget " + link.widget);
     }
   }
   return s;

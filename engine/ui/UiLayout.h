@@ -74,18 +74,31 @@ enum class UiPart : std::uint8_t {
 /// exists, so it may look other elements up in the layout.
 using UiWidgetBuild = std::function<void(GameObject& element, const UiLayout& layout)>;
 
+/// An element that a widget field names, checked once the whole file is read: it must exist in
+/// the same file and carry the parts and the widget asked for.
+struct UiWidgetLink {
+  std::string path;     ///< the field, for messages ("children[0].widgets[1].group")
+  std::string element;  ///< the element named; empty: the widget's own element
+  UiPart parts = UiPart::Rect;
+  std::string widget;   ///< a widget type the element must carry, or empty
+};
+
 /// The widget kinds a screen file may name, with how each reads its fields at load.
 class UiWidgetTypes {
  public:
   /// Reads one widget entry (the node holds "type" and the widget's fields) and returns how to
   /// build it; throws rk::DataError for bad fields.
   using Parse = std::function<UiWidgetBuild(const DataNode& widget)>;
-  void Register(std::string type, Parse parse) { parsers_[std::move(type)] = std::move(parse); }
-  [[nodiscard]] const Parse* Find(const std::string& type) const;
+  /// The same, also listing the elements its fields name, so that the file is refused at load
+  /// when one is missing or lacks what the widget needs of it.
+  using LinkedParse = std::function<UiWidgetBuild(const DataNode& widget, std::vector<UiWidgetLink>& links)>;
+  void Register(std::string type, Parse parse);
+  void RegisterLinked(std::string type, LinkedParse parse) { parsers_[std::move(type)] = std::move(parse); }
+  [[nodiscard]] const LinkedParse* Find(const std::string& type) const;
   [[nodiscard]] std::string Names() const;  ///< "A, B, C" for error messages
 
  private:
-  std::map<std::string, Parse> parsers_;
+  std::map<std::string, LinkedParse> parsers_;
 };
 
 struct UiImageSpec {
@@ -147,6 +160,7 @@ struct UiNodeSpec {
   std::optional<UiLayoutGroupSpec> layout;
   std::vector<std::string> widgetTypes;
   std::vector<UiWidgetBuild> widgets;
+  std::vector<UiWidgetLink> widgetLinks;  ///< elements named by the widgets' fields
   std::vector<UiNodeSpec> children;
 
   [[nodiscard]] UiPart parts() const;

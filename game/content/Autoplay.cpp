@@ -3,19 +3,23 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "engine/core/Data.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/spline/SplinePath.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
 #include "game/core/GameState.h"
 #include "game/core/LevelController.h"
 #include "game/racers/OpponentCartController.h"
+#include "game/progression/UserProgression.h"
 #include "game/racers/PlayerCartController.h"
 #include "game/track/LandingPad.h"
-#include "game/ui/StartControl.h"
 #include "game/ui/UserInterfaceController.h"
 
 namespace game {
@@ -65,6 +69,8 @@ AutoplayTuning AutoplayTuning::FromData(const rk::DataNode& n) {
   t.glideYawGain = n.Float("glideYawGain", 0.0f, 100000.0f);
   t.glideDescentEstimate = n.Float("glideDescentEstimate", 0.1f, 1000.0f);
   t.glideReleaseRatio = n.Float("glideReleaseRatio", 1.0f, 100.0f);
+  t.resultsReadSeconds = n.Float("resultsReadSeconds", 0.0f, 60.0f);
+  t.rewardWatchSeconds = n.Float("rewardWatchSeconds", 0.0f, 60.0f);
   return t;
 }
 
@@ -107,36 +113,120 @@ bool Autoplay::Matches(const rk::GameObject& object, const std::vector<std::stri
 
 void Autoplay::Update() {
   switch (GameState::currentGameState) {
-    case EGameState::PreGame: PressStart(); break;
+    case EGameState::PreGame:
+      BuyUpgrade();
+      PressStart();
+      break;
     case EGameState::InGame: {
       const CartManager* roster = CartManager::Instance();
       const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
+      if (CloseTutorial()) return;
       if (!player || !player->isActive) {
         Release();  // the countdown, or the kart is out of the race
-        return;
-      }
-      // A shown tutorial waits for a tap: lift the finger, and the next press closes it.
-      if (const UserInterfaceController* ui = UserInterfaceController::Instance(); ui && ui->tutorialKillVisible && held_) {
-        Release();
         return;
       }
       if (player->isGliding) Glide();
       else Drive();
       break;
     }
-    default: Release(); break;
+    default: Results(); break;
+  }
+}
+
+void Autoplay::Tap(const rk::GameObject& control) {
+  rk::Canvas::ForceUpdateCanvases(gameObject().engine());  // a control just shown has not been laid out yet
+  const auto* rect = control.GetComponent<rk::RectTransform>();
+  if (!rect) return;
+  const auto corners = rect->worldCorners();
+  Press(rk::Vec2((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f));
+  lastTapAt_ = gameObject().engine().time().unscaledTime;
+}
+
+bool Autoplay::CloseTutorial() {
+  const UserInterfaceController* ui = UserInterfaceController::Instance();
+  if (!ui) return false;
+  // The kill tutorial closes by its control; until it has a panel, by a tap anywhere.
+  const bool killShown = ui->tutorialKillPanel ? ui->tutorialKillPanel->gameObject().activeInHierarchy()
+                                               : ui->tutorialKillVisible;
+  if (killShown) {
+    if (held_) {
+      Release();
+    } else if (ui->tutorialKillPanel) {
+      rk::GameObject& panel = ui->tutorialKillPanel->gameObject();
+      const rk::Button* control = panel.GetComponentInChildren<rk::Button>();
+      Tap(control ? control->gameObject() : panel);
+    } else {
+      Press(Anchor());
+    }
+    return true;
+  }
+  // The gliding tutorial closes at a press: lift the finger if it is down, then press. The glide
+  // goes on under the press.
+  if (ui->tutorialGlidingPanel && ui->tutorialGlidingPanel->gameObject().activeInHierarchy()) {
+    if (held_) Release();
+    else Press(Anchor());
+    return true;
+  }
+  return false;
+}
+
+void Autoplay::BuyUpgrade() {
+  // Once on the pre-race screen: the cheaper upgrade it can afford, through the shop.
+  if (upgradeTried_) return;
+  upgradeTried_ = true;
+  UserInterfaceController* ui = UserInterfaceController::Instance();
+  if (!ui || !ui->userProgression) return;
+  const UserProgression& progression = *ui->userProgression;
+  std::optional<UpgradeType> pick;
+  for (const UpgradeType type : {UpgradeType::Speed, UpgradeType::Coins}) {
+    const std::optional<bool> can = progression.CanPurchaseUpgrade(type);
+    if (!can || !*can) continue;
+    if (!pick || progression.GetUpgradeCost(type) < progression.GetUpgradeCost(*pick)) pick = type;
+  }
+  if (!pick) return;
+  ui->selectedUpgrade = *pick;
+  PressBuyUpgrade();
+}
+
+void Autoplay::PressBuyUpgrade() {
+  // Until the shop's buy button acts, the purchase goes straight to the game state, as the
+  // button will.
+  if (GameState* state = GameState::Instance()) state->BuyUpgrade(true);
+}
+
+void Autoplay::Results() {
+  Release();  // a tap is down for one frame, then up
+  const UserInterfaceController* ui = UserInterfaceController::Instance();
+  const double now = gameObject().engine().time().unscaledTime;
+  auto shown = [](const auto& ref) { return ref && ref->gameObject().activeInHierarchy(); };
+  if (!ui || !shown(ui->postGame)) {
+    resultsSince_ = -1.0;
+    return;
+  }
+  if (resultsSince_ < 0.0) resultsSince_ = now;
+  if (now - resultsSince_ < tuning.resultsReadSeconds) return;
+  if (lastTapAt_ >= 0.0 && now - lastTapAt_ < tuning.rewardWatchSeconds) return;
+  // Each offer shown is taken; whether its video is watched to the end is the advert mode's.
+  if (shown(ui->revive) && ui->reviveButton && ui->reviveButton->interactable) {
+    Tap(ui->reviveButton->gameObject());
+    resultsSince_ = -1.0;  // a revive goes back to the race
+  } else if (shown(ui->rewardedVideoCoinMultiplierParent) && ui->coinMultiplierButton &&
+             ui->coinMultiplierButton->interactable) {
+    Tap(ui->coinMultiplierButton->gameObject());
+  } else if (shown(ui->postGameContinue) && !shown(ui->revive)) {
+    Tap(ui->postGameContinue->gameObject());
   }
 }
 
 void Autoplay::PressStart() {
-  const StartControl* start = StartControl::Instance();
-  if (!start || !start->Showing()) return;
+  const UserInterfaceController* start = UserInterfaceController::Instance();
+  if (!start || !start->StartControlShowing()) return;
   // A tap: down this frame, up the next, over the control.
   if (held_) {
     Release();
     startPressed_ = true;
   } else if (!startPressed_) {
-    Press(start->ScreenCentre());
+    Press(start->StartControlScreenCentre());
   }
 }
 

@@ -2,9 +2,11 @@
 // The built-in driver behind --autoplay: it plays the player's side through the same input
 // path as a person (press, drag and release at screen positions, queued into the engine's input)
 // and only reads the world: the start control, the karts from the roster, the placed track
-// objects by name or tag, the landing pads. It presses the start control, steers toward coins
-// and opponents it can ram and away from obstacles, and holds through the finish glide aiming
-// at the best pad it can reach.
+// objects by name or tag, the landing pads, the screens' controls. It buys an upgrade when it can
+// afford one, presses the start control, steers toward coins and opponents it can ram and away
+// from obstacles, closes the tutorials, holds through the finish glide aiming at the best pad it
+// can reach, and on the results takes each offer shown (the advert mode decides whether its
+// video is watched or closed early) and taps continue.
 #include <string>
 #include <vector>
 
@@ -45,6 +47,8 @@ struct AutoplayTuning {
   float glideYawGain = 4.0f;    ///< pixels per second per degree of heading error in the glide
   float glideDescentEstimate = 8.0f;  ///< descent speed assumed while the kart still climbs
   float glideReleaseRatio = 1.2f;     ///< lets go when the glide would carry this far past the pad
+  float resultsReadSeconds = 1.0f;    ///< looks at the results this long before a tap
+  float rewardWatchSeconds = 1.5f;    ///< watches the multiplied coins count up before continuing
 
   /// Reads the tuning; throws rk::DataError naming the file and field.
   [[nodiscard]] static AutoplayTuning FromData(const rk::DataNode& node);
@@ -60,6 +64,13 @@ class Autoplay : public rk::Component {
 
  private:
   void PressStart();
+  void BuyUpgrade();
+  void PressBuyUpgrade();
+  void Results();
+  /// True while a tutorial is shown; taps its control or presses to close it.
+  bool CloseTutorial();
+  /// Presses over a control this frame; the release follows on the next.
+  void Tap(const rk::GameObject& control);
   void Drive();
   void Glide();
   void Press(const rk::Vec2& at);
@@ -86,6 +97,9 @@ class Autoplay : public rk::Component {
   bool lookedAround_ = false;
   bool held_ = false;
   bool startPressed_ = false;
+  bool upgradeTried_ = false;
+  double resultsSince_ = -1.0;  ///< real time at which the results were first seen
+  double lastTapAt_ = -1.0;
   rk::Vec2 pointer_{0.0f};
   float aimNoise_ = 0.0f;
   double nextNoiseAt_ = 0.0;

@@ -38,7 +38,6 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   const rk::DataFile roster = rk::DataFile::Load(dir / "roster.json");
   a.roster.defaultGravity = roster.root().Float("defaultGravity", -1000.0f, 0.0f);
   a.roster.opponentCount = roster.root().Int("opponentCount", 0, 63);
-  a.startControl = StartControlLayout::FromData(rk::DataFile::Load(dir / "ui" / "start.json").root());
   a.screens = InterfaceScreens::Load(dir);
   a.autoplay = AutoplayTuning::FromData(rk::DataFile::Load(dir / "autoplay.json").root());
   a.racers = RacerTuning::Load(dir / "racers.json", dir / "sounds.json");

@@ -13,7 +13,6 @@
 #include "game/content/TrackObjectData.h"
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
-#include "game/ui/StartControl.h"
 #include "game/ui/UserInterfaceController.h"
 
 namespace game {
@@ -39,7 +38,6 @@ struct GameAssets {
   CameraTuning camera;
   KartBodyTuning kartBody;
   RosterTuning roster;
-  StartControlLayout startControl;
   AutoplayTuning autoplay;
   RacerTuning racers;  ///< the karts' driving, gliding and sound, from racers.json
   KartLooksTuning kartLooks;

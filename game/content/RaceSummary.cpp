@@ -6,6 +6,7 @@
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
 #include "game/core/GameState.h"
+#include "game/progression/UserProgression.h"
 #include "game/racers/PlayerCartController.h"
 #include "game/ui/UserInterfaceController.h"
 
@@ -37,6 +38,9 @@ std::string FormatRaceSummary(const RaceSummary& s) {
   line += ",\"fevers\":" + std::to_string(s.fevers);
   line += ",\"coins\":" + Number(s.coins);
   line += ",\"multiplier\":" + Number(s.multiplier);
+  line += ",\"upgrades\":" + std::to_string(s.upgrades);
+  line += ",\"revives\":" + std::to_string(s.revives);
+  line += std::string(",\"multiplied\":") + (s.multiplied ? "1" : "0");
   line += ",\"race_seconds\":" + Fixed(s.raceSeconds, 3);
   line += ",\"wall_ms\":" + Fixed(s.wallMs, 1);
   return line + "}";
@@ -60,6 +64,14 @@ void RaceReporter::Awake() {
   GameState::OnPreGame.Add(*this, [this] { level_ = GameState::level; });
   GameState::OnInGame.Add(*this, [this] { OnRaceStarted(); });
   GameState::OnGameEnd.Add(*this, [this] { OnEnded(); });
+  if (const GameState* state = GameState::Instance(); state && state->userProgression)
+    state->userProgression->onPurchased.Add(*this, [this](UpgradeType) { ++upgrades_; });
+}
+
+void RaceReporter::Start() {
+  // The results say when the race is over for good: as they ask for the next race.
+  if (UserInterfaceController* ui = UserInterfaceController::Instance())
+    ui->onResultsLeft.Add(*this, [this] { Report(); });
 }
 
 void RaceReporter::OnRaceStarted() {
@@ -73,19 +85,14 @@ void RaceReporter::OnRaceStarted() {
 }
 
 void RaceReporter::OnEnded() {
-  // Reported at the race's first end; whether a lost race is over for good is the results
-  // screen's call (its revive), and that screen does not exist yet.
-  if (reported_) return;
-  reported_ = true;
+  // Taken at every end: a revived race ends again, and its last end is the one that counts.
+  ended_ = true;
   rk::Engine& engine = gameObject().engine();
-  RaceLog* log = engine.GetSystem<RaceLog>();
-  if (!log) return;
   RaceSummary s;
   s.level = level_;
   s.fevers = fevers_;
   const GameState* state = GameState::Instance();
   s.won = state && state->postGameSuccess;
-  if (state) s.coins = state->coinsCollectedThisRound;
   if (const CartManager* roster = CartManager::Instance()) {
     s.karts = static_cast<int>(roster->activeCarts.size() + roster->killedOpponents.size());
     s.kills = roster->playerKills;
@@ -98,9 +105,24 @@ void RaceReporter::OnEnded() {
     }
     if (roster->releaseTime() >= 0.0) s.raceSeconds = engine.time().time - roster->releaseTime();
   }
+  summary_ = s;
+}
+
+void RaceReporter::Report() {
+  if (reported_ || !ended_) return;
+  reported_ = true;
+  rk::Engine& engine = gameObject().engine();
+  RaceLog* log = engine.GetSystem<RaceLog>();
+  if (!log) return;
+  RaceSummary s = summary_;
+  s.upgrades = upgrades_;
+  // The coins count what the offers added after the end too.
+  if (const GameState* state = GameState::Instance()) s.coins = state->coinsCollectedThisRound;
   if (const UserInterfaceController* ui = UserInterfaceController::Instance()) {
-    s.pickups = ui->powerupsShown;
-    if (s.won && ui->landingReward) s.multiplier = ui->landingReward->multiplier;
+    s.pickups = ui->powerupPickups();
+    if (s.won) s.multiplier = ui->landingMultiplier;
+    s.revives = ui->revivesWatched;
+    s.multiplied = ui->rewardedVideoCoinMultiplierWatched;
   }
   log->RaceEnded(s, engine);
 }

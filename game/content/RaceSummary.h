@@ -22,12 +22,16 @@ struct RaceSummary {
   int fevers = 0;           ///< fever modes the player started
   float coins = 0.0f;       ///< coins gained in the race
   float multiplier = 0.0f;  ///< the landing pad's; 0 when the race was lost
+  int upgrades = 0;         ///< upgrade stages bought on this race's pre-race screen
+  int revives = 0;          ///< revive videos watched to the end
+  bool multiplied = false;  ///< the coin multiplier video was watched to the end
   double raceSeconds = 0.0;  ///< game time from the release of the karts to the end
   double wallMs = 0.0;       ///< the process's wall time for the race, from its scene load
 };
 
 /// {"race":N,"level":L,"result":"won"|"lost","place":P,"karts":K,"kills":X,"pickups":I,
-///  "fevers":F,"coins":C,"multiplier":M,"race_seconds":S,"wall_ms":W} on one line, without the line end.
+///  "fevers":F,"coins":C,"multiplier":M,"upgrades":U,"revives":R,"multiplied":0|1,
+///  "race_seconds":S,"wall_ms":W} on one line, without the line end.
 [[nodiscard]] std::string FormatRaceSummary(const RaceSummary& s);
 
 class RaceLog : public rk::EngineSystem {
@@ -54,18 +58,25 @@ class RaceLog : public rk::EngineSystem {
   RaceSummary last_;
 };
 
-/// In the race scene: tells the engine's race log when the race has ended, once per race.
+/// In the race scene: tells the engine's race log when the race is over, once per race. A race
+/// is over when its results are left for the next one (a lost race may be revived before
+/// that); what the line says of the race itself is taken at its last end.
 class RaceReporter : public rk::Component {
   RK_COMPONENT(RaceReporter)
  public:
   void Awake() override;
+  void Start() override;
 
  private:
   void OnEnded();
   void OnRaceStarted();
+  void Report();
+  RaceSummary summary_;
   int level_ = 0;
   int fevers_ = 0;
+  int upgrades_ = 0;
   bool watching_ = false;
+  bool ended_ = false;
   bool reported_ = false;
 };
 

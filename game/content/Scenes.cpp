@@ -20,7 +20,6 @@
 #include "game/presentation/CameraController.h"
 #include "game/progression/AudioManager.h"
 #include "game/progression/LightingManager.h"
-#include "game/ui/StartControl.h"
 #include "game/ui/UserInterfaceController.h"
 
 namespace game {
@@ -62,7 +61,6 @@ void BuildRace(rk::Engine& engine, const SceneOptions& options) {
   SetUpTrackPopulation(engine, level.racingUtilityController, assets.trackObjects);
 
   engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
-  engine.CreateObject("StartControl").AddComponent<StartControl>().layout = assets.startControl;
 
   (void)BuildCameraRig(engine, assets);
 

@@ -16,6 +16,7 @@
 #include "game/core/LevelController.h"
 #include "game/racers/PlayerCartController.h"
 #include "game/track/RacingUtility.h"
+#include "game/ui/widgets/UnlockObjectPopup.h"
 
 namespace game {
 
@@ -126,6 +127,7 @@ bool RacingUtilityController::UnlockUtility(ObjectEnum utilityToUnlock, bool use
     if (const ObjectData* data = objectDatas.Find(utilityToUnlock)) {
       const ObjectData copy = *data;
       OnUnlockAnnounced.Raise(copy);
+      if (UnlockObjectPopup* popup = UnlockObjectPopup::Instance()) popup->OpenObjectPopup(copy);
     }
   return true;
 }

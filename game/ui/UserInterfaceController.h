@@ -11,8 +11,10 @@
 //   UserInterfaceResults.cpp     results, revive, coin multiplier, landing reward
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
 #include "engine/core/Curve.h"
 #include "engine/core/Engine.h"
@@ -37,8 +39,12 @@ class UiImage;
 
 namespace game {
 
+class Cart;
 class CoinPickup;
 class UIPopup;
+
+/// The name the results' standings show for a kart (its name tag's).
+[[nodiscard]] std::string ActorNameOf(const Cart& cart);
 
 /// The authored screens, read and checked at start-up (GameAssets).
 struct InterfaceScreens {
@@ -77,6 +83,10 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   Image soundOn;
   Image soundOff;
   bool tutorialKillVisible = false;  ///< the kill tutorial panel is open
+  /// The pre-race screen's control that starts the race (GameState::StartGame).
+  rk::Ref<rk::Button> startControl;
+  /// Longest player name kept, in whole characters.
+  static constexpr int kPlayerNameLimit = 24;
 
   void OnGameStateChanged(EGameState gameState);
   void ToggleTutorial(bool active);
@@ -92,6 +102,18 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   /// Opens or closes the kill tutorial and records the choice; closing restores normal time.
   void ToggleKillTutorial(bool active);
   rk::Routine TutorialGliding();
+
+  /// A name as it may be stored and shown: no markup tags (`<...>`), no control characters, no
+  /// broken UTF-8, trimmed of white space, at most kPlayerNameLimit whole characters.
+  [[nodiscard]] static std::string CleanPlayerName(std::string_view name);
+  /// The start control can be pressed now: the race has not started and the pre-race screen shows.
+  [[nodiscard]] bool StartControlShowing() const;
+  /// The centre of the start control in screen pixels (origin bottom-left), as laid out now;
+  /// for drivers that tap it through the input path (--autoplay).
+  [[nodiscard]] rk::Vec2 StartControlScreenCentre() const;
+  /// The built pre-race and tutorial screens, for lookups by name (drivers, tests).
+  [[nodiscard]] const rk::UiLayout& preGameScreen() const { return preGameLayout_; }
+  [[nodiscard]] const rk::UiLayout& tutorialsScreen() const { return tutorialsLayout_; }
 
   // ---------------------------------------------------------------- HUD (hud)
   Rect countdown;
@@ -139,17 +161,11 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   /// The place suffix of a standings index: "ST", "ND", "RD", else "TH".
   [[nodiscard]] static const char* PlaceSuffix(int index);
 
-  // What the counters read and what flew, kept while the HUD elements are being laid out.
-  std::string coinCountText;
-  std::string killCountText;
-  rk::SpritePtr powerupIconShown;  ///< the icon of the last item the player took
-  int powerupsShown = 0;           ///< items the player took this race
-  int coinsFlying = 0;             ///< coins sent flying to the coin counter this race
-  struct KillPopup {
-    rk::Vec2 screenPosition{0.0f};
-    std::string text;
-  };
-  std::vector<KillPopup> killPopups;
+  /// Item boxes the player took in this race (each one showed the power-up display).
+  [[nodiscard]] int powerupPickups() const { return powerupPickups_; }
+  /// The countdown's text at a step: the seconds left before the karts go, then "Go!" on the
+  /// last step, the one at which they are released (steps = the delay + 1).
+  [[nodiscard]] static std::string CountdownText(int step, int steps);
 
   // ---------------------------------------------------------------- shop (flow)
   Label upgradeInfo;
@@ -188,15 +204,13 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   Rect flyingCoinMultiplierTarget;
   Labels standingsNames;
 
-  // What the flying-coin counter and the landing showed, kept while the results are laid out.
-  std::string flyingCoinsText;
-  int flyingCoinsFlying = 0;
-  struct LandingRewardShown {
-    rk::Vec3 screenPosition{0.0f};
-    float coinCount = 0.0f;
-    float multiplier = 1.0f;
-  };
-  std::optional<LandingRewardShown> landingReward;
+  Label coinMultiplierText;  ///< the multiplier offer's label: "x" and the factor
+
+  // What the end of this race has come to, read by the race summary.
+  float landingMultiplier = 0.0f;  ///< the landing pad's multiplier; 0 until the player lands
+  int revivesWatched = 0;          ///< revive videos watched to the end in this race
+  /// Raised once, as the results ask for the next race (continue, or a video closed early).
+  rk::CallbackList<> onResultsLeft;
 
   /// A flying coin was collected; the caller has already added it to the flying total.
   void FlyingCoinPickup(float amount, const rk::Vec2& screenPosition);
@@ -227,12 +241,19 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   void BindFlow();
   void OnRaceStart();
   void OnFinishGlideStart(float);
+  void OnStartPressed();
+  void OnPlayerNameEditEnded();
+  void ShowConsentSettings();
 
   // hud
   rk::RoutineHandle activePowerupCoroutine_;
+  int powerupPickups_ = 0;
   void BindHud();
   void UpdateHud();
   void PlaceKillStats();
+  /// One coin of a pick-up: cloned from `coinTemplate` at a screen point under `popupParent`,
+  /// beneath the other pop-ups, flying to `target`; `bopTarget` bops when its flight is over.
+  void SpawnCoin(const game::CoinPickup& coinTemplate, const rk::Vec2& screenPosition, Rect target, Rect bopTarget);
 
   // shop
   bool upgradeWithRewardedVideoValid_ = false;
@@ -243,9 +264,19 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
 
   // results
   bool reviveUsed_ = false;
+  bool resultsLeft_ = false;   ///< the next race has been asked for: further taps do nothing
+  int resultsBuilt_ = 0;       ///< PostGameEvaluation calls in this scene
+  rk::Ref<rk::Component> continuePulse_;  ///< the continue control's pulse, when it has one
+  std::string coinMultiplierFormat_ = "x{0}";
   void BindResults();
   void OnReviveClicked();
   void OnCoinMultiplierClicked();
+  void OnContinueClicked();
+  void CoinMultiplierReward(float coinsBefore, float coinsAfter);
+  void SetContinuePulse(bool on);
+  void SetContinueText(const char* text);
+  void LeaveResults();
+  void OpenResultsAfterEnd(EGameState gameState);
 };
 
 }  // namespace game

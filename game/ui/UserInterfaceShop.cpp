@@ -1,17 +1,98 @@
+#include "engine/core/TextFormat.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
+#include "game/core/GameState.h"
 #include "game/ui/ScreenChecks.h"
 #include "game/ui/UserInterfaceController.h"
 
 namespace game {
 
-void RequireShopElements(const InterfaceScreens&) {}
+namespace {
 
-void UserInterfaceController::BindShop() {}
+/// The shop's tabs: each is a TabButton of the "shopTabs" group whose selection calls its
+/// UIUpgrade (its own image carries its face colour, its parent's its backdrop colour).
+constexpr const char* kShopTabs[] = {"tabSpeed", "tabCoins"};
 
-void UserInterfaceController::UpdateUpgradeDisplay(UpgradeType upgradeType, const rk::Color&, const rk::Color&) {
-  if (userProgression && userProgression->upgrades.count(upgradeType)) selectedUpgrade = upgradeType;
+}  // namespace
+
+void RequireShopElements(const InterfaceScreens& s) {
+  const rk::UiScreenSpec& pre = s.preGame;
+  for (const char* label : {"upgradeInfo", "upgradeCurrent", "upgradeNext", "upgradeCost"}) pre.Require(label, rk::UiPart::Text);
+  pre.Require("upgradeWithCurrency");
+  pre.Require("upgradeWithRewardedVideo");
+  pre.Require("upgradeButtonFace", rk::UiPart::Image);
+  pre.Require("upgradeButtonBack", rk::UiPart::Image | rk::UiPart::Button);
+  pre.Require("nextUpgradeBackground", rk::UiPart::Image);
+  pre.Require("shopTabs", rk::UiPart::Rect, "TabGroup");
+  for (const char* tab : kShopTabs) {
+    pre.Require(tab, rk::UiPart::Image, "TabButton");
+    pre.Require(tab, rk::UiPart::Image, "UIUpgrade");
+    pre.Require(std::string(tab) + "Back", rk::UiPart::Image);
+  }
 }
 
-void UserInterfaceController::OnBuyUpgrade() {}
-void UserInterfaceController::OnRewardedVideoLoaded(bool) {}
+void UserInterfaceController::BindShop() {
+  const rk::UiLayout& pre = preGameLayout_;
+  upgradeInfo = pre.Get<rk::Text>("upgradeInfo");
+  upgradeCurrent = pre.Get<rk::Text>("upgradeCurrent");
+  upgradeNext = pre.Get<rk::Text>("upgradeNext");
+  upgradeCost = pre.Get<rk::Text>("upgradeCost");
+  upgradeWithCurrency = pre.Rect("upgradeWithCurrency");
+  upgradeWithRewardedVideo = pre.Rect("upgradeWithRewardedVideo");
+  upgradeButton = {pre.Get<rk::UiImage>("upgradeButtonFace"), pre.Get<rk::UiImage>("upgradeButtonBack")};
+  upgradeButtonClickable = pre.Get<rk::Button>("upgradeButtonBack");
+  nextUpgradeBackground = pre.Get<rk::UiImage>("nextUpgradeBackground");
+  // A purchase shows its new stage and balance at once.
+  if (userProgression)
+    userProgression->onPurchased.Add(*this, [this](UpgradeType) {
+      UpdateUpgradeDisplay(selectedUpgrade, upgradeButton[0]->color, upgradeButton[1]->color);
+      UpdateCoinCount();
+    });
+}
+
+void UserInterfaceController::UpdateUpgradeDisplay(UpgradeType upgradeType, const rk::Color& defaultColor,
+                                                   const rk::Color& backdropColor) {
+  if (!userProgression) return;
+  const auto found = userProgression->upgrades.find(upgradeType);
+  if (found == userProgression->upgrades.end()) return;
+  selectedUpgrade = upgradeType;
+  const UpgradeProcedural& d = found->second;
+  const int level = userProgression->userUpgrades[upgradeType];
+  auto set = [](const Label& label, std::string text) {
+    if (label) label->text = std::move(text);
+  };
+  auto value = [&](bool next) {
+    return rk::FormatOneDecimal(userProgression->GetUpgradeDisplay(upgradeType, next)) + d.displaySuffix;
+  };
+  set(upgradeInfo, d.info + rk::Format(" (Level {0})", {std::to_string(level + 1)}));
+  set(upgradeCurrent, value(false));
+  if (upgradeWithCurrency) upgradeWithCurrency->gameObject().SetActive(true);
+  if (upgradeWithRewardedVideo) upgradeWithRewardedVideo->gameObject().SetActive(false);
+  if (level + 1 > d.stages) {
+    set(upgradeNext, "MAX");
+    set(upgradeCost, "MAX");
+    upgradeWithRewardedVideoValid_ = false;
+  } else {
+    set(upgradeNext, value(true));
+    set(upgradeCost, std::to_string(userProgression->GetUpgradeCost(upgradeType)));
+  }
+  if (upgradeButton.size() >= 2) {
+    if (upgradeButton[0]) upgradeButton[0]->color = defaultColor;
+    if (upgradeButton[1]) upgradeButton[1]->color = backdropColor;
+  }
+  if (nextUpgradeBackground) nextUpgradeBackground->color = defaultColor;
+}
+
+void UserInterfaceController::OnBuyUpgrade() {
+  // Buying with a video is prepared but never offered: the shop only sells for coins.
+  if (GameState* state = GameState::Instance()) state->BuyUpgrade(true);
+}
+
+void UserInterfaceController::OnRewardedVideoLoaded(bool loaded) {
+  if (!loaded || upgradeButton.size() < 2 || !upgradeButton[0] || !upgradeButton[1]) return;
+  UpdateUpgradeDisplay(selectedUpgrade, upgradeButton[0]->color, upgradeButton[1]->color);
+}
 
 }  // namespace game

@@ -121,10 +121,12 @@ TEST_F(HeadlessRun, OffscreenScreenshotShowsSkyAboveAndRoadBelow) {
   ASSERT_EQ(image.width(), 720);
   ASSERT_EQ(image.height(), 1280);
   // Rows are stored top first. The sky at the top is a light blue; the road fills the lower middle.
-  const rk::Color sky = image.At(360, 40);
+  // The pre-race screen sits over both: the sky is read in the gap under the name entry and the
+  // road beside the start control.
+  const rk::Color sky = image.At(360, 140);
   EXPECT_GT(sky.b, sky.r) << "sky " << sky.r << "," << sky.g << "," << sky.b;
   EXPECT_GT(sky.b, 0.6f);
-  const rk::Color road = image.At(360, 1100);
+  const rk::Color road = image.At(40, 1100);
   EXPECT_LT(road.r, 0.45f) << "road " << road.r << "," << road.g << "," << road.b;
   EXPECT_LT(std::fabs(road.r - road.g), 0.12f);  // grey, not grass or sky
   // Not a blank frame: the picture holds many different colours.

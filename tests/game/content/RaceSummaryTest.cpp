@@ -6,13 +6,14 @@
 #include <string>
 
 #include "../GameFixture.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
 #include "game/content/RaceSummary.h"
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
 #include "game/racers/PlayerCartController.h"
 #include "game/ui/UserInterfaceController.h"
-#include "game/ui/StartControl.h"
 
 namespace game::test {
 namespace {
@@ -37,11 +38,14 @@ TEST(RaceSummary, IsOneLineOfJsonInTheFixedOrder) {
   s.fevers = 1;
   s.coins = 187.5f;
   s.multiplier = 5.0f;
+  s.upgrades = 1;
+  s.revives = 1;
+  s.multiplied = true;
   s.raceSeconds = 52.25;
   s.wallMs = 310.04;
   EXPECT_EQ(FormatRaceSummary(s),
             R"({"race":2,"level":3,"result":"won","place":1,"karts":8,"kills":4,"pickups":2,"fevers":1,)"
-            R"("coins":187.5,"multiplier":5,)"
+            R"("coins":187.5,"multiplier":5,"upgrades":1,"revives":1,"multiplied":1,)"
             R"("race_seconds":52.250,"wall_ms":310.0})");
   s.won = false;
   s.coins = 0.1f;  // the shortest text that reads back as the same float
@@ -50,7 +54,7 @@ TEST(RaceSummary, IsOneLineOfJsonInTheFixedOrder) {
   EXPECT_NE(lost.find(R"("result":"lost")"), std::string::npos) << lost;
   EXPECT_NE(lost.find(R"("coins":0.1,)"), std::string::npos) << lost;
   const auto doc = nlohmann::json::parse(lost);
-  EXPECT_EQ(doc.size(), 12u);
+  EXPECT_EQ(doc.size(), 15u);
   EXPECT_EQ(lost.find('\n'), std::string::npos);
 }
 
@@ -66,23 +70,38 @@ struct LoggedRace : GameFixture {
   RaceLog* log = nullptr;
 };
 
+/// Waits for the results of a lost race to offer the continue control ("No Thanks" after the
+/// revive offer) and taps it through the input path.
+void LeaveResults(LoggedRace& f) {
+  f.Frames(60 + 160);
+  UserInterfaceController* ui = UserInterfaceController::Instance();
+  ASSERT_TRUE(ui && ui->postGameContinue && ui->postGameContinue->gameObject().activeInHierarchy());
+  rk::Canvas::ForceUpdateCanvases(f.engine);
+  const auto corners = ui->postGameContinue->worldCorners();
+  const rk::Vec2 at((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
+  const std::uint64_t now = f.engine.time().frameCount;
+  f.engine.input().Script(now + 1, {rk::InputEvent::Kind::PointerDown, at});
+  f.engine.input().Script(now + 2, {rk::InputEvent::Kind::PointerUp, at});
+  f.Frames(3);
+}
+
 TEST(RaceSummary, AClickOnTheStartControlStartsTheRaceAndItsEndPrintsOneLineThenStops) {
   LoggedRace f(1);
   GameState::level = 0;
   f.prefs().SetInt("level", 4);
   f.StartRace();
   ASSERT_EQ(GameState::currentGameState, EGameState::PreGame);
-  StartControl* start = StartControl::Instance();
-  ASSERT_TRUE(start && start->Showing());
+  UserInterfaceController* start = UserInterfaceController::Instance();
+  ASSERT_TRUE(start && start->StartControlShowing());
 
   // A tap through the input path, as a finger would: down, then up, over the control.
-  const rk::Vec2 at = start->ScreenCentre();
+  const rk::Vec2 at = start->StartControlScreenCentre();
   const std::uint64_t now = f.engine.time().frameCount;
   f.engine.input().Script(now + 1, {rk::InputEvent::Kind::PointerDown, at});
   f.engine.input().Script(now + 2, {rk::InputEvent::Kind::PointerUp, at});
   f.Frames(3);
   EXPECT_EQ(GameState::currentGameState, EGameState::InGame);
-  EXPECT_FALSE(start->Showing());
+  EXPECT_FALSE(start->StartControlShowing());
 
   const int delayFrames = GameState::Instance()->preGameDelay * 60;
   f.Frames(delayFrames + 2);  // the release after the countdown
@@ -97,6 +116,10 @@ TEST(RaceSummary, AClickOnTheStartControlStartsTheRaceAndItsEndPrintsOneLineThen
   UserInterfaceController::Instance()->PowerupPickup(nullptr);
   GameState::SetGameState(EGameState::EndGame);  // lost, a second after the release
   GameState::SetGameState(EGameState::EndGame);  // ending again does not make it a second race
+  const double sinceRelease = f.engine.time().time - CartManager::Instance()->releaseTime();
+  // A lost race may still be revived: the line waits until the results are left.
+  EXPECT_EQ(ReadAll(f.out), "");
+  LeaveResults(f);
   const std::string text = ReadAll(f.out);
   ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
   const auto doc = nlohmann::json::parse(text);
@@ -106,7 +129,6 @@ TEST(RaceSummary, AClickOnTheStartControlStartsTheRaceAndItsEndPrintsOneLineThen
   EXPECT_EQ(doc["multiplier"], 0);
   EXPECT_EQ(doc["fevers"], 2);
   EXPECT_EQ(doc["pickups"], 1);
-  const double sinceRelease = f.engine.time().time - CartManager::Instance()->releaseTime();
   EXPECT_GT(sinceRelease, 1.0);
   EXPECT_NEAR(doc["race_seconds"].get<double>(), sinceRelease, 0.001) << "game time from the release to the end";
   EXPECT_GE(doc["wall_ms"].get<double>(), 0.0);
@@ -118,6 +140,7 @@ TEST(RaceSummary, WithoutALimitTheRunGoesOn) {
   f.StartRace();
   GameState::Instance()->StartGame();
   GameState::SetGameState(EGameState::EndGame);
+  LeaveResults(f);
   EXPECT_EQ(f.log->racesEnded(), 1);
   EXPECT_FALSE(f.engine.quitRequested());
 }

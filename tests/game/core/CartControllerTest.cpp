@@ -4,6 +4,8 @@
 #include "engine/physics/Collision.h"
 #include "game/track/LandingPad.h"
 #include "game/track/RacingUtilityController.h"
+#include "engine/ui/Text.h"
+#include "game/content/GameAssets.h"
 #include "game/ui/UserInterfaceController.h"
 
 namespace game::test {
@@ -14,6 +16,7 @@ class CartControllerTest : public KartFixture {
   void SetUp() override {
     enterPreGame = true;  // these karts race from their first frame: no grid hold for them
     KartFixture::SetUp();
+    if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);  // the interface builds the real screens
     ui = &engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
   }
 
@@ -106,9 +109,9 @@ TEST_F(CartControllerTest, KartsRankByLandingOrderAndThePlayerGetsItsPlace) {
 TEST_F(CartControllerTest, LandingOnAPadMultipliesTheFlyingCoinsAndWinsTheRace) {
   struct Row {
     float multiplier;
-    int rewardCoins;
+    const char* counter;  ///< the flying-coin counter after the landing
   };
-  for (const Row& r : {Row{5.0f, 15}, Row{20.0f, 50}}) {
+  for (const Row& r : {Row{5.0f, "+100"}, Row{20.0f, "+400"}}) {
     Course();
     rk::GameObject& pad = Ground({0, 0, 500}, "LandingPad", "LandingPad");
     pad.AddComponent<LandingPad>().multiplier = r.multiplier;
@@ -120,12 +123,14 @@ TEST_F(CartControllerTest, LandingOnAPadMultipliesTheFlyingCoinsAndWinsTheRace) 
     Land(player, pad);
     EXPECT_FLOAT_EQ(state->flyingCoinsCollected, 20.0f * r.multiplier);
     EXPECT_FLOAT_EQ(GameState::coins, 20.0f * r.multiplier);
-    ASSERT_TRUE(ui->landingReward.has_value());
-    EXPECT_EQ(ui->landingReward->coinCount, r.rewardCoins);
-    EXPECT_FLOAT_EQ(ui->landingReward->multiplier, r.multiplier);
+    // The landing reward on the screen: the flying counter shows the multiplied total.
+    ASSERT_FALSE(ui->flyingCoins.empty());
+    EXPECT_EQ(ui->flyingCoins[0]->text, r.counter);
+    EXPECT_FLOAT_EQ(ui->landingMultiplier, r.multiplier);
     EXPECT_TRUE(state->postGameSuccess);
     EXPECT_EQ(GameState::currentGameState, EGameState::EndGame);
-    ui->landingReward.reset();
+    ui->landingMultiplier = 0.0f;
+    ui->StopAllRoutines();  // the next landing starts afresh: this one's pour and count-down are dropped
     engine.Destroy(player.gameObject());
     engine.Destroy(pad);
     Frames(1);
@@ -144,8 +149,10 @@ TEST_F(CartControllerTest, LandingBetweenPadsPaysThePoolUnchanged) {
     state->flyingCoinsCollected = 20.0f;
     Land(player, lane);
     EXPECT_FLOAT_EQ(state->flyingCoinsCollected, 20.0f) << "at x = " << at.x;
-    ASSERT_TRUE(ui->landingReward.has_value());
-    EXPECT_EQ(ui->landingReward->coinCount, 3);
+    EXPECT_FLOAT_EQ(ui->landingMultiplier, 1.0f);
+    ASSERT_FALSE(ui->flyingCoins.empty());
+    EXPECT_EQ(ui->flyingCoins[0]->text, "+20");
+    ui->StopAllRoutines();
     engine.Destroy(player.gameObject());
     Frames(1);
   }
@@ -162,7 +169,9 @@ TEST_F(CartControllerTest, ComingDownOutOfBoundsLosesTheRaceWithNoReward) {
   Land(player, lane);  // the contact is with the lane, but the kart slid out over the void's ground
   EXPECT_FALSE(state->postGameSuccess);
   EXPECT_EQ(GameState::currentGameState, EGameState::EndGame);
-  EXPECT_FALSE(ui->landingReward.has_value());
+  EXPECT_FLOAT_EQ(ui->landingMultiplier, 0.0f) << "no landing reward";
+  ASSERT_FALSE(ui->flyingCoins.empty());
+  EXPECT_EQ(ui->flyingCoins[0]->text, "+0");
   EXPECT_FLOAT_EQ(GameState::coins, 0.0f);
 }
 

@@ -18,7 +18,11 @@
 #include "game/track/Item.h"
 #include "game/track/ItemPickup.h"
 #include "game/track/RacingUtilitySlow.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UiImage.h"
 #include "game/ui/UserInterfaceController.h"
+#include "game/ui/widgets/CoinPickup.h"
+#include "game/ui/widgets/UIPopup.h"
 #include "tests/game/KartFixture.h"
 
 namespace game::test {
@@ -28,9 +32,14 @@ class TrackObjectsTest : public KartFixture {
  protected:
   void SetUp() override {
     KartFixture::SetUp();
+    // The interface builds its real screens from the game's assets.
+    if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);
     ui = &engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
     GameState::coins = 0.0f;
   }
+
+  /// Coins on their way to a counter: clones of the coin template.
+  std::size_t FlyingCoins() const { return engine.FindObjectsOfType<CoinPickup>().size(); }
 
   /// A racing kart whose body collider sits on a child, as on the game's karts, plus a second
   /// child collider: track objects must find the kart from either and pay once.
@@ -168,11 +177,11 @@ TEST_F(TrackObjectsTest, ACoinAtUpgradeOnePointFiveIsWorthThreeAndPaysOnce) {
   EXPECT_FLOAT_EQ(GameState::coins, 3.0f);
   EXPECT_FLOAT_EQ(state->coinsCollectedThisRound, 3.0f);
   EXPECT_FALSE(trigger.enabled());
-  EXPECT_EQ(ui->coinCountText, "$3");
-  EXPECT_EQ(ui->coinsFlying, 1);
+  EXPECT_EQ(ui->coinCount[0]->text, "$3");  // the counter shows the balance before the coin lands
   const rk::Ref<rk::GameObject> ref(o);
   Frames(1);
   EXPECT_FALSE(ref);
+  EXPECT_EQ(FlyingCoins(), 1u);
 }
 
 TEST_F(TrackObjectsTest, ACoinTouchedByAKartsSeveralCollidersInOneStepPaysOnce) {
@@ -183,7 +192,7 @@ TEST_F(TrackObjectsTest, ACoinTouchedByAKartsSeveralCollidersInOneStepPaysOnce) 
   o.AddComponent<rk::SphereCollider>(2.0f, rk::Vec3(0.0f)).SetTrigger(true);
   Frames(3);  // both child colliders (and the body's own) overlap the trigger in the same step
   EXPECT_FLOAT_EQ(GameState::coins, 2.0f);
-  EXPECT_EQ(ui->coinsFlying, 1);
+  EXPECT_EQ(FlyingCoins(), 1u);
 }
 
 TEST_F(TrackObjectsTest, OpponentsCollectNoCoins) {
@@ -213,8 +222,8 @@ TEST_F(TrackObjectsTest, AFlyingCoinOfTenAtOnePointFiveAddsFifteenAndAPadOfThree
   EXPECT_FALSE(coin.enabled());
   EXPECT_TRUE(coin.triggerVFX->isPlaying());
   EXPECT_FALSE(coin.idleVFX->isPlaying());
-  EXPECT_EQ(ui->flyingCoinsText, "+15");
-  EXPECT_EQ(ui->flyingCoinsFlying, 5);
+  ASSERT_FALSE(ui->flyingCoins.empty());
+  EXPECT_EQ(ui->flyingCoins[0]->text, "+15") << "the flying-coin counter on the screen";
   state->ApplyFlyingCoinsMultiplier(3.0f);
   state->ApplyFlyingCoins();
   EXPECT_FLOAT_EQ(GameState::coins, 45.0f);
@@ -279,7 +288,8 @@ TEST_F(ItemTest, AnEmptyBoxGivesNothingForTwoSecondsThenComesBack) {
   box.OnTriggerEnter(Collider(second));
   Frames(1);
   EXPECT_GT(second.accelerationAdditions, 0.0f);
-  EXPECT_EQ(ui->powerupsShown, 0);  // opponents' pickups show nothing
+  EXPECT_EQ(ui->powerupPickups(), 0);  // opponents' pickups show nothing
+  EXPECT_FALSE(ui->powerup->gameObject().activeSelf());
 }
 
 TEST_F(ItemTest, AKnockedOutKartTakesNothingAndLeavesTheBoxArmed) {
@@ -334,7 +344,8 @@ TEST_F(ItemTest, ARocketFollowsTheTrackLocksOnAndFlipsItsTarget) {
   Frames(1);
   ItemPickup& box = Box(RocketTemplate(engine));
   box.OnTriggerEnter(Collider(player));
-  EXPECT_EQ(ui->powerupsShown, 1);
+  EXPECT_EQ(ui->powerupPickups(), 1);
+  EXPECT_TRUE(ui->powerup->gameObject().activeSelf());
   Frames(1);
   std::vector<ItemRocket*> rockets = engine.FindObjectsOfType<ItemRocket>();
   ASSERT_EQ(rockets.size(), 1u);
@@ -381,30 +392,18 @@ TEST_F(TrackObjectsTest, TheKillTutorialSlowsTimeOnceAndClosingRestoresIt) {
   EXPECT_FALSE(ui->tutorialKillVisible);
 }
 
-TEST_F(TrackObjectsTest, UntilItsPanelExistsATapClosesTheKillTutorial) {
-  ui->tutorialGlidingTimeScale = 0.2f;
-  ui->CheckKillTutorial();
-  Frames(2);
-  EXPECT_TRUE(ui->tutorialKillVisible);  // still slowed while nobody taps
-  EXPECT_FLOAT_EQ(engine.time().timeScale, 0.2f);
-  engine.input().Push(rk::InputEvent{rk::InputEvent::Kind::PointerDown, {360.0f, 640.0f}, rk::Key::Unknown, {}});
-  Frames(1);
-  EXPECT_FALSE(ui->tutorialKillVisible);
-  EXPECT_FLOAT_EQ(engine.time().timeScale, 1.0f);
-  EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime, 1.0f / 60.0f);
-  EXPECT_EQ(engine.prefs().GetInt("tutorialKill"), -1);
-}
-
 TEST_F(TrackObjectsTest, AKnockOutPopupStaysATenthOfTheScreenInFromItsEdges) {
   engine.screen() = {720, 1280};
   GameState::coins = 12.0f;
   ui->OnOpponentKill({-50.0f, 5000.0f, 3.0f}, 12.0f);
-  ASSERT_EQ(ui->killPopups.size(), 1u);
-  EXPECT_FLOAT_EQ(ui->killPopups[0].screenPosition.x, 72.0f);
-  EXPECT_FLOAT_EQ(ui->killPopups[0].screenPosition.y, 1152.0f);
-  EXPECT_EQ(ui->killPopups[0].text, "+12");
-  EXPECT_EQ(ui->coinsFlying, 5);
-  EXPECT_EQ(ui->coinCountText, "$12");
+  const std::vector<UIPopup*> popups = engine.FindObjectsOfType<UIPopup>();
+  ASSERT_EQ(popups.size(), 1u);
+  EXPECT_FLOAT_EQ(popups[0]->screenPosition.x, 72.0f);
+  EXPECT_FLOAT_EQ(popups[0]->screenPosition.y, 1152.0f);
+  EXPECT_EQ(popups[0]->gameObject().GetComponentInChildren<rk::Text>()->text, "+12");
+  EXPECT_EQ(ui->coinCount[0]->text, "$12");
+  Frames(20);  // five coins, one every coinPickupRate seconds
+  EXPECT_EQ(FlyingCoins(), 5u);
 }
 
 TEST_F(TrackObjectsTest, TheGamesTemplatesActOnTheKartsThatEnterThem) {
@@ -445,7 +444,9 @@ TEST_F(TrackObjectsTest, TheGamesTemplatesActOnTheKartsThatEnterThem) {
   pickup.OnTriggerEnter(Collider(player));
   EXPECT_TRUE(pickup.empty());
   EXPECT_FALSE(pickup.meshRenderer->enabled());
-  EXPECT_EQ(ui->powerupsShown, 1);
+  EXPECT_EQ(ui->powerupPickups(), 1);
+  ASSERT_TRUE(ui->powerupIcon->sprite);  // the icon of the item it gave
+  EXPECT_TRUE(ui->powerupIcon->sprite == pickup.items[0].icon || ui->powerupIcon->sprite == pickup.items[1].icon);
 
   rk::GameObject& coin = clone("FlyingCoin");
   Frames(1);
