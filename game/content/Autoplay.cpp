@@ -189,9 +189,9 @@ void Autoplay::BuyUpgrade() {
 }
 
 void Autoplay::PressBuyUpgrade() {
-  // Until the shop's buy button acts, the purchase goes straight to the game state, as the
-  // button will.
-  if (GameState* state = GameState::Instance()) state->BuyUpgrade(true);
+  // The shop's own buy button, as a player's tap would press it.
+  UserInterfaceController* ui = UserInterfaceController::Instance();
+  if (ui && ui->upgradeButtonClickable) ui->upgradeButtonClickable->Press();
 }
 
 void Autoplay::Results() {
