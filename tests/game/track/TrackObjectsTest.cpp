@@ -303,7 +303,7 @@ TEST_F(ItemTest, AKnockedOutKartTakesNothingAndLeavesTheBoxArmed) {
     EXPECT_EQ(out.accelerationAdditions, 0.0f) << player;
     EXPECT_FALSE(box.empty()) << player;
     EXPECT_TRUE(box.meshRenderer->enabled()) << player;
-    EXPECT_EQ(ui->powerupsShown, 0) << player;
+    EXPECT_EQ(ui->powerupPickups(), 0) << player;
     box.OnTriggerEnter(Collider(racing));
     Frames(1);
     EXPECT_GT(racing.accelerationAdditions, 0.0f) << player;
