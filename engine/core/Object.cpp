@@ -2,11 +2,6 @@
 
 namespace rk {
 
-std::vector<ObjectRegistry::Slot>& ObjectRegistry::Slots() {
-  static std::vector<Slot> slots(1);  // slot 0 stays empty so a zero id never resolves
-  return slots;
-}
-
 std::vector<std::uint32_t>& ObjectRegistry::FreeList() {
   static std::vector<std::uint32_t> free;
   return free;
@@ -35,13 +30,6 @@ void ObjectRegistry::Unregister(ObjectId id) {
   s.object = nullptr;
   if (++s.generation == 0) s.generation = 1;
   FreeList().push_back(id.index);
-}
-
-Object* ObjectRegistry::Lookup(ObjectId id) {
-  auto& slots = Slots();
-  if (id.index == 0 || id.index >= slots.size()) return nullptr;
-  const Slot& s = slots[id.index];
-  return s.generation == id.generation ? s.object : nullptr;
 }
 
 std::size_t ObjectRegistry::LiveCount() { return Slots().size() - 1 - FreeList().size(); }

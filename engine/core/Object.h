@@ -24,7 +24,13 @@ class ObjectRegistry {
  public:
   static ObjectId Register(Object* object);
   static void Unregister(ObjectId id);
-  [[nodiscard]] static Object* Lookup(ObjectId id);
+  /// Inline: every weak reference read goes through here, many times a frame.
+  [[nodiscard]] static Object* Lookup(ObjectId id) {
+    const std::vector<Slot>& slots = Slots();
+    if (id.index == 0 || id.index >= slots.size()) return nullptr;
+    const Slot& s = slots[id.index];
+    return s.generation == id.generation ? s.object : nullptr;
+  }
   [[nodiscard]] static std::size_t LiveCount();
 
  private:
@@ -32,7 +38,10 @@ class ObjectRegistry {
     Object* object = nullptr;
     std::uint32_t generation = 1;  ///< advanced every time the slot is freed
   };
-  static std::vector<Slot>& Slots();
+  static std::vector<Slot>& Slots() {
+    static std::vector<Slot> slots(1);  // slot 0 stays empty so a zero id never resolves
+    return slots;
+  }
   static std::vector<std::uint32_t>& FreeList();
 };
 

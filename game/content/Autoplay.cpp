@@ -7,6 +7,7 @@
 
 #include "engine/core/Data.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/spline/SplinePath.h"
 #include "engine/ui/Button.h"
@@ -71,6 +72,8 @@ AutoplayTuning AutoplayTuning::FromData(const rk::DataNode& n) {
   t.glideReleaseRatio = n.Float("glideReleaseRatio", 1.0f, 100.0f);
   t.resultsReadSeconds = n.Float("resultsReadSeconds", 0.0f, 60.0f);
   t.rewardWatchSeconds = n.Float("rewardWatchSeconds", 0.0f, 60.0f);
+  if (n.Has("slipChance")) t.slipChance = n.Float("slipChance", 0.0f, 1.0f);
+  if (n.Has("slipLateral")) t.slipLateral = n.Float("slipLateral", 0.0f, 1000.0f);
   return t;
 }
 
@@ -122,6 +125,8 @@ void Autoplay::Update() {
       const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
       if (CloseTutorial()) return;
       if (!player || !player->isActive) {
+        if (slipping_) slipAt_ = 2.0;  // one slip a race: a revived kart drives on as before
+        slipping_ = false;
         Release();  // the countdown, or the kart is out of the race
         return;
       }
@@ -189,9 +194,9 @@ void Autoplay::BuyUpgrade() {
 }
 
 void Autoplay::PressBuyUpgrade() {
-  // Until the shop's buy button acts, the purchase goes straight to the game state, as the
-  // button will.
-  if (GameState* state = GameState::Instance()) state->BuyUpgrade(true);
+  // The shop's own buy button, as a player's tap would press it.
+  UserInterfaceController* ui = UserInterfaceController::Instance();
+  if (ui && ui->upgradeButtonClickable) ui->upgradeButtonClickable->Press();
 }
 
 void Autoplay::Results() {
@@ -232,6 +237,15 @@ void Autoplay::PressStart() {
 
 void Autoplay::LookAround() {
   lookedAround_ = true;
+  // Now and then a race has one slip: the driver runs off the road somewhere in the middle of the
+  // track, as a person might, so the lost race and its revive offer get played too.
+  if (tuning.slipChance > 0.0f) {
+    rk::Random& random = gameObject().engine().random();
+    const bool slips = random.Value() < tuning.slipChance;
+    const float at = random.Range(0.3f, 0.8f);
+    slipSide_ = random.Value() < 0.5f ? -1.0f : 1.0f;
+    slipAt_ = slips ? at : 2.0;
+  }
   const LevelController* level = LevelController::Instance();
   const rk::SplinePath* track = level ? level->trackSpline.Get() : nullptr;
   for (const auto& owned : gameObject().engine().objects()) {
@@ -324,6 +338,11 @@ void Autoplay::Drive() {
     const float gap = commitLateral - lateral;
     const float side = std::fabs(gap) > 0.3f ? (gap > 0.0f ? 1.0f : -1.0f) : (commitLateral > 0.0f ? -1.0f : 1.0f);
     bestLane = std::clamp(commitLateral + side * tuning.ramOvershoot, -tuning.laneHalfWidth, tuning.laneHalfWidth);
+  }
+  if (here.percent >= slipAt_) {
+    slipping_ = true;
+    commit = false;
+    bestLane = slipSide_ * tuning.slipLateral;
   }
   // A person's aim wanders a little; the wander changes about once a second.
   if (engine.time().time >= nextNoiseAt_) {

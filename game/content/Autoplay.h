@@ -49,6 +49,8 @@ struct AutoplayTuning {
   float glideReleaseRatio = 1.2f;     ///< lets go when the glide would carry this far past the pad
   float resultsReadSeconds = 1.0f;    ///< looks at the results this long before a tap
   float rewardWatchSeconds = 1.5f;    ///< watches the multiplied coins count up before continuing
+  float slipChance = 0.0f;  ///< chance a race has one slip: somewhere mid-track it runs off the road
+  float slipLateral = 30.0f;  ///< how far off the centre line a slip aims
 
   /// Reads the tuning; throws rk::DataError naming the file and field.
   [[nodiscard]] static AutoplayTuning FromData(const rk::DataNode& node);
@@ -102,6 +104,9 @@ class Autoplay : public rk::Component {
   double lastTapAt_ = -1.0;
   rk::Vec2 pointer_{0.0f};
   float aimNoise_ = 0.0f;
+  double slipAt_ = 2.0;     ///< track fraction where this race's slip begins; past 1: none
+  float slipSide_ = 1.0f;
+  bool slipping_ = false;
   double nextNoiseAt_ = 0.0;
 };
 

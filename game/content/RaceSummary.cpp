@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "engine/core/CharConv.h"
-
+#include "engine/core/TextFormat.h"
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
 #include "game/core/GameState.h"
@@ -16,7 +16,8 @@ namespace game {
 
 namespace {
 /// The shortest text that reads back as the same float: the line is the same on every replay.
-std::string Number(float v) { return rk::ShortestText(v); }
+/// Up to six significant digits: the coin sums gather float error (227.69998 reads 227.7).
+std::string Number(float v) { return rk::FormatGeneral(static_cast<double>(v), 6); }
 
 std::string Fixed(double v, int decimals) { return rk::FixedText(v, decimals); }
 }  // namespace

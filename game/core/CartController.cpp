@@ -1,7 +1,10 @@
 #include "game/core/CartController.h"
 
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/core/TimedLoop.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
@@ -80,6 +83,20 @@ rk::Routine CartController::SlowDownRoutine() {
   if (cart && cart->rigidbody) cart->rigidbody->SetKinematic(true);
 }
 
+void CartController::ParkOutOfTheWay() {
+  rk::Engine& engine = gameObject().engine();
+  const int parked = engine.layers().NameToLayer("KnockedOut");
+  if (parked < 0 || !cart) return;
+  std::vector<rk::Collider*> colliders;
+  cart->gameObject().GetComponentsInChildren<rk::Collider>(colliders, true);
+  for (rk::Collider* c : colliders) {
+    c->gameObject().SetLayer(parked);
+    // A trigger (the proximity box) has nothing left to sense; on this layer it would only
+    // overlap the ground every step. Its exits come at once.
+    if (c->isTrigger()) c->SetEnabled(false);
+  }
+}
+
 rk::Routine CartController::LandingRoutine() {
   CartManager* roster = CartManager::Instance();
   if (roster) {
@@ -107,6 +124,10 @@ rk::Routine CartController::LandingRoutine() {
     if (cart->rigidbody) cart->rigidbody->SetVelocity(rk::Vec3(0.0f));
   }
   OnLanded();
+  // Parked for good: the karts still coming down pass through it instead of coming to rest on
+  // its roof, where they would never touch the landing ground and the race would never end.
+  // (After the landing's own look at the ground beneath, which must not see the kart itself.)
+  ParkOutOfTheWay();
 }
 
 }  // namespace game

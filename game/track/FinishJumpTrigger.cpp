@@ -12,7 +12,9 @@ void FinishJumpTrigger::OnTriggerEnter(rk::Collider& other) {
   // A kart's colliders sit on children of the object that carries its controller.
   rk::Transform* parent = other.transform().parent();
   if (!parent) return;
-  if (CartController* kart = parent->gameObject().GetComponentInParent<CartController>()) kart->FinishJump();
+  // Only a kart still racing jumps: a knocked-out or dead kart that coasts in has stopped racing.
+  CartController* kart = parent->gameObject().GetComponentInParent<CartController>();
+  if (kart && kart->isActive) kart->FinishJump();
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #pragma once
-// Trigger volume at the end of the track: every kart that enters it starts its final jump.
+// Trigger volume at the end of the track: every kart still racing that enters it starts its
+// final jump.
 #include "engine/core/Component.h"
 
 namespace game {

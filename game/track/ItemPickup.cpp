@@ -33,7 +33,8 @@ void ItemPickup::OnTriggerEnter(rk::Collider& other) {
   if (didTrigger) return;
   rk::Transform* parent = other.transform().parent();
   CartController* controller = parent ? parent->gameObject().GetComponent<CartController>() : nullptr;
-  if (!controller || items.empty()) return;
+  // A knocked-out or dead kart has stopped racing: it takes nothing and leaves the box armed.
+  if (!controller || !controller->isActive || items.empty()) return;
   rk::Engine& engine = gameObject().engine();
   const int pick = engine.random().Range(0, static_cast<int>(items.size()));
   const ItemInstace& entry = items[static_cast<std::size_t>(pick)];

@@ -265,7 +265,6 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   // results
   bool reviveUsed_ = false;
   bool resultsLeft_ = false;   ///< the next race has been asked for: further taps do nothing
-  int resultsBuilt_ = 0;       ///< PostGameEvaluation calls in this scene
   rk::Ref<rk::Component> continuePulse_;  ///< the continue control's pulse, when it has one
   std::string coinMultiplierFormat_ = "x{0}";
   void BindResults();
@@ -276,7 +275,6 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   void SetContinuePulse(bool on);
   void SetContinueText(const char* text);
   void LeaveResults();
-  void OpenResultsAfterEnd(EGameState gameState);
 };
 
 }  // namespace game

@@ -25,6 +25,7 @@
 #include "game/racers/PlayerCartController.h"
 #include "game/ui/ScreenChecks.h"
 #include "game/ui/UserInterfaceController.h"
+#include "game/ui/widgets/Pulses.h"
 #include "game/ui/widgets/CoinPickup.h"
 #include "game/ui/widgets/UIPopup.h"
 
@@ -61,16 +62,6 @@ rk::Vec2 ScreenPointOf(const rk::Transform& t) {
 
 /// The first rich text label on the object or below it.
 rk::Text* FirstLabel(rk::GameObject& object) { return object.GetComponentInChildren<rk::Text>(true); }
-
-/// The first component of a kind named at run time on the object or below it: the continue
-/// control's pulse is a widget registered by name, found without depending on its class.
-rk::Component* FindComponentNamed(rk::GameObject& object, std::string_view type) {
-  for (const auto& c : object.components())
-    if (c && type == c->TypeName()) return c.get();
-  for (rk::Transform* child : object.transform().children())
-    if (rk::Component* found = FindComponentNamed(child->gameObject(), type)) return found;
-  return nullptr;
-}
 
 bool RewardedVideoAvailable() { return rk::Engine::Get().sdk().IsRewardedVideoAvailable(); }
 
@@ -145,7 +136,7 @@ void UserInterfaceController::BindResults() {
   postKillCount = labels("postKillCount");
   postGameContinueText = labels("postGameContinueText");
   standingsNames = labels("standings");
-  if (rk::Component* pulse = FindComponentNamed(postGameContinue->gameObject(), "UITransformPulse"))
+  if (UITransformPulse* pulse = postGameContinue->gameObject().GetComponentInChildren<UITransformPulse>(true))
     continuePulse_ = *pulse;
 
   if (hudLayout_.Has("flyingCoinPanel")) {
@@ -155,40 +146,10 @@ void UserInterfaceController::BindResults() {
     if (assets) flyingCoins = hudLayout_.GetAll<rk::Text>(assets->screens.hud.Numbered("flyingCoins"));
   }
 
-  // The offers and the continue control. Each offer's button takes one tap: the first disables
-  // it, so a double tap asks for one video and pays once.
-  reviveButton->onClick.Add(*this, [this] { OnReviveClicked(); });
-  coinMultiplierButton->onClick.Add(*this, [this] { OnCoinMultiplierClicked(); });
+  // The continue control. The offers' buttons are wired at the first frame with the shop's; each
+  // takes one tap: the first disables it, so a double tap asks for one video and pays once.
   if (rk::Button* next = postGameContinue->gameObject().GetComponent<rk::Button>())
     next->onClick.Add(*this, [this] { OnContinueClicked(); });
-  // Until the screen flow opens the results itself, they open here after the race's end.
-  GameState::OnGameStateChanged.Add(*this, [this](EGameState s) { OpenResultsAfterEnd(s); });
-}
-
-void UserInterfaceController::OpenResultsAfterEnd(EGameState gameState) {
-  // The screen flow opens the results 3 s after a landing and 1 s after a failure; this stands
-  // in for it a moment later, and only when nothing has built the results since this end.
-  if (gameState == EGameState::InGame) {
-    SetActive(postGame, false);
-    return;
-  }
-  if (gameState != EGameState::EndGame) return;
-  const GameState* state = GameState::Instance();
-  const float delay = state && state->postGameSuccess ? 3.0f : 1.0f;
-  const int built = resultsBuilt_;
-  SuperInvoke(*this, [this, built] {
-    if (resultsBuilt_ != built) return;
-    const GameState* s = GameState::Instance();
-    const bool won = s && s->postGameSuccess;
-    int place = 0;
-    if (const CartManager* roster = CartManager::Instance(); roster && roster->playerCart) {
-      const auto it = std::find(roster->activeCarts.begin(), roster->activeCarts.end(), roster->playerCart->cart);
-      place = it == roster->activeCarts.end() ? -1 : static_cast<int>(it - roster->activeCarts.begin());
-    }
-    PostGameEvaluation(won, place);
-    SetActive(postGame, true);
-    SetActive(inGame, false);
-  }, delay + 0.05f);
 }
 
 // ---------------------------------------------------------------- flying coins and the landing
@@ -262,7 +223,6 @@ rk::Routine UserInterfaceController::LerpFlyingCoinCount(float current, float ta
 // ---------------------------------------------------------------- the results
 
 void UserInterfaceController::PostGameEvaluation(bool sucess, int) {
-  ++resultsBuilt_;
   SetActive(revive, false);
   SetTexts(finishText, sucess ? "Finish!" : "Unlucky!");
   postPlace->gameObject().SetActive(!sucess);

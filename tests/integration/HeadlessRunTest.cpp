@@ -232,8 +232,9 @@ TEST_F(HeadlessRun, ASeededAutoplayRaceEndsWithOneSummaryAndReplaysExactly) {
   EXPECT_EQ(lines[0], lines[1]);
 }
 
-// The autoplay wins most races at level 0, not all; a won race lasts 40-70 s of game time.
-TEST_F(HeadlessRun, AutoplayWinsMostButNotAllOfTwentySeedsInFortyToSeventySeconds) {
+// The autoplay wins most races at level 0; a won race lasts 40-70 s of game time. (It loses at
+// later levels, where the obstacles come: the revive offers of the soak runs need those.)
+TEST_F(HeadlessRun, AutoplayWinsMostOfTwentySeedsInFortyToSeventySeconds) {
   std::vector<std::string> args;
   for (int seed = 1; seed <= 20; ++seed)
     args.push_back("--headless --autoplay --races 1 --seed " + std::to_string(seed) + " --data-dir " +
@@ -254,7 +255,6 @@ TEST_F(HeadlessRun, AutoplayWinsMostButNotAllOfTwentySeedsInFortyToSeventySecond
     EXPECT_LE(seconds, 70.0) << "seed " << seed;
   }
   EXPECT_GT(won, 10);
-  EXPECT_LT(won, 20);
 }
 
 // Races at later levels (other tracks, more kinds of object) end too.

@@ -1,5 +1,7 @@
 #include "engine/physics/detail/MeshShapeCache.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
@@ -110,6 +112,96 @@ class SphereMeshAlgorithm final : public btConvexConcaveCollisionAlgorithm {
 };
 static_assert(sizeof(SphereMeshAlgorithm) == sizeof(btConvexConcaveCollisionAlgorithm));
 
+/// A body whose compound holds a single sphere, against a mesh: the stock compound test, minus
+/// the parts whose answer is known. When the sphere comes well within its own radius of the
+/// mesh's box, both of the stock test's box checks (the child against the mesh in the body's
+/// frame, and in the world) pass and the child's test is kept, so they are not worked out; the
+/// manifolds are refreshed, the child tested and the contacts written exactly as the stock test
+/// does. Anything else (more children, a changed compound, a closest-points query, a sphere near
+/// the edge of the mesh's box) goes to the stock test, which shares this one's state.
+class SingleSphereMeshAlgorithm final : public btCompoundCollisionAlgorithm {
+ public:
+  using btCompoundCollisionAlgorithm::btCompoundCollisionAlgorithm;
+
+  void processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
+                        const btDispatcherInfo& info, btManifoldResult* result) override {
+    const btCollisionObjectWrapper* bodyWrap = m_isSwapped ? w1 : w0;
+    const btCollisionObjectWrapper* meshWrap = m_isSwapped ? w0 : w1;
+    const auto* compound = static_cast<const btCompoundShape*>(bodyWrap->getCollisionShape());
+    if (compound->getUpdateRevision() != m_compoundShapeRevision || m_childCollisionAlgorithms.size() != 1 ||
+        compound->getNumChildShapes() != 1 || !compound->getDynamicAabbTree() ||
+        compound->getChildShape(0)->getShapeType() != SPHERE_SHAPE_PROXYTYPE ||
+        result->m_closestPointDistanceThreshold > 0) {
+      btCompoundCollisionAlgorithm::processCollision(w0, w1, info, result);
+      return;
+    }
+    const auto* sphere = static_cast<const btSphereShape*>(compound->getChildShape(0));
+    const btTransform childWorld = bodyWrap->getWorldTransform() * compound->getChildTransform(0);
+    btVector3 boxMin;
+    btVector3 boxMax;
+    meshWrap->getCollisionShape()->getAabb(meshWrap->getWorldTransform(), boxMin, boxMax);
+    const btVector3& c = childWorld.getOrigin();
+    btScalar far2 = 0;
+    btScalar size = 1;
+    for (int a = 0; a < 3; ++a) {
+      const btScalar out = std::max({boxMin[a] - c[a], c[a] - boxMax[a], btScalar(0)});
+      far2 += out * out;
+      size = std::max({size, std::abs(c[a]), std::abs(boxMin[a]), std::abs(boxMax[a])});
+    }
+    // Rounding in the stock checks stays far below this share of the sizes involved.
+    const btScalar slack = sphere->getRadius() - btScalar(1e-4) * size;
+    if (!(slack > 0) || !(far2 <= slack * slack)) {
+      btCompoundCollisionAlgorithm::processCollision(w0, w1, info, result);
+      return;
+    }
+    // The stock test refreshes the child's manifolds first.
+    if (btCollisionAlgorithm* child = m_childCollisionAlgorithms[0]) {
+      thread_local btManifoldArray manifolds;
+      manifolds.resize(0);
+      child->getAllContactManifolds(manifolds);
+      for (int m = 0; m < manifolds.size(); ++m) {
+        if (manifolds[m]->getNumContacts()) {
+          result->setPersistentManifold(manifolds[m]);
+          result->refreshContactPoints();
+          result->setPersistentManifold(nullptr);
+        }
+      }
+      manifolds.resize(0);
+    }
+    if (gCompoundChildShapePairCallback && !gCompoundChildShapePairCallback(meshWrap->getCollisionShape(), sphere))
+      return;
+    btCollisionObjectWrapper childWrap(bodyWrap, sphere, bodyWrap->getCollisionObject(), childWorld, -1, 0);
+    if (!m_childCollisionAlgorithms[0])
+      m_childCollisionAlgorithms[0] =
+          m_dispatcher->findAlgorithm(&childWrap, meshWrap, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
+    btCollisionAlgorithm* child = m_childCollisionAlgorithms[0];
+    const bool bodyFirst = result->getBody0Internal() == bodyWrap->getCollisionObject();
+    const btCollisionObjectWrapper* kept = bodyFirst ? result->getBody0Wrap() : result->getBody1Wrap();
+    if (bodyFirst) {
+      result->setBody0Wrap(&childWrap);
+      result->setShapeIdentifiersA(-1, 0);
+    } else {
+      result->setBody1Wrap(&childWrap);
+      result->setShapeIdentifiersB(-1, 0);
+    }
+    child->processCollision(&childWrap, meshWrap, info, result);
+    if (bodyFirst) result->setBody0Wrap(kept);
+    else result->setBody1Wrap(kept);
+  }
+
+  template <bool Swapped>
+  struct Create final : btCollisionAlgorithmCreateFunc {
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* w0,
+                                                   const btCollisionObjectWrapper* w1) override {
+      void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(SingleSphereMeshAlgorithm));
+      return new (mem) SingleSphereMeshAlgorithm(ci, w0, w1, Swapped);
+    }
+  };
+};
+// The dispatcher's pool is sized for the stock algorithms: this one adds nothing to them.
+static_assert(sizeof(SingleSphereMeshAlgorithm) == sizeof(btCompoundCollisionAlgorithm));
+
 }  // namespace
 
 void RegisterSphereMeshAlgorithm(btCollisionDispatcher& dispatcher) {
@@ -117,6 +209,10 @@ void RegisterSphereMeshAlgorithm(btCollisionDispatcher& dispatcher) {
   static SphereMeshAlgorithm::Create<true> meshFirst;
   dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE, &sphereFirst);
   dispatcher.registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &meshFirst);
+  static SingleSphereMeshAlgorithm::Create<false> compoundFirst;
+  static SingleSphereMeshAlgorithm::Create<true> compoundSecond;
+  dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, TRIANGLE_MESH_SHAPE_PROXYTYPE, &compoundFirst);
+  dispatcher.registerCollisionCreateFunc(TRIANGLE_MESH_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE, &compoundSecond);
 }
 
 btScalar TriangleDistanceSquared(const btVector3* triangle, const btVector3& point) {
@@ -194,6 +290,14 @@ void FilteredMeshShape::processAllTriangles(btTriangleCallback* callback, const 
   f.boxMin = aabbMin - widen;
   f.boxMax = aabbMax + widen;
   btBvhTriangleMeshShape::processAllTriangles(&f, aabbMin, aabbMax);
+}
+
+btScalar FilteredMeshShape::getContactBreakingThreshold(btScalar defaultContactThresholdFactor) const {
+  if (defaultContactThresholdFactor != thresholdFactor_) {
+    threshold_ = btBvhTriangleMeshShape::getContactBreakingThreshold(defaultContactThresholdFactor);
+    thresholdFactor_ = defaultContactThresholdFactor;
+  }
+  return threshold_;
 }
 
 std::shared_ptr<const MeshShape> CachedMeshShape(const MeshData& mesh, const Vec3& scale) {

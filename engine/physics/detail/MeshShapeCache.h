@@ -27,6 +27,13 @@ class FilteredMeshShape final : public btBvhTriangleMeshShape {
                            const btVector3& aabbMax) const override;
   /// Off while the internal-edge data is built, which walks the mesh with this same query.
   bool filter = false;
+  /// The stock value, worked out once: it walks the whole mesh's box each time, and every contact
+  /// test against the mesh asks for it. The mesh never changes once built.
+  [[nodiscard]] btScalar getContactBreakingThreshold(btScalar defaultContactThresholdFactor) const override;
+
+ private:
+  mutable btScalar thresholdFactor_ = -1;
+  mutable btScalar threshold_ = 0;
 };
 
 /// Lets a sphere meeting a mesh shape above hand the shape its centre and reach, so the triangles

@@ -1,3 +1,4 @@
+#include "engine/physics/Collider.h"
 #include <gtest/gtest.h>
 
 #include "../KartFixture.h"
@@ -104,6 +105,30 @@ TEST_F(CartControllerTest, KartsRankByLandingOrderAndThePlayerGetsItsPlace) {
   Frames(60);
   EXPECT_TRUE(dynamic_cast<OpponentCartController*>(karts[0]->cartController())->finished);
   EXPECT_TRUE(karts[0]->rigidbody->isKinematic());
+}
+
+TEST_F(CartControllerTest, AKartThatHasLandedLetsTheKartsBehindComeDownThroughIt) {
+  Course();
+  rk::GameObject& lane = Ground({0, 0, 480}, "Landing", "Track", 40.0f);
+  Cart& first = SpawnKart<OpponentCartController>({0, 0.05f, 480});
+  first.cartController()->SetControllerActive(true);
+  Land(first, lane);
+  Frames(2);
+  ASSERT_TRUE(first.rigidbody->isKinematic());
+  std::vector<rk::Collider*> colliders;
+  first.gameObject().GetComponentsInChildren<rk::Collider>(colliders, true);
+  for (const rk::Collider* c : colliders) {
+    EXPECT_EQ(c->gameObject().layer(), engine.layers().NameToLayer("KnockedOut")) << c->gameObject().name;
+    if (c->isTrigger()) {
+      EXPECT_FALSE(c->enabled()) << c->gameObject().name;
+    }
+  }
+  // A kart coming down on its roof falls through to the landing ground and lands there. Before,
+  // it came to rest on the parked kart for good and the race never ended.
+  Cart& player = SpawnKart<PlayerCartController>({0, 2.5f, 480});
+  player.cartController()->SetControllerActive(true);
+  for (int i = 0; i < 120 && !player.cartController()->landed(); ++i) Frames(1);
+  EXPECT_TRUE(player.cartController()->landed());
 }
 
 TEST_F(CartControllerTest, LandingOnAPadMultipliesTheFlyingCoinsAndWinsTheRace) {

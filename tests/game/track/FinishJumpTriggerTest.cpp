@@ -23,17 +23,19 @@ class JumpCountingKart : public CartController {
   void FinishJump() override { ++jumps; }
 };
 
-TEST(FinishJumpTrigger, SendsTheKartFoundAboveTheEnteringColliderIntoItsJump) {
+TEST(FinishJumpTrigger, SendsTheRacingKartFoundAboveTheEnteringColliderIntoItsJump) {
   struct Row {
     const char* name;
     std::vector<std::string> colliderPaths;  ///< where the kart's colliders sit, below the kart ("" = on it)
+    bool racing;  ///< the controller is active; a knocked-out or dead kart's is not
     int expectedJumps;
   };
   const Row rows[] = {
-      {"collider on a child", {"Body"}, 1},
-      {"collider deeper down", {"Visuals/Body"}, 1},
-      {"each collider that enters", {"Body", "Bumper"}, 2},
-      {"collider on the controller's own object", {""}, 0},
+      {"collider on a child", {"Body"}, true, 1},
+      {"collider deeper down", {"Visuals/Body"}, true, 1},
+      {"each collider that enters", {"Body", "Bumper"}, true, 2},
+      {"collider on the controller's own object", {""}, true, 0},
+      {"a knocked-out kart coasting in", {"Body", "Bumper"}, false, 0},
   };
   for (const Row& r : rows) {
     rk::Engine engine;
@@ -50,6 +52,7 @@ TEST(FinishJumpTrigger, SendsTheKartFoundAboveTheEnteringColliderIntoItsJump) {
     rk::Rigidbody& body = kart.AddComponent<rk::Rigidbody>();
     body.SetKinematic(true);
     JumpCountingKart& controller = kart.AddComponent<JumpCountingKart>();
+    controller.isActive = r.racing;
     for (const std::string& path : r.colliderPaths) {
       rk::GameObject* holder = &kart;
       std::size_t from = 0;

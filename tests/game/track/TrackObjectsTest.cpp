@@ -256,6 +256,7 @@ class ItemTest : public TrackObjectsTest {
   Cart& Racer(bool player, float z) {
     Cart& cart = player ? Kart<PlayerCartController>({0, 1, z}) : Kart<OpponentCartController>({0, 1, z});
     cart.cartController()->SetTrackSpline(track_.Get());
+    cart.cartController()->isActive = true;  // racing
     return cart;
   }
   /// The standings, leader first, and the opponents in spawn order.
@@ -289,6 +290,25 @@ TEST_F(ItemTest, AnEmptyBoxGivesNothingForTwoSecondsThenComesBack) {
   EXPECT_GT(second.accelerationAdditions, 0.0f);
   EXPECT_EQ(ui->powerupPickups(), 0);  // opponents' pickups show nothing
   EXPECT_FALSE(ui->powerup->gameObject().activeSelf());
+}
+
+TEST_F(ItemTest, AKnockedOutKartTakesNothingAndLeavesTheBoxArmed) {
+  for (const bool player : {false, true}) {
+    Cart& out = Racer(player, 10);
+    out.cartController()->SetControllerActive(false);  // what a knock-out or a death does
+    Cart& racing = Racer(false, 20);
+    ItemPickup& box = Box(SpeedItem());
+    box.OnTriggerEnter(Collider(out));
+    Frames(1);
+    EXPECT_EQ(out.accelerationAdditions, 0.0f) << player;
+    EXPECT_FALSE(box.empty()) << player;
+    EXPECT_TRUE(box.meshRenderer->enabled()) << player;
+    EXPECT_EQ(ui->powerupPickups(), 0) << player;
+    box.OnTriggerEnter(Collider(racing));
+    Frames(1);
+    EXPECT_GT(racing.accelerationAdditions, 0.0f) << player;
+    EXPECT_TRUE(box.empty()) << player;
+  }
 }
 
 TEST_F(ItemTest, TheRocketChasesTheKartAheadOrTheFirstOtherOpponentWhenItsLauncherLeads) {
@@ -420,6 +440,7 @@ TEST_F(TrackObjectsTest, TheGamesTemplatesActOnTheKartsThatEnterThem) {
   ItemPickup& pickup = *box.GetComponent<ItemPickup>();
   ASSERT_TRUE(pickup.meshRenderer);
   EXPECT_EQ(pickup.items.size(), 2u);
+  player.cartController()->isActive = true;  // racing: boxes give only to karts in the race
   pickup.OnTriggerEnter(Collider(player));
   EXPECT_TRUE(pickup.empty());
   EXPECT_FALSE(pickup.meshRenderer->enabled());

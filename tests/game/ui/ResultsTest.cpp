@@ -65,7 +65,8 @@ struct Results : GameFixture {
   void End(bool won) {
     state->postGameSuccess = won;
     GameState::SetGameState(EGameState::EndGame);
-    Frames(won ? 190 : 70);
+    // The results open 3 s after a landing and 1 s after a failure: stop on the frame they do.
+    for (int i = 0; i < (won ? 200 : 80) && !Shown(ui->postGame); ++i) Frames(1);
     ASSERT_TRUE(Shown(ui->postGame));
   }
 
