@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
@@ -18,6 +19,49 @@
 #include "engine/ui/UiImage.h"
 
 namespace rk {
+
+/// What the layout reads, as words compared exactly (floats by their bits: a value that is
+/// only equal as a number, 0 against -0, costs one layout more, never one less). Either writes
+/// the words down or checks them against words written before, stopping at the first change.
+class LayoutInputs {
+ public:
+  explicit LayoutInputs(std::vector<std::uint64_t>& out) : out_(&out) { out.clear(); }
+  explicit LayoutInputs(const std::vector<std::uint64_t>& expected) : expected_(&expected) {}
+
+  void Word(std::uint64_t w) {
+    if (out_) {
+      out_->push_back(w);
+    } else if (same_) {
+      same_ = pos_ < expected_->size() && (*expected_)[pos_] == w;
+      ++pos_;
+    }
+  }
+  void Flag(bool b) { Word(b ? 1u : 0u); }
+  void Number(float f) { Word(std::bit_cast<std::uint32_t>(f)); }
+  void Pair(const Vec2& v) {
+    Word(std::uint64_t{std::bit_cast<std::uint32_t>(v.x)} << 32 | std::bit_cast<std::uint32_t>(v.y));
+  }
+  void Pointer(const void* p) { Word(reinterpret_cast<std::uintptr_t>(p)); }
+  void String(const std::string& s) {
+    Word(s.size());
+    for (std::size_t i = 0; i < s.size() && same_; i += 8) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, s.data() + i, std::min<std::size_t>(8, s.size() - i));
+      Word(w);
+    }
+  }
+  /// Checking: a change was found (the rest need not be looked at).
+  [[nodiscard]] bool changed() const { return !same_; }
+  /// Checking, at the end: every word matched and none is missing.
+  [[nodiscard]] bool unchanged() const { return same_ && pos_ == expected_->size(); }
+
+ private:
+  std::vector<std::uint64_t>* out_ = nullptr;
+  const std::vector<std::uint64_t>* expected_ = nullptr;
+  std::size_t pos_ = 0;
+  bool same_ = true;
+};
+
 namespace {
 
 struct Registry {
@@ -37,33 +81,8 @@ void Unregister(const Canvas* c) {
 
 std::uint64_t fullLayoutCount = 0;
 
-/// What the layout reads, as words compared exactly (floats by their bits: a value that is
-/// only equal as a number, 0 against -0, costs one layout more, never one less).
-class Inputs {
- public:
-  explicit Inputs(std::vector<std::uint64_t>& out) : out_(out) {}
-  void Word(std::uint64_t w) { out_.push_back(w); }
-  void Flag(bool b) { Word(b ? 1u : 0u); }
-  void Number(float f) { Word(std::bit_cast<std::uint32_t>(f)); }
-  void Pair(const Vec2& v) {
-    Word(std::uint64_t{std::bit_cast<std::uint32_t>(v.x)} << 32 | std::bit_cast<std::uint32_t>(v.y));
-  }
-  void Pointer(const void* p) { Word(reinterpret_cast<std::uintptr_t>(p)); }
-  void String(const std::string& s) {
-    Word(s.size());
-    for (std::size_t i = 0; i < s.size(); i += 8) {
-      std::uint64_t w = 0;
-      std::memcpy(&w, s.data() + i, std::min<std::size_t>(8, s.size() - i));
-      Word(w);
-    }
-  }
-
- private:
-  std::vector<std::uint64_t>& out_;
-};
-
 /// A rectangle's own shape: what its children and its own placement are worked out from.
-void Shape(Inputs& in, const RectTransform& rt) {
+void Shape(LayoutInputs& in, const RectTransform& rt) {
   in.Pair(rt.anchorMin());
   in.Pair(rt.anchorMax());
   in.Pair(rt.pivot());
@@ -99,7 +118,7 @@ Kind KindOf(Component& c) {
   return kind;
 }
 
-void GraphicInputs(Inputs& in, const Component& c, Kind kind) {
+void GraphicInputs(LayoutInputs& in, const Component& c, Kind kind) {
   const auto& g = static_cast<const Graphic&>(c);
   in.Pointer(&g);
   in.Flag(g.enabled());
@@ -121,14 +140,14 @@ void GraphicInputs(Inputs& in, const Component& c, Kind kind) {
   }
 }
 
-void Fitter(Inputs& in, const ContentSizeFitter* fitter) {
+void Fitter(LayoutInputs& in, const ContentSizeFitter* fitter) {
   in.Pointer(fitter);
   if (!fitter) return;
   in.Flag(fitter->enabled());
   in.Word(static_cast<std::uint64_t>(fitter->horizontalFit) << 8 | static_cast<std::uint64_t>(fitter->verticalFit));
 }
 
-void Group(Inputs& in, const LayoutGroup* group) {
+void Group(LayoutInputs& in, const LayoutGroup* group) {
   in.Pointer(group);
   if (!group) return;
   in.Flag(group->enabled());
@@ -141,7 +160,7 @@ void Group(Inputs& in, const LayoutGroup* group) {
           (group->reverseArrangement ? 16u : 0u) | (group->vertical() ? 32u : 0u));
 }
 
-void Element(Inputs& in, const LayoutElement* element) {
+void Element(LayoutInputs& in, const LayoutElement* element) {
   in.Pointer(element);
   if (!element) return;
   in.Flag(element->enabled());
@@ -231,11 +250,8 @@ void Canvas::ForceUpdateCanvases(Engine& engine) {
 
 std::uint64_t Canvas::fullLayouts() { return fullLayoutCount; }
 
-void Canvas::RecordLayoutInputs(const Screen& screen, std::vector<std::uint64_t>& out,
-                                std::vector<RectTransform*>& moved) const {
-  out.clear();
+void Canvas::VisitLayoutInputs(const Screen& screen, LayoutInputs& in, std::vector<RectTransform*>& moved) const {
   moved.clear();
-  Inputs in(out);
   RectTransform& root = RectTransform::Ensure(gameObject());
   const bool world = renderMode == RenderMode::WorldSpace;
   in.Flag(world);
@@ -267,9 +283,10 @@ void Canvas::RecordLayoutInputs(const Screen& screen, std::vector<std::uint64_t>
   // Transform is placed again from where it was moved to, which only its own placement reads,
   // unless a layout group places it (or it is the screen canvas's root, placed on the screen).
   struct Walk {
-    Inputs& in;
+    LayoutInputs& in;
     std::vector<RectTransform*>& moved;
     void Node(RectTransform& rt, bool placed) {
+      if (in.changed()) return;
       const GameObject& go = rt.gameObject();
       in.Pointer(&go);
       in.Flag(go.activeSelf());
@@ -327,20 +344,26 @@ void Canvas::RecordLayoutInputs(const Screen& screen, std::vector<std::uint64_t>
 
 void Canvas::UpdateLayoutWhenChanged(const Screen& screen) {
   // Reused on every call; layout never re-enters this.
-  static std::vector<std::uint64_t> now;
   static std::vector<RectTransform*> moved;
-  RecordLayoutInputs(screen, now, moved);
-  if (layoutSettled_ && now == layoutInputs_) {
-    // A layout would find everything where it left it, apart from the rectangles moved since:
-    // it would place those again from where they were moved to, and nothing else.
-    for (RectTransform* rt : moved) rt->Apply();
-    return;
+  static std::vector<std::uint64_t> before;
+  if (layoutSettled_) {
+    LayoutInputs check(std::as_const(layoutInputs_));
+    VisitLayoutInputs(screen, check, moved);
+    if (check.unchanged()) {
+      // A layout would find everything where it left it, apart from the rectangles moved
+      // since: it would place those again from where they were moved to, and nothing else.
+      for (RectTransform* rt : moved) rt->Apply();
+      return;
+    }
   }
+  LayoutInputs record(before);
+  VisitLayoutInputs(screen, record, moved);
   UpdateLayout(screen);
-  RecordLayoutInputs(screen, layoutInputs_, moved);
+  LayoutInputs after(layoutInputs_);
+  VisitLayoutInputs(screen, after, moved);
   // A layout that changed what it reads (a group placing a child that sized itself after it,
   // say) runs again next time, as it did every frame before, until it changes nothing.
-  layoutSettled_ = now == layoutInputs_;
+  layoutSettled_ = before == layoutInputs_;
 }
 
 void Canvas::UpdateLayout(const Screen& screen) {

@@ -23,6 +23,7 @@ namespace rk {
 
 class Camera;
 class Graphic;
+class LayoutInputs;
 
 /// A graphic in draw order with what the canvas groups above it say.
 struct CanvasGraphic {
@@ -76,10 +77,10 @@ class Canvas : public Component {
   static void ForceUpdateCanvases(Engine& engine);
 
  private:
-  /// Appends everything the layout of this canvas reads, and lists the rectangles moved
-  /// through their Transforms that no layout group places.
-  void RecordLayoutInputs(const Screen& screen, std::vector<std::uint64_t>& out,
-                          std::vector<RectTransform*>& moved) const;
+  /// Goes through everything the layout of this canvas reads (writing it down or checking it
+  /// against what was written down), and lists the rectangles moved through their Transforms
+  /// that no layout group places.
+  void VisitLayoutInputs(const Screen& screen, LayoutInputs& in, std::vector<RectTransform*>& moved) const;
 
   std::uint64_t enableOrder_ = 0;
   float scaleFactor_ = 1.0f;
