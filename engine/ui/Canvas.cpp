@@ -21,44 +21,55 @@
 namespace rk {
 
 /// What the layout reads, as words compared exactly (floats by their bits: a value that is
-/// only equal as a number, 0 against -0, costs one layout more, never one less). Either writes
-/// the words down or checks them against words written before, stopping at the first change.
-class LayoutInputs {
- public:
-  explicit LayoutInputs(std::vector<std::uint64_t>& out) : out_(&out) { out.clear(); }
-  explicit LayoutInputs(const std::vector<std::uint64_t>& expected) : expected_(&expected) {}
-
-  void Word(std::uint64_t w) {
-    if (out_) {
-      out_->push_back(w);
-    } else if (same_) {
-      same_ = pos_ < expected_->size() && (*expected_)[pos_] == w;
-      ++pos_;
-    }
-  }
-  void Flag(bool b) { Word(b ? 1u : 0u); }
-  void Number(float f) { Word(std::bit_cast<std::uint32_t>(f)); }
+/// only equal as a number, 0 against -0, costs one layout more, never one less). A Writer
+/// writes the words down; a Checker checks them against words written before, stopping at the
+/// first change.
+template <typename Sink>
+struct Words {
+  void Flag(bool b) { self().Word(b ? 1u : 0u); }
+  void Number(float f) { self().Word(std::bit_cast<std::uint32_t>(f)); }
   void Pair(const Vec2& v) {
-    Word(std::uint64_t{std::bit_cast<std::uint32_t>(v.x)} << 32 | std::bit_cast<std::uint32_t>(v.y));
+    self().Word(std::uint64_t{std::bit_cast<std::uint32_t>(v.x)} << 32 | std::bit_cast<std::uint32_t>(v.y));
   }
-  void Pointer(const void* p) { Word(reinterpret_cast<std::uintptr_t>(p)); }
+  void Pointer(const void* p) { self().Word(reinterpret_cast<std::uintptr_t>(p)); }
   void String(const std::string& s) {
-    Word(s.size());
-    for (std::size_t i = 0; i < s.size() && same_; i += 8) {
+    self().Word(s.size());
+    for (std::size_t i = 0; i < s.size() && !self().changed(); i += 8) {
       std::uint64_t w = 0;
       std::memcpy(&w, s.data() + i, std::min<std::size_t>(8, s.size() - i));
-      Word(w);
+      self().Word(w);
     }
   }
-  /// Checking: a change was found (the rest need not be looked at).
-  [[nodiscard]] bool changed() const { return !same_; }
-  /// Checking, at the end: every word matched and none is missing.
-  [[nodiscard]] bool unchanged() const { return same_ && pos_ == expected_->size(); }
 
  private:
-  std::vector<std::uint64_t>* out_ = nullptr;
-  const std::vector<std::uint64_t>* expected_ = nullptr;
-  std::size_t pos_ = 0;
+  Sink& self() { return static_cast<Sink&>(*this); }
+};
+
+class LayoutInputs::Writer : public Words<Writer> {
+ public:
+  explicit Writer(std::vector<std::uint64_t>& out) : out_(out) { out.clear(); }
+  void Word(std::uint64_t w) { out_.push_back(w); }
+  [[nodiscard]] static bool changed() { return false; }
+
+ private:
+  std::vector<std::uint64_t>& out_;
+};
+
+class LayoutInputs::Checker : public Words<Checker> {
+ public:
+  explicit Checker(const std::vector<std::uint64_t>& expected)
+      : next_(expected.data()), end_(expected.data() + expected.size()) {}
+  void Word(std::uint64_t w) {
+    if (same_) same_ = next_ != end_ && *next_++ == w;
+  }
+  /// A change was found (the rest need not be looked at).
+  [[nodiscard]] bool changed() const { return !same_; }
+  /// At the end: every word matched and none is missing.
+  [[nodiscard]] bool unchanged() const { return same_ && next_ == end_; }
+
+ private:
+  const std::uint64_t* next_;
+  const std::uint64_t* end_;
   bool same_ = true;
 };
 
@@ -82,7 +93,7 @@ void Unregister(const Canvas* c) {
 std::uint64_t fullLayoutCount = 0;
 
 /// A rectangle's own shape: what its children and its own placement are worked out from.
-void Shape(LayoutInputs& in, const RectTransform& rt) {
+void Shape(auto& in, const RectTransform& rt) {
   in.Pair(rt.anchorMin());
   in.Pair(rt.anchorMax());
   in.Pair(rt.pivot());
@@ -95,16 +106,14 @@ enum class Kind : std::uint8_t { Other, Rect, Fitter, Group, Element, Fade, Labe
 
 [[nodiscard]] bool IsGraphic(Kind k) { return k == Kind::Label || k == Kind::Image || k == Kind::OtherGraphic; }
 
-Kind KindOf(Component& c) {
-  struct Slot {
-    const void* key = nullptr;
-    Kind kind = Kind::Other;
-  };
-  static std::array<Slot, 256> slots;  // main thread only, like the rest of the engine
+struct KindSlot {
+  const void* key = nullptr;
+  Kind kind = Kind::Other;
+};
+std::array<KindSlot, 256> kindSlots;  // main thread only, like the rest of the engine
+
+[[gnu::noinline]] Kind LearnKind(Component& c, KindSlot& slot) {
   const void* key = c.TypeKey();
-  const auto k = reinterpret_cast<std::uintptr_t>(key);
-  Slot& slot = slots[(k ^ (k >> 8)) & 255u];
-  if (slot.key == key) return slot.kind;
   Kind kind = Kind::Other;
   if (key == &kTypeTag<RectTransform>) kind = Kind::Rect;
   else if (dynamic_cast<CanvasGroup*>(&c)) kind = Kind::Fade;
@@ -114,11 +123,18 @@ Kind KindOf(Component& c) {
   else if (key == &kTypeTag<Text>) kind = Kind::Label;
   else if (key == &kTypeTag<UiImage>) kind = Kind::Image;
   else if (dynamic_cast<Graphic*>(&c)) kind = Kind::OtherGraphic;
-  slot = Slot{key, kind};
+  slot = KindSlot{key, kind};
   return kind;
 }
 
-void GraphicInputs(LayoutInputs& in, const Component& c, Kind kind) {
+inline Kind KindOf(Component& c) {
+  const void* key = c.TypeKey();
+  const auto k = reinterpret_cast<std::uintptr_t>(key);
+  KindSlot& slot = kindSlots[(k ^ (k >> 8)) & 255u];
+  return slot.key == key ? slot.kind : LearnKind(c, slot);
+}
+
+void GraphicInputs(auto& in, const Component& c, Kind kind) {
   const auto& g = static_cast<const Graphic&>(c);
   in.Pointer(&g);
   in.Flag(g.enabled());
@@ -140,14 +156,14 @@ void GraphicInputs(LayoutInputs& in, const Component& c, Kind kind) {
   }
 }
 
-void Fitter(LayoutInputs& in, const ContentSizeFitter* fitter) {
+void Fitter(auto& in, const ContentSizeFitter* fitter) {
   in.Pointer(fitter);
   if (!fitter) return;
   in.Flag(fitter->enabled());
   in.Word(static_cast<std::uint64_t>(fitter->horizontalFit) << 8 | static_cast<std::uint64_t>(fitter->verticalFit));
 }
 
-void Group(LayoutInputs& in, const LayoutGroup* group) {
+void Group(auto& in, const LayoutGroup* group) {
   in.Pointer(group);
   if (!group) return;
   in.Flag(group->enabled());
@@ -160,7 +176,7 @@ void Group(LayoutInputs& in, const LayoutGroup* group) {
           (group->reverseArrangement ? 16u : 0u) | (group->vertical() ? 32u : 0u));
 }
 
-void Element(LayoutInputs& in, const LayoutElement* element) {
+void Element(auto& in, const LayoutElement* element) {
   in.Pointer(element);
   if (!element) return;
   in.Flag(element->enabled());
@@ -250,15 +266,23 @@ void Canvas::ForceUpdateCanvases(Engine& engine) {
 
 std::uint64_t Canvas::fullLayouts() { return fullLayoutCount; }
 
-void Canvas::VisitLayoutInputs(const Screen& screen, LayoutInputs& in, std::vector<RectTransform*>& moved) const {
+template <typename Sink>
+void Canvas::VisitLayoutInputs(const Screen& screen, Sink& in, std::vector<RectTransform*>& moved) const {
   moved.clear();
-  RectTransform& root = RectTransform::Ensure(gameObject());
+  RectTransform* found = RectOf(gameObject());
+  RectTransform& root = found ? *found : RectTransform::Ensure(gameObject());
   const bool world = renderMode == RenderMode::WorldSpace;
   in.Flag(world);
   if (!world) {
     // The root is fitted to the screen: the screen, the scale and the pose it is given.
     const auto* scaler = gameObject().GetComponent<CanvasScaler>();
-    in.Number(scaler && scaler->enabled() ? scaler->ScaleFor(screen.width, screen.height) : 1.0f);
+    in.Pointer(scaler);
+    if (scaler) {
+      in.Flag(scaler->enabled());
+      in.Word(static_cast<std::uint64_t>(scaler->uiScaleMode));
+      in.Pair(scaler->referenceResolution);
+      in.Pair({scaler->matchWidthOrHeight, scaler->scaleFactor});
+    }
     in.Word(static_cast<std::uint64_t>(static_cast<std::uint32_t>(screen.width)) << 32 |
             static_cast<std::uint32_t>(screen.height));
     const Transform& t = transform();
@@ -274,7 +298,9 @@ void Canvas::VisitLayoutInputs(const Screen& screen, LayoutInputs& in, std::vect
     in.Pair({s.y, s.z});
   }
   // The root is anchored in whatever rectangles it hangs under.
-  for (const RectTransform* p = root.parentRect(); p; p = p->parentRect()) {
+  for (const Transform* t = transform().parent(); t; t = t->parent()) {
+    const RectTransform* p = RectOf(t->gameObject());
+    if (!p) break;
     in.Pointer(p);
     Shape(in, *p);
   }
@@ -283,7 +309,7 @@ void Canvas::VisitLayoutInputs(const Screen& screen, LayoutInputs& in, std::vect
   // Transform is placed again from where it was moved to, which only its own placement reads,
   // unless a layout group places it (or it is the screen canvas's root, placed on the screen).
   struct Walk {
-    LayoutInputs& in;
+    Sink& in;
     std::vector<RectTransform*>& moved;
     void Node(RectTransform& rt, bool placed) {
       if (in.changed()) return;
@@ -347,7 +373,7 @@ void Canvas::UpdateLayoutWhenChanged(const Screen& screen) {
   static std::vector<RectTransform*> moved;
   static std::vector<std::uint64_t> before;
   if (layoutSettled_) {
-    LayoutInputs check(std::as_const(layoutInputs_));
+    LayoutInputs::Checker check(layoutInputs_);
     VisitLayoutInputs(screen, check, moved);
     if (check.unchanged()) {
       // A layout would find everything where it left it, apart from the rectangles moved
@@ -356,10 +382,10 @@ void Canvas::UpdateLayoutWhenChanged(const Screen& screen) {
       return;
     }
   }
-  LayoutInputs record(before);
+  LayoutInputs::Writer record(before);
   VisitLayoutInputs(screen, record, moved);
   UpdateLayout(screen);
-  LayoutInputs after(layoutInputs_);
+  LayoutInputs::Writer after(layoutInputs_);
   VisitLayoutInputs(screen, after, moved);
   // A layout that changed what it reads (a group placing a child that sized itself after it,
   // say) runs again next time, as it did every frame before, until it changes nothing.

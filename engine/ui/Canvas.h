@@ -23,7 +23,11 @@ namespace rk {
 
 class Camera;
 class Graphic;
-class LayoutInputs;
+/// What a canvas's layout reads, written down or checked (see Canvas.cpp).
+struct LayoutInputs {
+  class Writer;
+  class Checker;
+};
 
 /// A graphic in draw order with what the canvas groups above it say.
 struct CanvasGraphic {
@@ -80,7 +84,8 @@ class Canvas : public Component {
   /// Goes through everything the layout of this canvas reads (writing it down or checking it
   /// against what was written down), and lists the rectangles moved through their Transforms
   /// that no layout group places.
-  void VisitLayoutInputs(const Screen& screen, LayoutInputs& in, std::vector<RectTransform*>& moved) const;
+  template <typename Sink>
+  void VisitLayoutInputs(const Screen& screen, Sink& in, std::vector<RectTransform*>& moved) const;
 
   std::uint64_t enableOrder_ = 0;
   float scaleFactor_ = 1.0f;
