@@ -2,6 +2,9 @@
 
 function(ramkart_compile_options target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(EMSCRIPTEN)
+    target_compile_options(${target} PRIVATE -Wno-dollar-in-identifier-extension)  # EM_ASM's $0, $1
+  endif()
   if(RAMKART_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
@@ -16,16 +19,20 @@ function(ramkart_compile_options target)
   endif()
 endfunction()
 
-# ramkart_module(NAME dir... DEPS target...)
-# Every .cpp under the given folders (relative to the current source dir) becomes part of NAME.
+# ramkart_module(NAME dir... DEPS target... [EXCLUDE regex...])
+# Every .cpp under the given folders (relative to the current source dir) becomes part of NAME,
+# except those whose path matches an EXCLUDE pattern.
 function(ramkart_module name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;EXCLUDE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
     list(APPEND sources ${found})
   endforeach()
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
   if(NOT sources)
     set(stub "${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp")
     file(WRITE "${stub}" "// ${name} has no sources yet\n")

@@ -5,20 +5,49 @@
 #include "engine/platform/Signals.h"
 #include "game/content/App.h"
 #include "game/content/CommandLine.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/QueryString.h"
+#include "engine/platform/WebApp.h"
+#endif
+
+namespace {
+/// Returns the exit status; in the browser also tells the page the run ended, and why.
+int WebEnd(int status, [[maybe_unused]] const std::string& message) {
+#ifdef __EMSCRIPTEN__
+  rk::WebApp::ReportEnd(status, message);
+#endif
+  return status;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   // First of all, so a stop request during start-up is kept for the loop instead of killing the process.
   const rk::StopSignals signals;
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
-  const auto commandLine = game::ParseCommandLine(args, error);
+#ifdef __EMSCRIPTEN__
+  // The page's address carries the flags: ramkart.html?autoplay&races=1&seed=7
+  const auto query = rk::QueryToArguments(rk::WebApp::PageQuery(), error);
+  if (!query) return WebEnd(2, error);
+  args.insert(args.end(), query->begin(), query->end());
+#endif
+  auto commandLine = game::ParseCommandLine(args, error);
   if (!commandLine) {
     std::fprintf(stderr, "ramkart: %s\n(see ramkart --help)\n", error.c_str());
-    return 2;
+    return WebEnd(2, error);
   }
   if (commandLine->help) {
     std::fputs(game::CommandLineHelp().c_str(), stdout);
-    return 0;
+    return WebEnd(0, {});
   }
+#ifdef __EMSCRIPTEN__
+  // A seeded run advances 1/60 s a frame in the browser too, so it replays exactly.
+  if (commandLine->seed) commandLine->app.fixedFrameSeconds = 1.0f / 60.0f;
+  const int status = game::RunGame(*commandLine);
+  // Headless runs and failed starts end here; a windowed run goes on in the browser's frames.
+  if (!rk::WebApp::running()) return WebEnd(status, {});
+  return status;
+#else
   return game::RunGame(*commandLine);
+#endif
 }

@@ -188,6 +188,7 @@ bool PreferenceStore::Save() {
     return false;
   }
   dirty_ = false;
+  if (onSaved) onSaved();
   return true;
 }
 

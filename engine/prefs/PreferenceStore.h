@@ -53,6 +53,9 @@ class PreferenceStore {
   /// Keys reset at start-up because their values were bad, as "section.key".
   [[nodiscard]] const std::vector<std::string>& resetKeys() const { return resetKeys_; }
 
+  /// Called after each save that reached the file (the browser build copies the folder to its
+  /// lasting storage then).
+  std::function<void()> onSaved;
   /// Test hook: called with the number of bytes written so far while a save writes its temporary file.
   std::function<void(std::size_t)> onSaveProgress;
   /// Test hook: called once the temporary file is complete, just before it replaces the save.

@@ -1,6 +1,6 @@
 #include "engine/render/Renderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <algorithm>
 #include <array>

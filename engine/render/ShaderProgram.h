@@ -19,7 +19,11 @@ enum class Uniform : std::uint8_t {
 
 class ShaderProgram {
  public:
+#ifdef __EMSCRIPTEN__
+  static constexpr const char* kVersionHeader = "#version 300 es\n";  // WebGL 2
+#else
   static constexpr const char* kVersionHeader = "#version 330 core\n";
+#endif
 
   ShaderProgram() = default;
   ~ShaderProgram();

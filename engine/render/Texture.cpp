@@ -1,6 +1,6 @@
 #include "engine/render/Texture.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include "engine/render/GpuContext.h"
 

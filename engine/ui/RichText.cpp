@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/CharConv.h"
 #include "engine/ui/Utf8.h"
 
 namespace rk {
@@ -22,8 +23,7 @@ std::optional<float> Number(std::string_view s) {
   const char* first = s.data();
   const char* last = s.data() + s.size();
   if (first != last && *first == '+') ++first;
-  auto [ptr, ec] = std::from_chars(first, last, v);
-  if (ec != std::errc() || ptr != last) return std::nullopt;
+  if (!ParseChars(first, last, v)) return std::nullopt;
   return v;
 }
 

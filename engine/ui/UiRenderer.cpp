@@ -1,6 +1,6 @@
 #include "engine/ui/UiRenderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <cstddef>
 #include <vector>

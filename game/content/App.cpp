@@ -6,7 +6,11 @@
 #include "engine/core/Data.h"
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsWorld.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/platform/WebApp.h"
+#else
 #include "engine/platform/SdlApp.h"
+#endif
 #include "engine/render/Renderer.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/AdOverlay.h"
@@ -58,9 +62,13 @@ int Run(const CommandLine& cl) {
     return 1;
   }
 
-  rk::Engine engine;
+  auto ownedEngine = std::make_unique<rk::Engine>();  // the browser's loop takes it over
+  rk::Engine& engine = *ownedEngine;
   if (cl.seed) engine.random().Seed(*cl.seed);
   engine.SetPrefs(std::make_unique<rk::PreferenceStore>(dataDir / "prefs.json"));
+#ifdef __EMSCRIPTEN__
+  engine.prefs().onSaved = [] { rk::WebApp::SyncStorage(); };  // into the browser's lasting storage
+#endif
   // A save that is there but cannot be read is never run over: the player's progress may be in it.
   if (const auto& error = engine.prefs().readError()) {
     std::fprintf(stderr, "ramkart: cannot read the save file %s (%s); leaving it untouched\n",
@@ -108,7 +116,13 @@ int Run(const CommandLine& cl) {
   }
 
   // Race summaries go to standard output, alone there, so a balancing script can read them.
-  engine.AddSystem<RaceLog>(RaceLog::Options{cl.app.headless || cl.app.stats, cl.races, stdout});
+  // In the browser they go to its console, always: that is where a page's log is read.
+#ifdef __EMSCRIPTEN__
+  const bool printSummaries = true;
+#else
+  const bool printSummaries = cl.app.headless || cl.app.stats;
+#endif
+  engine.AddSystem<RaceLog>(RaceLog::Options{printSummaries, cl.races, stdout});
   RegisterScenes(engine, SceneOptions{cl.autoplay});
   engine.LoadSceneNow("Preload");
   if (rk::StopRequested()) {
@@ -121,8 +135,12 @@ int Run(const CommandLine& cl) {
     if (cl.app.stats) ReportState(engine);
     return status;
   }
+#ifdef __EMSCRIPTEN__
+  return rk::WebApp::Start(std::move(ownedEngine), cl.app);  // the frames run on after this returns
+#else
   rk::SdlApp app;
   return app.Run(engine, cl.app);  // it prints why when it fails
+#endif
 }
 }  // namespace
 

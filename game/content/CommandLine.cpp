@@ -1,5 +1,7 @@
 #include "game/content/CommandLine.h"
 
+#include "engine/core/CharConv.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <sstream>
@@ -79,9 +81,7 @@ bool IsCleanText(const std::string& s) {
 
 template <typename T>
 bool ParseNumber(const std::string& s, T& out) {
-  const char* end = s.data() + s.size();
-  auto [ptr, ec] = std::from_chars(s.data(), end, out);
-  return ec == std::errc() && ptr == end;
+  return rk::ParseChars(s.data(), s.data() + s.size(), out);
 }
 }  // namespace
 

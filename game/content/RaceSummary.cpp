@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/core/CharConv.h"
 #include "engine/core/TextFormat.h"
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
@@ -18,11 +19,7 @@ namespace {
 /// Up to six significant digits: the coin sums gather float error (227.69998 reads 227.7).
 std::string Number(float v) { return rk::FormatGeneral(static_cast<double>(v), 6); }
 
-std::string Fixed(double v, int decimals) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-  return std::string(buf, r.ptr);
-}
+std::string Fixed(double v, int decimals) { return rk::FixedText(v, decimals); }
 }  // namespace
 
 std::string FormatRaceSummary(const RaceSummary& s) {

@@ -232,12 +232,12 @@ TEST_F(HeadlessRun, ASeededAutoplayRaceEndsWithOneSummaryAndReplaysExactly) {
   EXPECT_EQ(lines[0], lines[1]);
 }
 
-// The autoplay wins most races at level 0; a won race lasts 40-70 s of game time. (It loses at
-// later levels, where the obstacles come: the revive offers of the soak runs need those.)
-TEST_F(HeadlessRun, AutoplayWinsMostOfTwentySeedsInFortyToSeventySeconds) {
+// The autoplay wins most races at level 0, not all; a won race lasts 40-70 s of game time. No
+// adverts, so a lost race is not revived into a win.
+TEST_F(HeadlessRun, AutoplayWinsMostButNotAllOfTwentySeedsInFortyToSeventySeconds) {
   std::vector<std::string> args;
   for (int seed = 1; seed <= 20; ++seed)
-    args.push_back("--headless --autoplay --races 1 --seed " + std::to_string(seed) + " --data-dir " +
+    args.push_back("--headless --autoplay --ads never --races 1 --seed " + std::to_string(seed) + " --data-dir " +
                    (dir / ("seed" + std::to_string(seed))).string());
   const std::vector<RunResult> runs = RunGamesStdout(args);
   int won = 0;
@@ -255,6 +255,7 @@ TEST_F(HeadlessRun, AutoplayWinsMostOfTwentySeedsInFortyToSeventySeconds) {
     EXPECT_LE(seconds, 70.0) << "seed " << seed;
   }
   EXPECT_GT(won, 10);
+  EXPECT_LT(won, 20);
 }
 
 // Races at later levels (other tracks, more kinds of object) end too.

@@ -15,20 +15,13 @@
 #include "game/ui/UserInterfaceController.h"
 #include "game/ui/widgets/CoinPickup.h"
 #include "game/ui/widgets/UIPopup.h"
-#include "tests/game/KartFixture.h"
+#include "tests/game/ui/InterfaceFixture.h"
 
 namespace game::test {
 namespace {
 
-class HudTest : public KartFixture {
+class HudTest : public InterfaceFixture {
  protected:
-  void SetUp() override {
-    KartFixture::SetUp();
-    if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);
-    ui = &engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
-    engine.screen() = {720, 1280};
-    Frames(1);
-  }
   void TearDown() override { CameraController::camera = nullptr; }
 
   /// The player's kart, known to the roster.
@@ -40,7 +33,6 @@ class HudTest : public KartFixture {
   std::vector<CoinPickup*> Coins() const { return engine.FindObjectsOfType<CoinPickup>(); }
   static float AnchoredX(rk::Component& c) { return rk::RectTransform::Ensure(c.gameObject()).anchoredPosition().x; }
 
-  UserInterfaceController* ui = nullptr;
 };
 
 TEST_F(HudTest, ThePlaceReadsItsNumberWithSTNDRDOrTHAtTheSmallerSize) {

@@ -5,19 +5,15 @@
 #include "game/ui/UserInterfaceController.h"
 #include "game/ui/widgets/CoinPickup.h"
 #include "game/ui/widgets/UIPopup.h"
-#include "tests/game/KartFixture.h"
+#include "tests/game/ui/InterfaceFixture.h"
 
 namespace game::test {
 namespace {
 
-class RewardAnimationsTest : public KartFixture {
+class RewardAnimationsTest : public InterfaceFixture {
  protected:
   void SetUp() override {
-    KartFixture::SetUp();
-    if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);
-    ui = &engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
-    engine.screen() = {720, 1280};
-    Frames(1);
+    InterfaceFixture::SetUp();
     target = &rk::RectTransform::Ensure(engine.CreateObject("Target", &ui->popupParent->transform()));
     target->transform().SetPosition({600.0f, 1100.0f, 0.0f});
   }
@@ -36,7 +32,6 @@ class RewardAnimationsTest : public KartFixture {
     return coin;
   }
 
-  UserInterfaceController* ui = nullptr;
   rk::RectTransform* target = nullptr;
 };
 

@@ -1,0 +1,48 @@
+#pragma once
+/// Turns the browser's pointer and key events into the engine's input events, the way the
+/// desktop mapper does for SDL's: the primary mouse button and the first finger are the press
+/// button, a second finger is ignored, positions in drawable pixels with the origin bottom-left.
+/// Browser positions come in CSS pixels from the canvas's top-left corner.
+#include <string_view>
+#include <vector>
+
+#include "engine/input/Input.h"
+
+namespace rk {
+
+class WebInputMapper {
+ public:
+  /// The canvas's size on the page (CSS pixels) and its drawing buffer (pixels).
+  void SetSizes(double cssWidth, double cssHeight, int drawableWidth, int drawableHeight);
+
+  void MouseDown(int button, double x, double y, std::vector<InputEvent>& out) const;
+  void MouseUp(int button, double x, double y, std::vector<InputEvent>& out) const;
+  void MouseMove(double x, double y, std::vector<InputEvent>& out) const;
+
+  struct Touch {
+    long id = 0;
+    double x = 0.0, y = 0.0;
+    bool changed = false;  ///< this touch is what the event is about
+  };
+  enum class TouchPhase { Start, Move, End };
+  /// One touch event with every touch it lists (`changed` marks those it reports). An ended or
+  /// cancelled touch is End.
+  void TouchEvent(TouchPhase phase, const std::vector<Touch>& touches, std::vector<InputEvent>& out);
+
+  /// A key event; `key` is the browser's KeyboardEvent.key. A key down that types a character
+  /// also yields a Text event (unless a control or meta key is held).
+  void KeyEvent(bool down, std::string_view key, bool repeat, bool ctrlOrMeta, std::vector<InputEvent>& out) const;
+  [[nodiscard]] static Key MapKey(std::string_view key);
+
+  [[nodiscard]] bool fingerDown() const { return fingerDown_; }
+
+ private:
+  [[nodiscard]] Vec2 FromCss(double x, double y) const;
+
+  double cssWidth_ = 720.0, cssHeight_ = 1280.0;
+  int drawableWidth_ = 720, drawableHeight_ = 1280;
+  bool fingerDown_ = false;
+  long primaryFinger_ = 0;
+};
+
+}  // namespace rk
