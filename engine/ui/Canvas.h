@@ -23,6 +23,11 @@ namespace rk {
 
 class Camera;
 class Graphic;
+/// What a canvas's layout reads, written down or checked (see Canvas.cpp).
+struct LayoutInputs {
+  class Writer;
+  class Checker;
+};
 
 /// A graphic in draw order with what the canvas groups above it say.
 struct CanvasGraphic {
@@ -53,6 +58,13 @@ class Canvas : public Component {
 
   /// Fits the root rectangle to the screen, runs the layout groups and places every rectangle.
   void UpdateLayout(const Screen& screen);
+  /// The same, leaving out the work that would change nothing: when nothing the layout reads
+  /// has changed since the last layout left everything where it was (rectangles, texts,
+  /// actives, layout settings, the screen), only the rectangles moved through their Transforms
+  /// are placed again, as a layout would place them.
+  void UpdateLayoutWhenChanged(const Screen& screen);
+  /// Counts the canvas layouts that ran in full, so the pointer can tell the UI changed.
+  [[nodiscard]] static std::uint64_t fullLayouts();
   /// The canvas's graphics in draw order (parents before children, siblings in order).
   void CollectGraphics(std::vector<CanvasGraphic>& out) const;
 
@@ -64,12 +76,21 @@ class Canvas : public Component {
   /// The camera a world-space canvas is seen through, or null when there is none.
   [[nodiscard]] Camera* viewCamera() const;
   void Visit(FieldVisitor& v) override { v(worldCamera); }
-  /// Lays out every root canvas now (done each frame before the pointer and the drawing).
+  /// Lays out every root canvas now (done each frame before the pointer and the drawing); a
+  /// canvas where nothing changed costs only the check.
   static void ForceUpdateCanvases(Engine& engine);
 
  private:
+  /// Goes through everything the layout of this canvas reads (writing it down or checking it
+  /// against what was written down), and lists the rectangles moved through their Transforms
+  /// that no layout group places.
+  template <typename Sink>
+  void VisitLayoutInputs(const Screen& screen, Sink& in, std::vector<RectTransform*>& moved) const;
+
   std::uint64_t enableOrder_ = 0;
   float scaleFactor_ = 1.0f;
+  std::vector<std::uint64_t> layoutInputs_;  ///< as the last full layout left them
+  bool layoutSettled_ = false;               ///< that layout changed none of them
 };
 
 }  // namespace rk

@@ -97,9 +97,16 @@ void EventSystem::FrameUpdate() {
   Canvas::ForceUpdateCanvases(engine);
   const Input& in = engine.input();
   const Vec2 pos = in.mousePosition();
-  GameObject* hit = RaycastLaidOut(pos);
   const bool down = in.GetMouseButtonDown();
   const bool up = in.GetMouseButtonUp();
+  // A pointer at rest over a UI that did not change finds what it found last time: nothing to send.
+  if (raycastDone_ && !down && !up && !in.GetMouseButton() && pos == raycastPosition_ &&
+      Canvas::fullLayouts() == raycastLayouts_)
+    return;
+  GameObject* hit = RaycastLaidOut(pos);
+  raycastDone_ = true;
+  raycastPosition_ = pos;
+  raycastLayouts_ = Canvas::fullLayouts();
   // Hover follows the pointer; without a press in progress it is all there is to do.
   if (hit != hovered_.Get() || (hit && hoverChain_.empty())) UpdateHover(hit, pos);
 
@@ -134,6 +141,7 @@ void EventSystem::FrameUpdate() {
 }
 
 void EventSystem::SceneUnloaded() {
+  raycastDone_ = false;
   hovered_ = nullptr;
   hoverChain_.clear();
   press_ = nullptr;

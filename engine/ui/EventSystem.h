@@ -1,7 +1,8 @@
 #pragma once
-/// Turns the engine's pointer into UI events: each frame it lays out the canvases, finds the
-/// topmost raycast target under the pointer (front canvas first, later siblings first, skipping
-/// branches whose canvas group lets rays through) and sends enter/exit, down/up and click.
+/// Turns the engine's pointer into UI events: each frame it lays out the canvases and, when the
+/// pointer moved, is pressed or held, or a canvas was laid out anew, finds the topmost raycast
+/// target under the pointer (front canvas first, later siblings first, skipping branches whose
+/// canvas group lets rays through) and sends enter/exit, down/up and click.
 #include <cstdint>
 #include <vector>
 
@@ -44,6 +45,11 @@ class EventSystem : public EngineSystem {
   Ref<GameObject> clickTarget_;              ///< click handler under the press
   Ref<GameObject> selected_;
   Vec2 pressPosition_{0.0f};
+  // What the last pointer raycast saw: with the pointer still there, not pressed, and no canvas
+  // laid out since, it would hit the same target again.
+  bool raycastDone_ = false;
+  Vec2 raycastPosition_{0.0f};
+  std::uint64_t raycastLayouts_ = 0;
   std::vector<Canvas*> canvases_;
   std::vector<CanvasGraphic> graphics_;
 };

@@ -28,6 +28,11 @@ Vec2 RectTransform::AnchorReference() const {
   return pr.min() + pr.size() * a;
 }
 
+bool RectTransform::MovedSinceWrite() const {
+  const Vec3& lp = transform().localPosition();
+  return !synced_ || lp.x != written_.x || lp.y != written_.y;
+}
+
 void RectTransform::Adopt() const {
   const Vec3& lp = transform().localPosition();
   const Vec2 xy(lp.x, lp.y);

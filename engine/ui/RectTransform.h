@@ -64,6 +64,9 @@ class RectTransform : public Component {
   void ApplySubtree();
 
  private:
+  friend class Canvas;  // checks what the layout reads before laying a canvas out again
+  /// The Transform's local x, y differ from what was last written (or nothing was written yet).
+  [[nodiscard]] bool MovedSinceWrite() const;
   /// Picks up a move made through the Transform since the last write.
   void Adopt() const;
   void Apply();

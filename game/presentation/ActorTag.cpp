@@ -86,10 +86,8 @@ std::string ActorTag::ShortString(const std::string& value, int maxLength) {
   return pos >= value.size() ? value : value.substr(0, pos);
 }
 
-void ActorTag::FixedUpdate() { Follow(); }
-
-// The kart's visuals turn and the camera moves after the physics step; the tag is set once more
-// just before the frame is drawn so it stays square to the screen.
+// Set once a frame, after the karts and the camera have moved and just before the frame is
+// drawn, so it stays over the kart and square to the screen; nothing reads it in between.
 void ActorTag::LateUpdate() { Follow(); }
 
 void ActorTag::Follow() {

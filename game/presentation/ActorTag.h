@@ -41,7 +41,6 @@ class ActorTag : public rk::Component {
   [[nodiscard]] const rk::Vec3& offset() const { return offset_; }
 
   void Awake() override;
-  void FixedUpdate() override;
   void LateUpdate() override;
   void Visit(rk::FieldVisitor& v) override { v(cart, actorCountryImage, actorNameText); }
 

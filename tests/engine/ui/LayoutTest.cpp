@@ -101,5 +101,62 @@ TEST_F(UiFixture, CanvasGroupFadesAreTweensKeyedOnTheGroup) {
   EXPECT_EQ(TweenSystem::Of(engine).activeCount(), 0u);
 }
 
+// Canvases are laid out again only when something the layout reads changed; every kind of
+// change still shows in the very next layout, however many quiet frames came before it.
+TEST_F(UiFixture, ASettledCanvasStillFollowsEveryChange) {
+  GameObject& list = MakeRect("list", nullptr, {{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -100}, {400, 10}});
+  auto& group = list.AddComponent<VerticalLayoutGroup>();
+  group.childControlWidth = true;
+  group.childControlHeight = true;
+  group.childForceExpandHeight = false;
+  list.AddComponent<ContentSizeFitter>().verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+  Text& label = MakeRect("label", &list).AddComponent<Text>();
+  label.fontSize = 50.0f;
+  label.text = "one";
+  GameObject& row = MakeRect("row", &list);
+  row.AddComponent<LayoutElement>().preferredHeight = 30.0f;
+  RectTransform& listRect = *list.GetComponent<RectTransform>();
+  RectTransform& rowRect = *row.GetComponent<RectTransform>();
+  UiImage& free = MakeImage("free", nullptr, {{0, 0}, {0, 0}, {0.5f, 0.5f}, {100, 100}, {50, 50}});
+  for (int i = 0; i < 3; ++i) Layout();
+  const float oneLine = listRect.rect().height;
+  const Vec3 rowAt = rowRect.transform().localPosition();
+  ASSERT_NEAR(oneLine, label.preferredHeight() + 30.0f, 1e-3f);
+
+  label.text = "one\ntwo";  // a text the fitter measures
+  Layout();
+  EXPECT_NEAR(listRect.rect().height, label.preferredHeight() + 30.0f, 1e-3f);
+  EXPECT_GT(listRect.rect().height, oneLine);
+
+  label.gameObject().SetActive(false);  // an active the group reads
+  Layout();
+  EXPECT_FLOAT_EQ(listRect.rect().height, 30.0f);
+  label.gameObject().SetActive(true);
+  label.text = "one";
+  Layout();
+  EXPECT_FLOAT_EQ(listRect.rect().height, oneLine);
+
+  rowRect.transform().SetLocalPosition(rowAt + Vec3(40, 40, 0));  // the group places it back
+  Layout();
+  EXPECT_EQ(rowRect.transform().localPosition(), rowAt);
+  row.GetComponent<LayoutElement>()->preferredHeight = 60.0f;  // a layout setting
+  Layout();
+  EXPECT_FLOAT_EQ(listRect.rect().height, oneLine + 30.0f);
+
+  // A rectangle no group places stays where it is moved to, and reads as moved there.
+  RectTransform& freeRect = free.rectTransform();
+  const float s = canvas.scaleFactor();
+  free.transform().SetPosition(Vec3(200, 300, 0));
+  Layout();
+  EXPECT_NEAR(freeRect.worldCorners()[0].x, 200 - 25 * s, 1e-3f);
+  EXPECT_NEAR(freeRect.anchoredPosition().x, (200 - 360) / s + 540, 1e-3f);
+
+  engine.screen().width = 1080;  // the screen
+  engine.screen().height = 1920;
+  Layout();
+  EXPECT_FLOAT_EQ(canvas.scaleFactor(), 1.0f);
+  EXPECT_NEAR(freeRect.worldCorners()[0].x, (200 - 360) / s + 540 - 25, 1e-2f) << "kept its place in the canvas";
+}
+
 }  // namespace
 }  // namespace rk::test
