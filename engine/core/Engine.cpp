@@ -219,6 +219,7 @@ void Engine::RegisterComponent(Component& c) {
     phaseLists_[p].push_back(&c);
   }
   pendingStart_.emplace_back(c);
+  NoteStartable();
 }
 
 void Engine::Unlist(Component& c) {
@@ -256,6 +257,7 @@ void Engine::RunPhase(std::vector<Component*>& list, Fn&& hook) {
 
 void Engine::WakeComponent(Component& c) {
   if (c.pendingDestroy_) return;
+  NoteStartable();
   if (buildingScene_ > 0 && !c.awoken_) {
     deferredWake_.emplace_back(c);
     return;
@@ -451,6 +453,9 @@ void Engine::Frame(float realSeconds) {
 }
 
 void Engine::RunStartPhase() {
+  // The waiting components (those of inactive objects, mostly) can only have become startable
+  // through a creation, a wake or an enable since the last look.
+  if (startScanned_ == startEpoch_) return;
   // Components created by a start step start in the same phase.
   bool progressed = true;
   while (progressed && !pendingStart_.empty()) {
@@ -479,6 +484,7 @@ void Engine::RunStartPhase() {
       });
     }
   }
+  startScanned_ = startEpoch_;
 }
 
 void Engine::RunPhysicsPhase() {

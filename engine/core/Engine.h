@@ -3,6 +3,7 @@
 ///
 /// One Engine is current at a time (Engine::Get()); tests make their own and it becomes
 /// current for its lifetime.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -174,6 +175,7 @@ class Engine {
   [[nodiscard]] bool RoutineRunning(RoutineHandle handle) const;
   void CompactComponents();
   void WakeComponent(Component& c);  ///< Awake (once) and OnEnable for an active component
+  void NoteStartable() { ++startEpoch_; }
   [[nodiscard]] bool Findable(const Component& c) const;
   void RunStartPhase();
   void RunPhysicsPhase();
@@ -211,6 +213,10 @@ class Engine {
   std::vector<Component*> phaseLists_[3];
   bool listsHaveHoles_ = false;
   std::vector<Ref<Component>> pendingStart_;
+  /// Bumped whenever a component may have become startable (created, woken, enabled): the start
+  /// phase looks through the waiting ones only when it moved since the last look.
+  std::uint64_t startEpoch_ = 1;
+  std::uint64_t startScanned_ = 0;
   std::vector<Ref<GameObject>> pendingDestroy_;
   std::vector<Ref<Component>> pendingComponentDestroy_;
   struct DelayedDestroy {

@@ -327,17 +327,9 @@ void Canvas::VisitLayoutInputs(const Screen& screen, Sink& in, std::vector<RectT
         moved.push_back(&rt);
       }
       const auto& children = rt.transform().children();
-      if (!go.activeSelf()) {
-        // The layout neither sizes nor arranges anything from here down; it only places the
-        // rectangles in their parents.
-        in.Word(children.size());
-        for (Transform* child : children) {
-          RectTransform* c = RectOf(child->gameObject());
-          in.Pointer(c);
-          if (c) Node(*c, false);
-        }
-        return;
-      }
+      // The layout neither sizes, arranges nor places anything below an inactive rectangle:
+      // its activation changes the flag above, and the layout then takes it in.
+      if (!go.activeSelf()) return;
       // The graphics in order, and whether the layout settings the layout looks up are there
       // (then looked up as the layout does).
       bool fitter = false, group = false, element = false;
@@ -399,7 +391,7 @@ void Canvas::UpdateLayout(const Screen& screen) {
     // Placed and sized by whoever made it; only what lies below follows the layout.
     scaleFactor_ = 1.0f;
     LayoutRebuilder::RebuildTree(rt);
-    rt.ApplySubtree();
+    rt.ApplyActiveSubtree();
     return;
   }
   const auto* scaler = gameObject().GetComponent<CanvasScaler>();
@@ -421,7 +413,7 @@ void Canvas::UpdateLayout(const Screen& screen) {
   const Vec2 size(w / s, h / s);
   if (rt.sizeDelta() != size) rt.SetSizeDelta(size);
   LayoutRebuilder::RebuildTree(rt);
-  rt.ApplySubtree();
+  rt.ApplyActiveSubtree();
 }
 
 void Canvas::CollectGraphics(std::vector<CanvasGraphic>& out) const {

@@ -57,6 +57,19 @@ void RectTransform::ApplySubtree() {
     if (auto* rt = child->gameObject().GetComponent<RectTransform>()) rt->ApplySubtree();
 }
 
+void RectTransform::ApplyActiveSubtree() {
+  Apply();
+  for (Transform* child : transform().children()) {
+    GameObject& go = child->gameObject();
+    auto* rt = go.GetComponent<RectTransform>();
+    if (!rt) continue;
+    // An inactive rectangle is placed in its parent; what hangs below it waits for the layout
+    // that its activation brings.
+    if (go.activeSelf()) rt->ApplyActiveSubtree();
+    else rt->Apply();
+  }
+}
+
 void RectTransform::Changed() { ApplySubtree(); }
 
 Vec2 RectTransform::anchoredPosition() const {

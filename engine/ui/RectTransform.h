@@ -62,6 +62,8 @@ class RectTransform : public Component {
   /// Writes the Transform's local position from the anchored position under the current parent,
   /// for this rectangle and every rectangle below it.
   void ApplySubtree();
+  /// The same, leaving out what hangs below inactive rectangles (the canvas layout's walk).
+  void ApplyActiveSubtree();
 
  private:
   friend class Canvas;  // checks what the layout reads before laying a canvas out again
