@@ -56,6 +56,7 @@ void Bake(const MeshData& mesh, const Vec3& scale, std::vector<btScalar>& vertic
 /// The sphere whose contacts with a mesh are being found on this thread, in the mesh's space.
 struct SphereQuery {
   const btCollisionShape* mesh = nullptr;
+  const void* asker = nullptr;  ///< the contact test asking, whose leaf cache is used
   btVector3 centre{0, 0, 0};
   btScalar reach = 0;  ///< radius plus the farthest a contact point may lie
 };
@@ -93,6 +94,7 @@ class SphereMeshAlgorithm final : public btConvexConcaveCollisionAlgorithm {
                                   meshWrap->getCollisionObject()->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
     SphereQuery& q = tSphereQuery;
     q.mesh = meshWrap->getCollisionShape();
+    q.asker = this;
     q.centre = meshWrap->getWorldTransform().invXform(sphereWrap->getWorldTransform().getOrigin());
     q.reach = sphere->getRadius() + std::max(gContactBreakingThreshold, own) + result->m_closestPointDistanceThreshold +
               meshWrap->getCollisionShape()->getMargin();
@@ -289,7 +291,74 @@ void FilteredMeshShape::processAllTriangles(btTriangleCallback* callback, const 
   const btVector3 widen(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
   f.boxMin = aabbMin - widen;
   f.boxMax = aabbMax + widen;
+  // A sphere resting on or rolling over the mesh asks about nearly the same box every step.
+  if (f.sphere && tSphereQuery.asker && ProcessFromLeafCache(leafCaches_[tSphereQuery.asker], &f, aabbMin, aabbMax))
+    return;
   btBvhTriangleMeshShape::processAllTriangles(&f, aabbMin, aabbMax);
+}
+
+bool FilteredMeshShape::ProcessFromLeafCache(LeafCache& cache, btTriangleCallback* callback, const btVector3& aabbMin,
+                                             const btVector3& aabbMax) const {
+  btOptimizedBvh* bvh = const_cast<FilteredMeshShape*>(this)->getOptimizedBvh();
+  const btStridingMeshInterface* mesh = getMeshInterface();
+  if (!bvh || !bvh->isQuantized() || !mesh || mesh->getNumSubParts() != 1) return false;
+  const QuantizedNodeArray& nodes = bvh->getQuantizedNodeArray();
+  if (nodes.size() == 0) return false;
+  // How far around a query the cache reaches: a kart moves well under a unit a step.
+  constexpr btScalar kReach = 3;
+  const bool inside = cache.valid && aabbMin.x() >= cache.boxMin.x() && aabbMin.y() >= cache.boxMin.y() &&
+                      aabbMin.z() >= cache.boxMin.z() && aabbMax.x() <= cache.boxMax.x() &&
+                      aabbMax.y() <= cache.boxMax.y() && aabbMax.z() <= cache.boxMax.z();
+  unsigned short qMin[3], qMax[3];
+  if (!inside) {
+    // Refill: walk the tree once for the wider box, keeping its leaves in the walk's order.
+    cache.boxMin = aabbMin - btVector3(kReach, kReach, kReach);
+    cache.boxMax = aabbMax + btVector3(kReach, kReach, kReach);
+    cache.leaves.clear();
+    bvh->quantizeWithClamp(qMin, cache.boxMin, 0);
+    bvh->quantizeWithClamp(qMax, cache.boxMax, 1);
+    // The nodes in use: the root's subtree (the array has room for one more).
+    const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
+    for (int i = 0; i < end;) {
+      const btQuantizedBvhNode& node = nodes[i];
+      const bool overlap =
+          testQuantizedAabbAgainstQuantizedAabb(qMin, qMax, node.m_quantizedAabbMin, node.m_quantizedAabbMax);
+      const bool leaf = node.isLeafNode();
+      if (leaf && overlap) cache.leaves.push_back(i);
+      i += (overlap || leaf) ? 1 : node.getEscapeIndex();
+    }
+    cache.valid = true;
+  }
+  // The leaves the stock walk would report for this box: a leaf is reported when its own box
+  // meets the query's (every box above it holds its box).
+  bvh->quantizeWithClamp(qMin, aabbMin, 0);
+  bvh->quantizeWithClamp(qMax, aabbMax, 1);
+  const unsigned char* vertexBase = nullptr;
+  const unsigned char* indexBase = nullptr;
+  int numVerts = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
+  PHY_ScalarType vertexType = PHY_FLOAT, indexType = PHY_INTEGER;
+  mesh->getLockedReadOnlyVertexIndexBase(&vertexBase, numVerts, vertexType, vertexStride, &indexBase,
+                                                    indexStride, numFaces, indexType, 0);
+  const bool known = vertexType == PHY_FLOAT && indexType == PHY_INTEGER;
+  if (known) {
+    const btVector3& scale = mesh->getScaling();
+    btVector3 triangle[3];
+    for (const int n : cache.leaves) {
+      const btQuantizedBvhNode& node = nodes[n];
+      if (!testQuantizedAabbAgainstQuantizedAabb(qMin, qMax, node.m_quantizedAabbMin, node.m_quantizedAabbMax))
+        continue;
+      const int triangleIndex = node.getTriangleIndex();
+      const auto* index = reinterpret_cast<const int*>(indexBase + triangleIndex * indexStride);
+      for (int j = 2; j >= 0; --j) {
+        const auto* v = reinterpret_cast<const float*>(vertexBase + index[j] * vertexStride);
+        triangle[j] = btVector3(v[0] * scale.getX(), v[1] * scale.getY(), v[2] * scale.getZ());
+      }
+      callback->processTriangle(triangle, node.getPartId(), triangleIndex);
+    }
+  }
+  mesh->unLockReadOnlyVertexBase(0);
+  if (!known) cache.valid = false;
+  return known;
 }
 
 btScalar FilteredMeshShape::getContactBreakingThreshold(btScalar defaultContactThresholdFactor) const {

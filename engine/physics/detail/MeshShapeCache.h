@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/MeshData.h"
@@ -32,8 +33,25 @@ class FilteredMeshShape final : public btBvhTriangleMeshShape {
   [[nodiscard]] btScalar getContactBreakingThreshold(btScalar defaultContactThresholdFactor) const override;
 
  private:
+  /// The tree's leaves that meet a box around a recent query, in the order the tree walk meets
+  /// them: a later query inside that box is answered from this list, testing each leaf's box as
+  /// the walk would, so it hands on the same triangles in the same order without the walk.
+  struct LeafCache {
+    btVector3 boxMin{0, 0, 0};
+    btVector3 boxMax{0, 0, 0};
+    std::vector<int> leaves;  ///< indices into the quantized node array
+    bool valid = false;
+  };
+  /// Answers the query from (or refills) the cache of one asker; false when the mesh is not laid
+  /// out the way this knows (then the stock walk answers).
+  bool ProcessFromLeafCache(LeafCache& cache, btTriangleCallback* callback, const btVector3& aabbMin,
+                            const btVector3& aabbMax) const;
+
   mutable btScalar thresholdFactor_ = -1;
   mutable btScalar threshold_ = 0;
+  /// One cache per asker (a sphere-against-mesh contact test). Caches never go stale: the mesh
+  /// never changes, and a cache holds for any query inside its box, whoever asks.
+  mutable std::unordered_map<const void*, LeafCache> leafCaches_;
 };
 
 /// Lets a sphere meeting a mesh shape above hand the shape its centre and reach, so the triangles
