@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -20,6 +19,13 @@
 
 namespace rk {
 
+/// The float's bits (std::bit_cast is missing from the web build's standard library).
+static std::uint32_t BitsOf(float f) {
+  std::uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
 /// What the layout reads, as words compared exactly (floats by their bits: a value that is
 /// only equal as a number, 0 against -0, costs one layout more, never one less). A Writer
 /// writes the words down; a Checker checks them against words written before, stopping at the
@@ -27,9 +33,9 @@ namespace rk {
 template <typename Sink>
 struct Words {
   void Flag(bool b) { self().Word(b ? 1u : 0u); }
-  void Number(float f) { self().Word(std::bit_cast<std::uint32_t>(f)); }
+  void Number(float f) { self().Word(BitsOf(f)); }
   void Pair(const Vec2& v) {
-    self().Word(std::uint64_t{std::bit_cast<std::uint32_t>(v.x)} << 32 | std::bit_cast<std::uint32_t>(v.y));
+    self().Word(std::uint64_t{BitsOf(v.x)} << 32 | BitsOf(v.y));
   }
   void Pointer(const void* p) { self().Word(reinterpret_cast<std::uintptr_t>(p)); }
   void String(const std::string& s) {
