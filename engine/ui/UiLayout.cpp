@@ -89,12 +89,12 @@ struct ReadContext {
   std::set<std::string> names;
 };
 
-UiNodeSpec ReadNode(const DataNode& node, ReadContext& ctx, int depth) {
+UiElement ReadNode(const DataNode& node, ReadContext& ctx, int depth) {
   if (depth > 32) node.Reject("at most 32 levels of nested children");
   OnlyKeys(node, {"name", "anchor", "anchorMin", "anchorMax", "stretch", "pivot", "pos", "size", "scale",
                   "rotation", "active", "template", "image", "text", "group", "button", "input", "layout",
                   "widgets", "children", "note"});
-  UiNodeSpec n;
+  UiElement n;
   n.path = node.path();
   n.name = node.String("name");
   if (n.name.empty()) node.Reject("a name that is not empty", "name");
@@ -123,7 +123,7 @@ UiNodeSpec ReadNode(const DataNode& node, ReadContext& ctx, int depth) {
 
   if (auto img = node.Optional("image")) {
     OnlyKeys(*img, {"sprite", "color", "fill", "fillMethod", "fillOrigin", "preserveAspect", "raycast"});
-    UiImageSpec s;
+    UiImageData s;
     if (img->Has("sprite")) s.sprite = ReadSprite(*img, "sprite", ctx.root);
     s.color = img->ColorOr("color", Color(1.0f));
     if (img->Has("fill")) s.fill = img->Float("fill", 0.0f, 1.0f);
@@ -140,7 +140,7 @@ UiNodeSpec ReadNode(const DataNode& node, ReadContext& ctx, int depth) {
   if (auto txt = node.Optional("text")) {
     OnlyKeys(*txt, {"text", "fontSize", "color", "align", "wrap", "rich", "font", "raycast"});
     if (n.image) node.Reject("an image or a text, not both on one element (give the text a child)", "text");
-    UiTextSpec s;
+    UiTextData s;
     s.text = txt->StringOr("text", "");
     if (txt->Has("fontSize")) s.fontSize = txt->Float("fontSize", 1.0f, 1000.0f);
     s.color = txt->ColorOr("color", Color(1.0f));
@@ -155,7 +155,7 @@ UiNodeSpec ReadNode(const DataNode& node, ReadContext& ctx, int depth) {
   }
   if (auto grp = node.Optional("group")) {
     OnlyKeys(*grp, {"alpha", "interactable", "blocksRaycasts"});
-    UiGroupSpec s;
+    UiGroupData s;
     if (grp->Has("alpha")) s.alpha = grp->Float("alpha", 0.0f, 1.0f);
     s.interactable = grp->BoolOr("interactable", true);
     s.blocksRaycasts = grp->BoolOr("blocksRaycasts", true);
@@ -168,7 +168,7 @@ UiNodeSpec ReadNode(const DataNode& node, ReadContext& ctx, int depth) {
   }
   if (auto in = node.Optional("input")) {
     OnlyKeys(*in, {"text", "placeholder", "limit"});
-    UiInputSpec s;
+    UiInputData s;
     s.text = in->String("text");
     s.placeholder = in->StringOr("placeholder", "");
     if (in->Has("limit")) s.limit = in->Int("limit", 0, 10000);
@@ -177,7 +177,7 @@ UiNodeSpec ReadNode(const DataNode& node, ReadContext& ctx, int depth) {
   if (auto lay = node.Optional("layout")) {
     OnlyKeys(*lay, {"type", "spacing", "padding", "align", "controlWidth", "controlHeight", "expandWidth",
                     "expandHeight"});
-    UiLayoutGroupSpec s;
+    UiLayoutGroupData s;
     const std::string type = lay->String("type");
     if (type != "vertical" && type != "horizontal") lay->Fail("vertical or horizontal", "type");
     s.vertical = type == "vertical";
@@ -208,16 +208,16 @@ UiNodeSpec ReadNode(const DataNode& node, ReadContext& ctx, int depth) {
   return n;
 }
 
-const UiNodeSpec* FindIn(const std::vector<UiNodeSpec>& nodes, std::string_view name) {
-  for (const UiNodeSpec& n : nodes) {
+const UiElement* FindIn(const std::vector<UiElement>& nodes, std::string_view name) {
+  for (const UiElement& n : nodes) {
     if (n.name == name) return &n;
-    if (const UiNodeSpec* f = FindIn(n.children, name)) return f;
+    if (const UiElement* f = FindIn(n.children, name)) return f;
   }
   return nullptr;
 }
 
-void CollectNames(const std::vector<UiNodeSpec>& nodes, std::vector<const UiNodeSpec*>& out) {
-  for (const UiNodeSpec& n : nodes) {
+void CollectNames(const std::vector<UiElement>& nodes, std::vector<const UiElement*>& out) {
+  for (const UiElement& n : nodes) {
     out.push_back(&n);
     CollectNames(n.children, out);
   }
@@ -225,67 +225,67 @@ void CollectNames(const std::vector<UiNodeSpec>& nodes, std::vector<const UiNode
 
 struct PendingWidgets {
   GameObject* object;
-  const UiNodeSpec* spec;
+  const UiElement* element;
 };
 
-GameObject& BuildNode(Engine& engine, const UiNodeSpec& spec, Transform* parent, UiLayout& layout,
+GameObject& BuildNode(Engine& engine, const UiElement& element, Transform* parent, UiLayout& layout,
                       std::vector<PendingWidgets>& pending) {
-  GameObject& go = spec.isTemplate ? engine.CreateTemplate(spec.name) : engine.CreateObject(spec.name, parent);
+  GameObject& go = element.isTemplate ? engine.CreateTemplate(element.name) : engine.CreateObject(element.name, parent);
   RectTransform& rect = RectTransform::Ensure(go);
-  rect.SetAnchors(spec.anchorMin, spec.anchorMax);
-  rect.SetPivot(spec.pivot);
-  rect.SetSizeDelta(spec.size);
-  rect.SetAnchoredPosition(spec.position);
-  go.transform().SetLocalScale(spec.scale);
-  if (spec.rotation != 0.0f) go.transform().SetLocalEulerAngles(Vec3(0.0f, 0.0f, spec.rotation));
-  if (spec.image) {
+  rect.SetAnchors(element.anchorMin, element.anchorMax);
+  rect.SetPivot(element.pivot);
+  rect.SetSizeDelta(element.size);
+  rect.SetAnchoredPosition(element.position);
+  go.transform().SetLocalScale(element.scale);
+  if (element.rotation != 0.0f) go.transform().SetLocalEulerAngles(Vec3(0.0f, 0.0f, element.rotation));
+  if (element.image) {
     UiImage& img = go.AddComponent<UiImage>();
-    img.sprite = spec.image->sprite;
-    img.color = spec.image->color;
-    img.fillAmount = spec.image->fill;
-    img.fillMethod = spec.image->vertical ? UiImage::FillMethod::Vertical : UiImage::FillMethod::Horizontal;
-    img.fillOrigin = spec.image->fromEnd ? UiImage::FillOrigin::End : UiImage::FillOrigin::Start;
-    img.preserveAspect = spec.image->preserveAspect;
-    img.raycastTarget = spec.image->raycast;
+    img.sprite = element.image->sprite;
+    img.color = element.image->color;
+    img.fillAmount = element.image->fill;
+    img.fillMethod = element.image->vertical ? UiImage::FillMethod::Vertical : UiImage::FillMethod::Horizontal;
+    img.fillOrigin = element.image->fromEnd ? UiImage::FillOrigin::End : UiImage::FillOrigin::Start;
+    img.preserveAspect = element.image->preserveAspect;
+    img.raycastTarget = element.image->raycast;
   }
-  if (spec.text) {
+  if (element.text) {
     Text& t = go.AddComponent<Text>();
-    t.text = spec.text->text;
-    t.fontSize = spec.text->fontSize;
-    t.color = spec.text->color;
-    t.alignment = spec.text->align;
-    t.wrap = spec.text->wrap;
-    t.richText = spec.text->rich;
-    if (spec.text->regular) t.font = Font::DefaultRegular();
-    t.raycastTarget = spec.text->raycast;
+    t.text = element.text->text;
+    t.fontSize = element.text->fontSize;
+    t.color = element.text->color;
+    t.alignment = element.text->align;
+    t.wrap = element.text->wrap;
+    t.richText = element.text->rich;
+    if (element.text->regular) t.font = Font::DefaultRegular();
+    t.raycastTarget = element.text->raycast;
   }
-  if (spec.group) {
+  if (element.group) {
     CanvasGroup& g = go.AddComponent<CanvasGroup>();
-    g.alpha = spec.group->alpha;
-    g.interactable = spec.group->interactable;
-    g.blocksRaycasts = spec.group->blocksRaycasts;
+    g.alpha = element.group->alpha;
+    g.interactable = element.group->interactable;
+    g.blocksRaycasts = element.group->blocksRaycasts;
   }
-  if (spec.button) {
+  if (element.button) {
     Button& b = go.AddComponent<Button>();
     if (Graphic* g = go.GetComponent<Graphic>()) b.targetGraphic = *g;
   }
-  if (spec.layout) {
-    LayoutGroup& l = spec.layout->vertical ? static_cast<LayoutGroup&>(go.AddComponent<VerticalLayoutGroup>())
+  if (element.layout) {
+    LayoutGroup& l = element.layout->vertical ? static_cast<LayoutGroup&>(go.AddComponent<VerticalLayoutGroup>())
                                            : static_cast<LayoutGroup&>(go.AddComponent<HorizontalLayoutGroup>());
-    l.spacing = spec.layout->spacing;
-    l.padding.left = spec.layout->padding.x;
-    l.padding.right = spec.layout->padding.y;
-    l.padding.top = spec.layout->padding.z;
-    l.padding.bottom = spec.layout->padding.w;
-    l.childAlignment = spec.layout->align;
-    l.childControlWidth = spec.layout->controlWidth;
-    l.childControlHeight = spec.layout->controlHeight;
-    l.childForceExpandWidth = spec.layout->expandWidth;
-    l.childForceExpandHeight = spec.layout->expandHeight;
+    l.spacing = element.layout->spacing;
+    l.padding.left = element.layout->padding.x;
+    l.padding.right = element.layout->padding.y;
+    l.padding.top = element.layout->padding.z;
+    l.padding.bottom = element.layout->padding.w;
+    l.childAlignment = element.layout->align;
+    l.childControlWidth = element.layout->controlWidth;
+    l.childControlHeight = element.layout->controlHeight;
+    l.childForceExpandWidth = element.layout->expandWidth;
+    l.childForceExpandHeight = element.layout->expandHeight;
   }
-  layout.Add(spec.name, go);
-  for (const UiNodeSpec& child : spec.children) (void)BuildNode(engine, child, &go.transform(), layout, pending);
-  pending.push_back({&go, &spec});
+  layout.Add(element.name, go);
+  for (const UiElement& child : element.children) (void)BuildNode(engine, child, &go.transform(), layout, pending);
+  pending.push_back({&go, &element});
   return go;
 }
 
@@ -361,7 +361,7 @@ std::string UiWidgetTypes::Names() const {
   return s.empty() ? std::string("none registered") : s;
 }
 
-UiPart UiNodeSpec::parts() const {
+UiPart UiElement::parts() const {
   UiPart p = UiPart::Rect;
   if (image) p = p | UiPart::Image;
   if (text) p = p | UiPart::Text;
@@ -372,10 +372,10 @@ UiPart UiNodeSpec::parts() const {
   return p;
 }
 
-UiScreenSpec UiScreenSpec::FromData(const DataNode& root, const UiWidgetTypes& widgets,
+UiScreen UiScreen::FromData(const DataNode& root, const UiWidgetTypes& widgets,
                                     const std::filesystem::path& assetRoot) {
   OnlyKeys(root, {"sortingOrder", "reference", "match", "children", "note"});
-  UiScreenSpec s;
+  UiScreen s;
   s.file = root.file();
   if (root.Has("sortingOrder")) s.sortingOrder = root.Int("sortingOrder", -1000, 1000);
   if (root.Has("reference")) s.reference = root.Vec2Field("reference", 16.0f, 16384.0f);
@@ -383,22 +383,22 @@ UiScreenSpec UiScreenSpec::FromData(const DataNode& root, const UiWidgetTypes& w
   ReadContext ctx{widgets, assetRoot, {}};
   for (const DataNode& c : root.Array("children")) s.children.push_back(ReadNode(c, ctx, 0));
   // Input fields name their labels: those must be children of theirs that carry a text.
-  std::vector<const UiNodeSpec*> all;
+  std::vector<const UiElement*> all;
   CollectNames(s.children, all);
-  for (const UiNodeSpec* n : all) {
+  for (const UiElement* n : all) {
     if (!n->input) continue;
     for (const std::string* label : {&n->input->text, &n->input->placeholder}) {
       if (label->empty()) continue;
-      const UiNodeSpec* child = FindIn(n->children, *label);
+      const UiElement* child = FindIn(n->children, *label);
       if (!child || !child->text)
         throw DataError(s.file + ": " + n->path + ".input: expected \"" + *label +
                         "\" to name a child of the input that carries a text");
     }
   }
   // Widgets that name other elements: each must exist and carry what the widget needs.
-  for (const UiNodeSpec* n : all) {
+  for (const UiElement* n : all) {
     for (const UiWidgetLink& link : n->widgetLinks) {
-      const UiNodeSpec* target = link.element.empty() ? n : FindIn(s.children, link.element);
+      const UiElement* target = link.element.empty() ? n : FindIn(s.children, link.element);
       const std::string who = s.file + ": " + link.path + ": expected ";
       if (!target) throw DataError(who + "the name of an element of this file (found \"" + link.element + "\")");
       const std::string which = link.element.empty() ? "its own element (\"" + n->name + "\")" : "\"" + link.element + "\"";
@@ -412,16 +412,16 @@ UiScreenSpec UiScreenSpec::FromData(const DataNode& root, const UiWidgetTypes& w
   return s;
 }
 
-UiScreenSpec UiScreenSpec::Load(const std::filesystem::path& assetRoot, const std::string& relative,
+UiScreen UiScreen::Load(const std::filesystem::path& assetRoot, const std::string& relative,
                                 const UiWidgetTypes& widgets) {
   const DataFile file = DataFile::Load(assetRoot / relative);
   return FromData(file.root(), widgets, assetRoot);
 }
 
-const UiNodeSpec* UiScreenSpec::Find(std::string_view name) const { return FindIn(children, name); }
+const UiElement* UiScreen::Find(std::string_view name) const { return FindIn(children, name); }
 
-void UiScreenSpec::Require(std::string_view name, UiPart parts, std::string_view widget) const {
-  const UiNodeSpec* n = Find(name);
+void UiScreen::Require(std::string_view name, UiPart parts, std::string_view widget) const {
+  const UiElement* n = Find(name);
   const std::string who = file + ": " + std::string(name);
   if (!n) throw DataError(who + ": expected an element of that name (the screen needs it)");
   const UiPart have = n->parts();
@@ -439,11 +439,11 @@ void UiScreenSpec::Require(std::string_view name, UiPart parts, std::string_view
     throw DataError(who + ": expected the element to carry the widget " + std::string(widget) + " (at " + n->path + ")");
 }
 
-std::vector<std::string> UiScreenSpec::Numbered(std::string_view prefix) const {
-  std::vector<const UiNodeSpec*> all;
+std::vector<std::string> UiScreen::Numbered(std::string_view prefix) const {
+  std::vector<const UiElement*> all;
   CollectNames(children, all);
   std::map<int, std::string> found;
-  for (const UiNodeSpec* n : all) {
+  for (const UiElement* n : all) {
     if (n->name.size() <= prefix.size() || n->name.compare(0, prefix.size(), prefix) != 0) continue;
     const std::string digits = n->name.substr(prefix.size());
     if (digits.size() > 4 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -486,29 +486,29 @@ void UiLayout::Missing(std::string_view name, std::string_view what) const {
   throw DataError(file_ + ": " + std::string(name) + ": expected the element to carry a " + type);
 }
 
-UiLayout BuildScreen(Engine& engine, const UiScreenSpec& spec, Transform* parent) {
-  GameObject& root = engine.CreateObject("Screen " + spec.file, parent);
+UiLayout BuildScreen(Engine& engine, const UiScreen& screen, Transform* parent) {
+  GameObject& root = engine.CreateObject("Screen " + screen.file, parent);
   RectTransform::Ensure(root);
-  root.AddComponent<Canvas>().sortingOrder = spec.sortingOrder;
+  root.AddComponent<Canvas>().sortingOrder = screen.sortingOrder;
   CanvasScaler& scaler = root.AddComponent<CanvasScaler>();
-  scaler.referenceResolution = spec.reference;
-  scaler.matchWidthOrHeight = spec.match;
-  UiLayout layout(spec.file, root);
+  scaler.referenceResolution = screen.reference;
+  scaler.matchWidthOrHeight = screen.match;
+  UiLayout layout(screen.file, root);
   std::vector<PendingWidgets> pending;
-  for (const UiNodeSpec& child : spec.children) (void)BuildNode(engine, child, &root.transform(), layout, pending);
+  for (const UiElement& child : screen.children) (void)BuildNode(engine, child, &root.transform(), layout, pending);
   // Input fields and widgets once every element exists, children before parents.
   for (const PendingWidgets& p : pending) {
-    if (p.spec->input) {
+    if (p.element->input) {
       InputField& field = p.object->AddComponent<InputField>();
-      field.textComponent = layout.Get<Text>(p.spec->input->text);
-      if (!p.spec->input->placeholder.empty()) field.placeholder = layout.Get<Text>(p.spec->input->placeholder);
-      field.characterLimit = p.spec->input->limit;
+      field.textComponent = layout.Get<Text>(p.element->input->text);
+      if (!p.element->input->placeholder.empty()) field.placeholder = layout.Get<Text>(p.element->input->placeholder);
+      field.characterLimit = p.element->input->limit;
     }
-    for (const UiWidgetBuild& build : p.spec->widgets) build(*p.object, layout);
+    for (const UiWidgetBuild& build : p.element->widgets) build(*p.object, layout);
   }
   // Inactive elements are switched off last, so every component saw its creation step.
   for (const PendingWidgets& p : pending)
-    if (!p.spec->active) p.object->SetActive(false);
+    if (!p.element->active) p.object->SetActive(false);
   return layout;
 }
 

@@ -3,7 +3,7 @@
 /// built onto a canvas when a scene is made.
 ///
 ///   // start-up: read and check (throws rk::DataError naming the file and field)
-///   rk::UiScreenSpec hud = rk::UiScreenSpec::FromData(file.root(), widgetTypes);
+///   rk::UiScreen hud = rk::UiScreen::FromData(file.root(), widgetTypes);
 ///   hud.Require("countdownText", rk::UiPart::Text);
 ///   // scene: build, then look elements up by name
 ///   rk::UiLayout layout = rk::BuildScreen(engine, hud);
@@ -101,7 +101,7 @@ class UiWidgetTypes {
   std::map<std::string, LinkedParse> parsers_;
 };
 
-struct UiImageSpec {
+struct UiImageData {
   SpritePtr sprite;
   Color color{1.0f};
   float fill = 1.0f;
@@ -111,7 +111,7 @@ struct UiImageSpec {
   bool raycast = true;
 };
 
-struct UiTextSpec {
+struct UiTextData {
   std::string text;
   float fontSize = 48.0f;
   Color color{1.0f};
@@ -122,19 +122,19 @@ struct UiTextSpec {
   bool raycast = false;
 };
 
-struct UiGroupSpec {
+struct UiGroupData {
   float alpha = 1.0f;
   bool interactable = true;
   bool blocksRaycasts = true;
 };
 
-struct UiInputSpec {
+struct UiInputData {
   std::string text;         ///< name of the child label that shows the text
   std::string placeholder;  ///< name of the child label shown while empty, or empty
   int limit = 0;
 };
 
-struct UiLayoutGroupSpec {
+struct UiLayoutGroupData {
   bool vertical = true;
   float spacing = 0.0f;
   Vec4 padding{0.0f};  ///< left, right, top, bottom
@@ -144,7 +144,7 @@ struct UiLayoutGroupSpec {
 };
 
 /// One element of a screen, read and checked.
-struct UiNodeSpec {
+struct UiElement {
   std::string name;
   std::string path;  ///< where it was read, for messages
   Vec2 anchorMin{0.5f}, anchorMax{0.5f}, pivot{0.5f}, position{0.0f}, size{100.0f};
@@ -152,38 +152,38 @@ struct UiNodeSpec {
   float rotation = 0.0f;
   bool active = true;
   bool isTemplate = false;
-  std::optional<UiImageSpec> image;
-  std::optional<UiTextSpec> text;
-  std::optional<UiGroupSpec> group;
+  std::optional<UiImageData> image;
+  std::optional<UiTextData> text;
+  std::optional<UiGroupData> group;
   bool button = false;
-  std::optional<UiInputSpec> input;
-  std::optional<UiLayoutGroupSpec> layout;
+  std::optional<UiInputData> input;
+  std::optional<UiLayoutGroupData> layout;
   std::vector<std::string> widgetTypes;
   std::vector<UiWidgetBuild> widgets;
   std::vector<UiWidgetLink> widgetLinks;  ///< elements named by the widgets' fields
-  std::vector<UiNodeSpec> children;
+  std::vector<UiElement> children;
 
   [[nodiscard]] UiPart parts() const;
 };
 
 /// A whole screen file, read and checked.
-struct UiScreenSpec {
+struct UiScreen {
   std::string file;
   int sortingOrder = 0;
   Vec2 reference{1080.0f, 1920.0f};
   float match = 0.5f;
-  std::vector<UiNodeSpec> children;
+  std::vector<UiElement> children;
 
   /// Reads a screen file. Sprite files (paths relative to `assetRoot`) are loaded here, so a
   /// missing picture stops start-up.
-  [[nodiscard]] static UiScreenSpec FromData(const DataNode& root, const UiWidgetTypes& widgets,
+  [[nodiscard]] static UiScreen FromData(const DataNode& root, const UiWidgetTypes& widgets,
                                              const std::filesystem::path& assetRoot = AssetDir());
   /// Reads and checks `<assetRoot>/<relative>`.
-  [[nodiscard]] static UiScreenSpec Load(const std::filesystem::path& assetRoot, const std::string& relative,
+  [[nodiscard]] static UiScreen Load(const std::filesystem::path& assetRoot, const std::string& relative,
                                          const UiWidgetTypes& widgets);
 
   /// The element of that name, anywhere in the file; null when there is none.
-  [[nodiscard]] const UiNodeSpec* Find(std::string_view name) const;
+  [[nodiscard]] const UiElement* Find(std::string_view name) const;
   /// Throws rk::DataError "<file>: <name>: expected ..." unless the element exists and carries
   /// every part asked for (and, when `widget` is given, that widget).
   void Require(std::string_view name, UiPart parts = UiPart::Rect, std::string_view widget = {}) const;
@@ -231,7 +231,7 @@ class UiLayout {
 
 /// Builds the screen on a new canvas (scaled from the reference resolution) under `parent`.
 /// Template elements are built as prototypes outside the canvas.
-[[nodiscard]] UiLayout BuildScreen(Engine& engine, const UiScreenSpec& spec, Transform* parent = nullptr);
+[[nodiscard]] UiLayout BuildScreen(Engine& engine, const UiScreen& screen, Transform* parent = nullptr);
 
 /// A picture the engine draws itself ("@disc", "@rounded", ...); null for an unknown name.
 [[nodiscard]] SpritePtr BuiltinSprite(std::string_view name);

@@ -7,11 +7,11 @@ namespace game {
 InterfaceScreens InterfaceScreens::Load(const std::filesystem::path& dir) {
   const rk::UiWidgetTypes& widgets = GameWidgetTypes();
   InterfaceScreens s;
-  s.preGame = rk::UiScreenSpec::Load(dir, "ui/pregame.json", widgets);
-  s.hud = rk::UiScreenSpec::Load(dir, "ui/hud.json", widgets);
-  s.results = rk::UiScreenSpec::Load(dir, "ui/results.json", widgets);
-  s.tutorials = rk::UiScreenSpec::Load(dir, "ui/tutorials.json", widgets);
-  s.unlock = rk::UiScreenSpec::Load(dir, "ui/unlock.json", widgets);
+  s.preGame = rk::UiScreen::Load(dir, "ui/pregame.json", widgets);
+  s.hud = rk::UiScreen::Load(dir, "ui/hud.json", widgets);
+  s.results = rk::UiScreen::Load(dir, "ui/results.json", widgets);
+  s.tutorials = rk::UiScreen::Load(dir, "ui/tutorials.json", widgets);
+  s.unlock = rk::UiScreen::Load(dir, "ui/unlock.json", widgets);
   RequireFlowElements(s);
   RequireHudElements(s);
   RequireShopElements(s);

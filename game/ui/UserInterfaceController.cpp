@@ -52,7 +52,7 @@ bool IsSpace(char32_t cp) { return cp == U' ' || cp == 0x00A0 || cp == 0x3000 ||
 }  // namespace
 
 void RequireFlowElements(const InterfaceScreens& s) {
-  const rk::UiScreenSpec& pre = s.preGame;
+  const rk::UiScreen& pre = s.preGame;
   pre.Require("preGame");
   pre.Require("startControl", rk::UiPart::Button);
   pre.Require("nameEntry", rk::UiPart::Input);
@@ -62,7 +62,7 @@ void RequireFlowElements(const InterfaceScreens& s) {
   pre.Require("soundToggle", rk::UiPart::Button);
   pre.Require("privacyButton", rk::UiPart::Button);
   for (const char* icon : {"hapticsOn", "hapticsOff", "soundOn", "soundOff"}) pre.Require(icon, rk::UiPart::Image);
-  const rk::UiScreenSpec& tut = s.tutorials;
+  const rk::UiScreen& tut = s.tutorials;
   tut.Require("controlsTutorial");
   tut.Require("tutorialKillPanel", rk::UiPart::Button);
   tut.Require("tutorialGlidingPanel");

@@ -48,11 +48,11 @@ class UIPopup;
 
 /// The authored screens, read and checked at start-up (GameAssets).
 struct InterfaceScreens {
-  rk::UiScreenSpec preGame;    ///< assets/ui/pregame.json: start control, shop, settings, name
-  rk::UiScreenSpec hud;        ///< assets/ui/hud.json: HUD, counters, pop-up parent and templates
-  rk::UiScreenSpec results;    ///< assets/ui/results.json: results, revive, multiplier
-  rk::UiScreenSpec tutorials;  ///< assets/ui/tutorials.json: controls, kill and gliding tutorials
-  rk::UiScreenSpec unlock;     ///< assets/ui/unlock.json: the unlock popup
+  rk::UiScreen preGame;    ///< assets/ui/pregame.json: start control, shop, settings, name
+  rk::UiScreen hud;        ///< assets/ui/hud.json: HUD, counters, pop-up parent and templates
+  rk::UiScreen results;    ///< assets/ui/results.json: results, revive, multiplier
+  rk::UiScreen tutorials;  ///< assets/ui/tutorials.json: controls, kill and gliding tutorials
+  rk::UiScreen unlock;     ///< assets/ui/unlock.json: the unlock popup
 
   /// Reads every screen file under `dir`; throws rk::DataError naming the file and field,
   /// including for an element a screen needs that is missing or lacks a part.

@@ -51,28 +51,28 @@ void SetAll(const UserInterfaceController::Labels& labels, const std::string& te
 /// The first label on a pop-up or among its children.
 rk::Text* FirstLabel(rk::GameObject& popup) { return popup.GetComponentInChildren<rk::Text>(true); }
 
-void RequireTemplate(const rk::UiScreenSpec& spec, const char* name, UiPart parts, const char* widget) {
-  spec.Require(name, parts, widget);
-  if (!spec.Find(name)->isTemplate)
-    throw rk::DataError(spec.file + ": " + name + ": expected a template (\"template\": true at the top of the file)");
+void RequireTemplate(const rk::UiScreen& screen, const char* name, UiPart parts, const char* widget) {
+  screen.Require(name, parts, widget);
+  if (!screen.Find(name)->isTemplate)
+    throw rk::DataError(screen.file + ": " + name + ": expected a template (\"template\": true at the top of the file)");
 }
 
-bool HasText(const rk::UiNodeSpec& node) {
+bool HasText(const rk::UiElement& node) {
   if (node.text) return true;
   return std::any_of(node.children.begin(), node.children.end(), HasText);
 }
 
-void RequireNumbered(const rk::UiScreenSpec& spec, const char* prefix) {
-  const std::vector<std::string> names = spec.Numbered(prefix);
+void RequireNumbered(const rk::UiScreen& screen, const char* prefix) {
+  const std::vector<std::string> names = screen.Numbered(prefix);
   if (names.empty())
-    throw rk::DataError(spec.file + ": " + prefix + "0: expected an element of that name (the screen needs it)");
-  for (const std::string& n : names) spec.Require(n, UiPart::Text);
+    throw rk::DataError(screen.file + ": " + prefix + "0: expected an element of that name (the screen needs it)");
+  for (const std::string& n : names) screen.Require(n, UiPart::Text);
 }
 
 }  // namespace
 
 void RequireHudElements(const InterfaceScreens& screens) {
-  const rk::UiScreenSpec& s = screens.hud;
+  const rk::UiScreen& s = screens.hud;
   s.Require("inGame", UiPart::Rect, "HudSettings");
   s.Require("countdown");
   s.Require("countdownText", UiPart::Text);
@@ -107,7 +107,7 @@ void RequireHudElements(const InterfaceScreens& screens) {
 
 void UserInterfaceController::BindHud() {
   const rk::UiLayout& l = hudLayout_;
-  const rk::UiScreenSpec& spec = GameAssets::Get().screens.hud;
+  const rk::UiScreen& screen = GameAssets::Get().screens.hud;
   const HudSettings& tuning = l.Get<HudSettings>("inGame");
   countdownTransition = tuning.countdownTransition;
   playerPositionFormatting = tuning.playerPositionFormatting;
@@ -127,9 +127,9 @@ void UserInterfaceController::BindHud() {
   leaderIndicator = l.Get<rk::UiImage>("leaderIndicator");
   playerPosition = l.Get<rk::Text>("playerPosition");
   coins = l.Rect("coins");
-  coinCount = l.GetAll<rk::Text>(spec.Numbered("coinCount"));
+  coinCount = l.GetAll<rk::Text>(screen.Numbered("coinCount"));
   kills = l.Rect("kills");
-  killCount = l.GetAll<rk::Text>(spec.Numbered("killCount"));
+  killCount = l.GetAll<rk::Text>(screen.Numbered("killCount"));
   powerup = l.Rect("powerup");
   powerupIcon = l.Get<rk::UiImage>("powerupIcon");
   popupParent = l.Rect("popupParent");

@@ -79,7 +79,7 @@ std::string ActorNameOf(const Cart& cart) {
 }
 
 void RequireResultsElements(const InterfaceScreens& screens) {
-  const rk::UiScreenSpec& s = screens.results;
+  const rk::UiScreen& s = screens.results;
   using P = rk::UiPart;
   s.Require("postGame");
   s.Require("rankingsParent");
@@ -100,7 +100,7 @@ void RequireResultsElements(const InterfaceScreens& screens) {
     for (const std::string& n : names) s.Require(n, P::Text);
   }
   // The flying-coin counter rides on the HUD's canvas, above the race; checked there once laid out.
-  const rk::UiScreenSpec& hud = screens.hud;
+  const rk::UiScreen& hud = screens.hud;
   if (hud.Find("flyingCoinPanel")) {
     for (const char* n : kFlyingCoinElements) hud.Require(n);
     hud.Require("flyingCoin", P::Image);
@@ -127,9 +127,9 @@ void UserInterfaceController::BindResults() {
   reviveButton = r.Get<rk::Button>("reviveButton");
   reviveBar = r.Get<rk::UiImage>("reviveBar");
   const GameAssets* assets = GameAssets::Loaded() ? &GameAssets::Get() : nullptr;
-  const rk::UiScreenSpec* spec = assets ? &assets->screens.results : nullptr;
+  const rk::UiScreen* screen = assets ? &assets->screens.results : nullptr;
   auto labels = [&](const char* prefix) {
-    return spec ? r.GetAll<rk::Text>(spec->Numbered(prefix)) : Labels{};
+    return screen ? r.GetAll<rk::Text>(screen->Numbered(prefix)) : Labels{};
   };
   finishText = labels("finishText");
   postCoinCount = labels("postCoinCount");

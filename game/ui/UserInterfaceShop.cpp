@@ -18,7 +18,7 @@ constexpr const char* kShopTabs[] = {"tabSpeed", "tabCoins"};
 }  // namespace
 
 void RequireShopElements(const InterfaceScreens& s) {
-  const rk::UiScreenSpec& pre = s.preGame;
+  const rk::UiScreen& pre = s.preGame;
   for (const char* label : {"upgradeInfo", "upgradeCurrent", "upgradeNext", "upgradeCost"}) pre.Require(label, rk::UiPart::Text);
   pre.Require("upgradeWithCurrency");
   pre.Require("upgradeWithRewardedVideo");

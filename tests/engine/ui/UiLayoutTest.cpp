@@ -32,7 +32,7 @@ UiWidgetTypes Widgets() {
   return types;
 }
 
-UiScreenSpec Parse(const std::string& text) { return UiScreenSpec::FromData(DataFile::Parse(text, "ui/test.json").root(), Widgets()); }
+UiScreen Parse(const std::string& text) { return UiScreen::FromData(DataFile::Parse(text, "ui/test.json").root(), Widgets()); }
 
 std::string ErrorOf(const std::string& text) {
   try {
@@ -63,10 +63,10 @@ const char* kScreen = R"({
 struct UiLayoutTest : UiFixture {};
 
 TEST_F(UiLayoutTest, BuildsNamedElementsWithTheirParts) {
-  const UiScreenSpec spec = Parse(kScreen);
-  spec.Require("go", UiPart::Image | UiPart::Button, "Marker");
-  spec.Require("title", UiPart::Text);
-  UiLayout layout = BuildScreen(engine, spec);
+  const UiScreen screen = Parse(kScreen);
+  screen.Require("go", UiPart::Image | UiPart::Button, "Marker");
+  screen.Require("title", UiPart::Text);
+  UiLayout layout = BuildScreen(engine, screen);
   Canvas::ForceUpdateCanvases(engine);
 
   EXPECT_EQ(layout.root().GetComponent<Canvas>()->sortingOrder, 3);
@@ -107,16 +107,16 @@ TEST_F(UiLayoutTest, LookupsOfMissingElementsNameTheFileAndElement) {
               std::string::npos)
         << e.what();
   }
-  const UiScreenSpec spec = Parse(kScreen);
-  EXPECT_THROW(spec.Require("title", UiPart::Button), DataError);
-  EXPECT_THROW(spec.Require("missing"), DataError);
-  EXPECT_THROW(spec.Require("title", UiPart::Text, "Marker"), DataError);
+  const UiScreen screen = Parse(kScreen);
+  EXPECT_THROW(screen.Require("title", UiPart::Button), DataError);
+  EXPECT_THROW(screen.Require("missing"), DataError);
+  EXPECT_THROW(screen.Require("title", UiPart::Text, "Marker"), DataError);
 }
 
 TEST_F(UiLayoutTest, NumberedElementsComeInOrderWithoutGaps) {
-  const UiScreenSpec spec = Parse(R"({"children": [ {"name": "s1"}, {"name": "s0"}, {"name": "s2"}, {"name": "sX"} ]})");
-  EXPECT_EQ(spec.Numbered("s"), (std::vector<std::string>{"s0", "s1", "s2"}));
-  const UiScreenSpec gap = Parse(R"({"children": [ {"name": "s0"}, {"name": "s2"} ]})");
+  const UiScreen screen = Parse(R"({"children": [ {"name": "s1"}, {"name": "s0"}, {"name": "s2"}, {"name": "sX"} ]})");
+  EXPECT_EQ(screen.Numbered("s"), (std::vector<std::string>{"s0", "s1", "s2"}));
+  const UiScreen gap = Parse(R"({"children": [ {"name": "s0"}, {"name": "s2"} ]})");
   EXPECT_THROW((void)gap.Numbered("s"), DataError);
 }
 

@@ -30,7 +30,7 @@ struct UnlockPopupFixture : ::testing::Test {
   void Build(float duration) {
     engine.screen().width = 720;
     engine.screen().height = 1280;
-    layout = rk::BuildScreen(engine, rk::UiScreenSpec::Load(RAMKART_ASSET_DIR, "ui/unlock.json", GameWidgetTypes()));
+    layout = rk::BuildScreen(engine, rk::UiScreen::Load(RAMKART_ASSET_DIR, "ui/unlock.json", GameWidgetTypes()));
     popup = UnlockObjectPopup::Instance();
     ASSERT_NE(popup, nullptr);
     group = popup->gameObject().GetComponent<rk::CanvasGroup>();

@@ -28,8 +28,8 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-rk::UiScreenSpec Parse(const std::string& text) {
-  return rk::UiScreenSpec::FromData(rk::DataFile::Parse(text, "ui/test.json").root(), GameWidgetTypes());
+rk::UiScreen Parse(const std::string& text) {
+  return rk::UiScreen::FromData(rk::DataFile::Parse(text, "ui/test.json").root(), GameWidgetTypes());
 }
 
 /// A 720 x 1280 screen with an event system; screens are built from JSON text.
