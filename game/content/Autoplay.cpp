@@ -150,18 +150,12 @@ void Autoplay::Tap(const rk::GameObject& control) {
 bool Autoplay::CloseTutorial() {
   const UserInterfaceController* ui = UserInterfaceController::Instance();
   if (!ui) return false;
-  // The kill tutorial closes by its control; until it has a panel, by a tap anywhere.
-  const bool killShown = ui->tutorialKillPanel ? ui->tutorialKillPanel->gameObject().activeInHierarchy()
-                                               : ui->tutorialKillVisible;
-  if (killShown) {
+  // The kill tutorial's panel is its own close control.
+  if (ui->tutorialKillPanel && ui->tutorialKillPanel->gameObject().activeInHierarchy()) {
     if (held_) {
       Release();
-    } else if (ui->tutorialKillPanel) {
-      rk::GameObject& panel = ui->tutorialKillPanel->gameObject();
-      const rk::Button* control = panel.GetComponentInChildren<rk::Button>();
-      Tap(control ? control->gameObject() : panel);
     } else {
-      Press(Anchor());
+      Tap(ui->tutorialKillPanel->gameObject());
     }
     return true;
   }

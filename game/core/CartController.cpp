@@ -84,17 +84,17 @@ rk::Routine CartController::SlowDownRoutine() {
 }
 
 void CartController::ParkOutOfTheWay() {
-  rk::Engine& engine = gameObject().engine();
-  const int parked = engine.layers().NameToLayer("KnockedOut");
-  if (parked < 0 || !cart) return;
+  // Every collider of the kart moves to the knocked-out layer, so it passes through the karts.
+  const int parked = gameObject().engine().layers().NameToLayer("KnockedOut");
   std::vector<rk::Collider*> colliders;
-  cart->gameObject().GetComponentsInChildren<rk::Collider>(colliders, true);
-  for (rk::Collider* c : colliders) {
-    c->gameObject().SetLayer(parked);
-    // A trigger (the proximity box) has nothing left to sense; on this layer it would only
-    // overlap the ground every step. Its exits come at once.
+  gameObject().GetComponentsInChildren<rk::Collider>(colliders, true);
+  for (rk::Collider* c : colliders) c->gameObject().SetLayer(parked);
+  if (cart && cart->rigidbody) cart->rigidbody->gameObject().SetLayer(parked);
+  // Its triggers (the proximity box) have nothing left to sense, and on the knocked-out layer they
+  // would overlap the road and the ground instead: a big box against the track's triangles every
+  // step for the rest of the race. They go off; the exits come at once.
+  for (rk::Collider* c : colliders)
     if (c->isTrigger()) c->SetEnabled(false);
-  }
 }
 
 rk::Routine CartController::LandingRoutine() {

@@ -68,7 +68,7 @@ class CartController : public rk::Component {
   /// The landing has brought the kart to a stop.
   virtual void OnLanded() {}
   /// Moves every collider of the kart off the karts' layer and turns its triggers off: a kart
-  /// that has landed is out of everyone's way.
+  /// knocked out or landed is out of everyone's way.
   void ParkOutOfTheWay();
   /// Brings the kart to a stop over two seconds and leaves it kinematic.
   rk::Routine SlowDownRoutine();

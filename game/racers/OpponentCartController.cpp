@@ -179,18 +179,7 @@ void OpponentCartController::KillBounce(float direction) {
   // Two contact pairs in one step, or a bouncing kart touching again, knock out only once.
   if (!racing() || !cart) return;
   knockedOut_ = true;
-  rk::Engine& engine = gameObject().engine();
-  // Every collider of the kart moves to the knocked-out layer, so it passes through the karts.
-  const int knockedOutLayer = engine.layers().NameToLayer("KnockedOut");
-  std::vector<rk::Collider*> colliders;
-  gameObject().GetComponentsInChildren<rk::Collider>(colliders, true);
-  for (rk::Collider* c : colliders) c->gameObject().SetLayer(knockedOutLayer);
-  if (cart->rigidbody) cart->rigidbody->gameObject().SetLayer(knockedOutLayer);
-  // Its triggers (the proximity box) have nothing left to sense, and on the knocked-out layer they
-  // would overlap the road and the ground instead: a big box against the track's triangles every
-  // step for the rest of the race. They go off; the exits come at once.
-  for (rk::Collider* c : colliders)
-    if (c->isTrigger()) c->SetEnabled(false);
+  ParkOutOfTheWay();
 
   const float sign = direction >= 0.0f ? 1.0f : -1.0f;
   const rk::Vec3 d = activeSplineSample.rotation * rk::Vec3(killBounceDirection.x * sign, killBounceDirection.y, killBounceDirection.z);

@@ -126,10 +126,9 @@ void UserInterfaceController::BindFlow() {
   // The kill tutorial's panel is its own control: a tap anywhere on it closes it.
   OnClick(tut, "tutorialKillPanel", *this, [this] { ToggleKillTutorial(false); });
 
-  // The HUD and the results screens hold the in-game and post-game screens; until their files
-  // lay them out, the switching leaves them alone.
-  if (hudLayout_.Has("inGame")) inGame = hudLayout_.Rect("inGame");
-  if (resultsLayout_.Has("postGame")) postGame = resultsLayout_.Rect("postGame");
+  // The in-game and post-game screens are laid out by the HUD's and the results' files.
+  inGame = hudLayout_.Rect("inGame");
+  postGame = resultsLayout_.Rect("postGame");
 }
 
 // ------------------------------------------------------------------------------ first frame

@@ -112,7 +112,6 @@ void RequireResultsElements(const InterfaceScreens& screens) {
 
 void UserInterfaceController::BindResults() {
   const rk::UiLayout& r = resultsLayout_;
-  if (!postGame) postGame = r.Rect("postGame");
   rankingsParent = r.Rect("rankingsParent");
   postPlace = r.Get<rk::Text>("postPlace");
   levelProgress = r.Get<rk::UiImage>("levelProgress");

@@ -50,13 +50,6 @@ class FlowTest : public ::testing::Test, public GameFixture {
 
   static bool Shown(const UserInterfaceController::Rect& r) { return r && r->gameObject().activeInHierarchy(); }
 
-  /// The in-game and post-game screens, laid out by the HUD's and the results' files; a bare
-  /// rectangle stands in for one a file does not lay out yet.
-  void EnsureScreens() {
-    for (UserInterfaceController::Rect* r : {&ui->inGame, &ui->postGame})
-      if (!*r) *r = rk::RectTransform::Ensure(engine.CreateObject("Screen"));
-  }
-
   void StartTheRace() {
     Press("startControl");
     ASSERT_EQ(GameState::currentGameState, EGameState::InGame);
@@ -97,7 +90,6 @@ TEST_F(FlowTest, TheStartControlStartsTheRaceOnceWithTheControlsHintForTheDelay)
 }
 
 TEST_F(FlowTest, PostGameChangesNothingAndEachEndGameSchedulesItsOwnResults) {
-  EnsureScreens();
   StartTheRace();
   ASSERT_TRUE(Shown(ui->inGame));
   GameState::SetGameState(EGameState::PostGame);
