@@ -6,17 +6,11 @@
 
 #include <memory>
 
-#include "engine/audio/AudioSystem.h"
+#include "bench/HeadlessServices.h"
 #include "engine/core/Engine.h"
 #include "engine/core/ResourceFolders.h"
-#include "engine/physics/PhysicsSettings.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "engine/render/Renderer.h"
 #include "engine/sdk/PublisherSdk.h"
-#include "engine/tween/TweenSystem.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/UiRenderer.h"
 #include "game/content/GameAssets.h"
 #include "game/content/RaceSummary.h"
 #include "game/content/Scenes.h"
@@ -37,13 +31,7 @@ void BM_WholeRace(benchmark::State& state) {
   engine.SetPrefs(std::make_unique<rk::PreferenceStore>());
   engine.SetSdk(std::make_unique<rk::LocalPublisherSdk>(
       engine, rk::LocalPublisherSdk::Options{std::string("NewEnemyCount"), rk::AdsMode::Never, {}}));
-  engine.AddSystem<rk::PhysicsWorld>();
-  rk::LoadPhysicsSettings(engine, rk::AssetDir() / "physics.json");
-  (void)engine.System<rk::Renderer>();
-  engine.AddSystem<rk::TweenSystem>();
-  engine.AddSystem<rk::EventSystem>();
-  engine.AddSystem<rk::UiRenderer>();
-  engine.AddSystem<rk::AudioSystem>(false);
+  bench::AddHeadlessServices(engine);
   game::RaceLog& log = engine.AddSystem<game::RaceLog>(game::RaceLog::Options{false, 0, nullptr});
   game::RegisterScenes(engine, game::SceneOptions{true});
   // The cohort is settled once, in "Preload"; every race after it is a fresh "Main_Small".

@@ -5,16 +5,10 @@
 
 #include <memory>
 
-#include "engine/audio/AudioSystem.h"
+#include "bench/HeadlessServices.h"
 #include "engine/core/Engine.h"
 #include "engine/core/ResourceFolders.h"
-#include "engine/physics/PhysicsSettings.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "engine/render/Renderer.h"
-#include "engine/tween/TweenSystem.h"
-#include "engine/ui/EventSystem.h"
-#include "engine/ui/UiRenderer.h"
 #include "game/content/GameAssets.h"
 #include "game/content/Scenes.h"
 
@@ -29,13 +23,7 @@ void BM_ReloadMainSmall(benchmark::State& state) {
   rk::Engine engine;
   engine.SetPrefs(std::make_unique<rk::PreferenceStore>());
   engine.prefs().SetInt("level", static_cast<int>(state.range(0)));
-  engine.AddSystem<rk::PhysicsWorld>();
-  rk::LoadPhysicsSettings(engine, rk::AssetDir() / "physics.json");
-  (void)engine.System<rk::Renderer>();
-  engine.AddSystem<rk::TweenSystem>();
-  engine.AddSystem<rk::EventSystem>();
-  engine.AddSystem<rk::UiRenderer>();
-  engine.AddSystem<rk::AudioSystem>(false);
+  bench::AddHeadlessServices(engine);
   game::RegisterScenes(engine);
   engine.LoadSceneNow("Main_Small");
   for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60.0f);  // the first load pays for what is cached

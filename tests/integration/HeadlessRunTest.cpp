@@ -24,11 +24,14 @@ struct RunResult {
   std::string output;
 };
 
-// Runs the game binary with the given arguments, capturing standard output and error.
-RunResult RunGame(const std::string& args) {
-  const std::string cmd = std::string(RAMKART_BINARY_DIR) + "/ramkart " + args + " 2>&1";
+/// Starts the game binary with the given arguments; `errors` says where standard error goes.
+FILE* StartGame(const std::string& args, const char* errors) {
+  return ::popen((std::string(RAMKART_BINARY_DIR) + "/ramkart " + args + " " + errors).c_str(), "r");
+}
+
+/// What a started run printed, and its exit status once it has ended.
+RunResult Finish(FILE* pipe) {
   RunResult r;
-  FILE* pipe = ::popen(cmd.c_str(), "r");
   if (!pipe) return r;
   char buf[4096];
   while (std::fgets(buf, sizeof buf, pipe)) r.output += buf;
@@ -36,6 +39,9 @@ RunResult RunGame(const std::string& args) {
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return r;
 }
+
+// Runs the game binary with the given arguments, capturing standard output and error.
+RunResult RunGame(const std::string& args) { return Finish(StartGame(args, "2>&1")); }
 
 class HeadlessRun : public ::testing::Test {
  protected:
@@ -144,31 +150,14 @@ TEST_F(HeadlessRun, OffscreenScreenshotShowsSkyAboveAndRoadBelow) {
 namespace {
 
 /// Runs the game binary and captures standard output alone (standard error is dropped).
-RunResult RunGameStdout(const std::string& args) {
-  const std::string cmd = std::string(RAMKART_BINARY_DIR) + "/ramkart " + args + " 2>/dev/null";
-  RunResult r;
-  FILE* pipe = ::popen(cmd.c_str(), "r");
-  if (!pipe) return r;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, pipe)) r.output += buf;
-  const int raw = ::pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
+RunResult RunGameStdout(const std::string& args) { return Finish(StartGame(args, "2>/dev/null")); }
 
 /// Several runs at once, each in its own process, standard output captured per run, in order.
 std::vector<RunResult> RunGamesStdout(const std::vector<std::string>& runs) {
   std::vector<FILE*> pipes;
-  for (const std::string& args : runs)
-    pipes.push_back(::popen((std::string(RAMKART_BINARY_DIR) + "/ramkart " + args + " 2>/dev/null").c_str(), "r"));
-  std::vector<RunResult> results(runs.size());
-  for (std::size_t i = 0; i < pipes.size(); ++i) {
-    if (!pipes[i]) continue;
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, pipes[i])) results[i].output += buf;
-    const int raw = ::pclose(pipes[i]);
-    results[i].status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
+  for (const std::string& args : runs) pipes.push_back(StartGame(args, "2>/dev/null"));
+  std::vector<RunResult> results;
+  for (FILE* pipe : pipes) results.push_back(Finish(pipe));
   return results;
 }
 

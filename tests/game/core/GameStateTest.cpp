@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../GameFixture.h"
+#include "../UpgradeFixture.h"
 #include "game/core/ABTestManager.h"
 #include "game/core/Haptic.h"
 #include "game/progression/UserProgression.h"
@@ -152,14 +153,7 @@ class CoinsTest : public ::testing::Test {
     GameState::coins = 500.0f;
   }
   void SetCoinFactor(float factor) {
-    // A one-stage Coins upgrade from 1 to `factor`, already bought.
-    auto data = rk::DataFile::Parse(
-        R"({"upgrades": {"keys": ["Speed", "Coins"], "values": [
-          {"valueRange": [1, 1], "displayRange": [0, 0], "stages": 1, "cost": 100},
-          {"valueRange": [1, )" + std::to_string(factor) + R"(], "displayRange": [0, 0], "stages": 1, "cost": 100}]}})",
-        "test-upgrades.json");
-    progression = UserProgression::FromData(data.root());
-    progression->userUpgrades[UpgradeType::Coins] = 1;
+    progression = CoinUpgradeBought(factor);
     state->userProgression = progression;
   }
   GameFixture f;

@@ -24,6 +24,7 @@
 #include "game/ui/widgets/CoinPickup.h"
 #include "game/ui/widgets/UIPopup.h"
 #include "tests/game/KartFixture.h"
+#include "tests/game/UpgradeFixture.h"
 
 namespace game::test {
 namespace {
@@ -87,13 +88,7 @@ class TrackObjectsTest : public KartFixture {
   }
 
   void SetCoinFactor(float factor) {
-    auto data = rk::DataFile::Parse(
-        R"({"upgrades": {"keys": ["Speed", "Coins"], "values": [
-          {"valueRange": [1, 1], "displayRange": [0, 0], "stages": 1, "cost": 100},
-          {"valueRange": [1, )" + std::to_string(factor) + R"(], "displayRange": [0, 0], "stages": 1, "cost": 100}]}})",
-        "test-upgrades.json");
-    progression = UserProgression::FromData(data.root());
-    progression->userUpgrades[UpgradeType::Coins] = 1;
+    progression = CoinUpgradeBought(factor);
     state->userProgression = progression;
   }
 
