@@ -462,6 +462,14 @@ std::vector<std::string> UiScreen::Numbered(std::string_view prefix) const {
   return out;
 }
 
+std::vector<std::string> UiScreen::RequireNumbered(std::string_view prefix, UiPart parts) const {
+  std::vector<std::string> names = Numbered(prefix);
+  if (names.empty())
+    throw DataError(file + ": " + std::string(prefix) + "0: expected an element of that name (the screen needs it)");
+  for (const std::string& n : names) Require(n, parts);
+  return names;
+}
+
 GameObject& UiLayout::root() const { return *root_; }
 
 bool UiLayout::Has(std::string_view name) const {

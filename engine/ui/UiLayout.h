@@ -190,6 +190,8 @@ struct UiScreen {
   /// Every element whose name starts with `prefix` followed by a number ("standings0", ...), in
   /// number order; throws when the numbers have a gap.
   [[nodiscard]] std::vector<std::string> Numbered(std::string_view prefix) const;
+  /// The same, throwing unless there is at least "<prefix>0" and each carries `parts`.
+  std::vector<std::string> RequireNumbered(std::string_view prefix, UiPart parts = UiPart::Rect) const;
 };
 
 /// A built screen: its canvas object and its elements by name.

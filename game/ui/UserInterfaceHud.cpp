@@ -62,13 +62,6 @@ bool HasText(const rk::UiElement& node) {
   return std::any_of(node.children.begin(), node.children.end(), HasText);
 }
 
-void RequireNumbered(const rk::UiScreen& screen, const char* prefix) {
-  const std::vector<std::string> names = screen.Numbered(prefix);
-  if (names.empty())
-    throw rk::DataError(screen.file + ": " + prefix + "0: expected an element of that name (the screen needs it)");
-  for (const std::string& n : names) screen.Require(n, UiPart::Text);
-}
-
 }  // namespace
 
 void RequireHudElements(const InterfaceScreens& screens) {
@@ -85,16 +78,16 @@ void RequireHudElements(const InterfaceScreens& screens) {
   }
   s.Require("playerPosition", UiPart::Text);
   s.Require("coins");
-  RequireNumbered(s, "coinCount");
+  (void)s.RequireNumbered("coinCount", UiPart::Text);
   s.Require("kills");
-  RequireNumbered(s, "killCount");
+  (void)s.RequireNumbered("killCount", UiPart::Text);
   s.Require("powerup");
   s.Require("powerupIcon", UiPart::Image);
   s.Require("popupParent");
   // The finish's flying coin counter lives on this screen too (the results bind it).
   s.Require("flyingCoinPanel");
   s.Require("flyingCoin", UiPart::Image);
-  RequireNumbered(s, "flyingCoins");
+  (void)s.RequireNumbered("flyingCoins", UiPart::Text);
   s.Require("flyingCoinMultiplierTarget");
   for (const char* popup : {"killCoinPopup", "landingRewardPopup"}) {
     RequireTemplate(s, popup, UiPart::Rect, "UIPopup");

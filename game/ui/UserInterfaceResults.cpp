@@ -42,9 +42,6 @@ constexpr float kRewardCount = 1.0f;          ///< seconds the coin count takes 
 constexpr int kPouredCoins = 8;               ///< coins that fly from the flying counter at the pour
 constexpr int kBurstCoins = 10;               ///< coins of the multiplier's burst
 
-// The screen elements, by name in assets/ui/results.json (and the flying-coin counter in hud.json).
-const char* const kFlyingCoinElements[] = {"flyingCoinPanel", "flyingCoin", "flyingCoinMultiplierTarget"};
-
 void SetActive(const UserInterfaceController::Rect& rect, bool on) {
   if (rect) rect->gameObject().SetActive(on);
 }
@@ -94,20 +91,9 @@ void RequireResultsElements(const InterfaceScreens& screens) {
   s.Require("revive");
   s.Require("reviveButton", P::Button);
   s.Require("reviveBar", P::Image);
-  for (const char* counter : {"finishText", "postCoinCount", "postKillCount", "postGameContinueText", "standings"}) {
-    const std::vector<std::string> names = s.Numbered(counter);
-    if (names.empty()) s.Require(std::string(counter) + "0", P::Text);
-    for (const std::string& n : names) s.Require(n, P::Text);
-  }
-  // The flying-coin counter rides on the HUD's canvas, above the race; checked there once laid out.
-  const rk::UiScreen& hud = screens.hud;
-  if (hud.Find("flyingCoinPanel")) {
-    for (const char* n : kFlyingCoinElements) hud.Require(n);
-    hud.Require("flyingCoin", P::Image);
-    const std::vector<std::string> labels = hud.Numbered("flyingCoins");
-    if (labels.empty()) hud.Require("flyingCoins0", P::Text);
-    for (const std::string& n : labels) hud.Require(n, P::Text);
-  }
+  for (const char* counter : {"finishText", "postCoinCount", "postKillCount", "postGameContinueText", "standings"})
+    (void)s.RequireNumbered(counter, P::Text);
+  // The flying-coin counter rides on the HUD's canvas, above the race: the HUD's checks cover it.
 }
 
 void UserInterfaceController::BindResults() {
@@ -125,11 +111,8 @@ void UserInterfaceController::BindResults() {
   revive = r.Rect("revive");
   reviveButton = r.Get<rk::Button>("reviveButton");
   reviveBar = r.Get<rk::UiImage>("reviveBar");
-  const GameAssets* assets = GameAssets::Loaded() ? &GameAssets::Get() : nullptr;
-  const rk::UiScreen* screen = assets ? &assets->screens.results : nullptr;
-  auto labels = [&](const char* prefix) {
-    return screen ? r.GetAll<rk::Text>(screen->Numbered(prefix)) : Labels{};
-  };
+  const InterfaceScreens& screens = GameAssets::Get().screens;  // the screens are built from them
+  auto labels = [&](const char* prefix) { return r.GetAll<rk::Text>(screens.results.Numbered(prefix)); };
   finishText = labels("finishText");
   postCoinCount = labels("postCoinCount");
   postKillCount = labels("postKillCount");
@@ -138,12 +121,10 @@ void UserInterfaceController::BindResults() {
   if (UITransformPulse* pulse = postGameContinue->gameObject().GetComponentInChildren<UITransformPulse>(true))
     continuePulse_ = *pulse;
 
-  if (hudLayout_.Has("flyingCoinPanel")) {
-    flyingCoinPanel = hudLayout_.Rect("flyingCoinPanel");
-    flyingCoin = hudLayout_.Get<rk::UiImage>("flyingCoin");
-    flyingCoinMultiplierTarget = hudLayout_.Rect("flyingCoinMultiplierTarget");
-    if (assets) flyingCoins = hudLayout_.GetAll<rk::Text>(assets->screens.hud.Numbered("flyingCoins"));
-  }
+  flyingCoinPanel = hudLayout_.Rect("flyingCoinPanel");
+  flyingCoin = hudLayout_.Get<rk::UiImage>("flyingCoin");
+  flyingCoinMultiplierTarget = hudLayout_.Rect("flyingCoinMultiplierTarget");
+  flyingCoins = hudLayout_.GetAll<rk::Text>(screens.hud.Numbered("flyingCoins"));
 
   // The continue control. The offers' buttons are wired at the first frame with the shop's; each
   // takes one tap: the first disables it, so a double tap asks for one video and pays once.

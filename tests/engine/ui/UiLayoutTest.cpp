@@ -116,6 +116,9 @@ TEST_F(UiLayoutTest, LookupsOfMissingElementsNameTheFileAndElement) {
 TEST_F(UiLayoutTest, NumberedElementsComeInOrderWithoutGaps) {
   const UiScreen screen = Parse(R"({"children": [ {"name": "s1"}, {"name": "s0"}, {"name": "s2"}, {"name": "sX"} ]})");
   EXPECT_EQ(screen.Numbered("s"), (std::vector<std::string>{"s0", "s1", "s2"}));
+  EXPECT_EQ(screen.RequireNumbered("s"), (std::vector<std::string>{"s0", "s1", "s2"}));
+  EXPECT_THROW((void)screen.RequireNumbered("t"), DataError);               // none at all
+  EXPECT_THROW((void)screen.RequireNumbered("s", UiPart::Text), DataError);  // no texts on them
   const UiScreen gap = Parse(R"({"children": [ {"name": "s0"}, {"name": "s2"} ]})");
   EXPECT_THROW((void)gap.Numbered("s"), DataError);
 }
