@@ -14,6 +14,7 @@
 namespace bench {
 
 inline void AddHeadlessServices(rk::Engine& engine) {
+  engine.SetPresenting(false);  // as the headless loop has it: nothing is ever drawn
   engine.AddSystem<rk::PhysicsWorld>();
   rk::LoadPhysicsSettings(engine, rk::AssetDir() / "physics.json");
   (void)engine.System<rk::Renderer>();

@@ -138,6 +138,11 @@ class Engine {
   void FlushEndOfFrame();
   /// Called by the app loop after the update phases; the headless loop never calls it.
   void SetRenderEnabled(bool on) { renderEnabled_ = on; }
+  /// Whether anything this run makes may ever be seen (true unless told otherwise). A headless
+  /// run sets it false: work that only feeds the picture (trail ribbons, markers and tags placed
+  /// over the karts) is then left out, while everything the game itself reads goes on as ever.
+  void SetPresenting(bool on) { presenting_ = on; }
+  [[nodiscard]] bool presenting() const { return presenting_; }
 
   // Routines (use Component::StartRoutine). A handle only names a routine to its owner.
   RoutineHandle StartRoutine(Component& owner, Routine routine);
@@ -239,6 +244,7 @@ class Engine {
 
   double physicsAccumulator_ = 0.0;
   bool renderEnabled_ = false;
+  bool presenting_ = true;
   bool quitRequested_ = false;
   Engine* previous_ = nullptr;
 };

@@ -13,6 +13,7 @@ namespace rk {
 int RunHeadless(Engine& engine, const AppOptions& options, float frameSeconds) {
   const StopSignals signals;
   engine.SetRenderEnabled(false);
+  engine.SetPresenting(false);
   using Clock = std::chrono::steady_clock;
   double totalMs = 0.0, worstMs = 0.0;
   long long ran = 0;

@@ -41,7 +41,10 @@ void TrailRenderer::Record(double now) {
   if (points_.empty()) headLoose_ = false;
 }
 
-void TrailRenderer::LateUpdate() { Record(gameObject().engine().time().time); }
+void TrailRenderer::LateUpdate() {
+  // A trail nobody will ever see keeps no points: they are only ever read to build the ribbon.
+  if (gameObject().engine().presenting()) Record(gameObject().engine().time().time);
+}
 
 void TrailRenderer::OnEnable() { gameObject().engine().System<RenderRegistry>().Add(this); }
 

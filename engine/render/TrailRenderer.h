@@ -1,7 +1,8 @@
 #pragma once
 /// A ribbon through the recent positions of its object (skid marks, wing-tip trails).
 ///
-/// Points are recorded in LateUpdate (also headless); the ribbon is built when drawn.
+/// Points are recorded in LateUpdate (not in a run that is never seen, see
+/// Engine::presenting); the ribbon is built when drawn.
 #include <vector>
 
 #include "engine/core/Component.h"

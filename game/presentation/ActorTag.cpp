@@ -88,7 +88,9 @@ std::string ActorTag::ShortString(const std::string& value, int maxLength) {
 
 // Set once a frame, after the karts and the camera have moved and just before the frame is
 // drawn, so it stays over the kart and square to the screen; nothing reads it in between.
-void ActorTag::LateUpdate() { Follow(); }
+void ActorTag::LateUpdate() {
+  if (gameObject().engine().presenting()) Follow();
+}
 
 void ActorTag::Follow() {
   if (rk::Rigidbody* body = BodyOf(cart.Get())) transform().SetPosition(body->gameObject().transform().position() + offset_);

@@ -45,7 +45,8 @@ void OpponentExpressionIndicator::Update() {
   const bool shown = body && (!cart->cartVisuals || cart->cartVisuals->activeSelf());
   for (rk::Transform* child : transform().children())
     if (child->gameObject().activeSelf() != shown) child->gameObject().SetActive(shown);
-  if (!shown || !camera || !rect) return;
+  // Where it sits on the screen matters only to a picture someone sees.
+  if (!shown || !camera || !rect || !gameObject().engine().presenting()) return;
   const rk::Screen& screen = gameObject().engine().screen();
   const rk::Vec3 s = camera->WorldToScreenPoint(body->gameObject().transform().position());
   const Placement place = Place(s, rk::Vec2(static_cast<float>(screen.width), static_cast<float>(screen.height)));
