@@ -266,6 +266,8 @@ void Canvas::ForceUpdateCanvases(Engine& engine) {
   static std::vector<Canvas*> canvases;  // reused every frame; layout never re-enters this
   RootCanvases(engine, canvases);
   for (Canvas* c : canvases) c->UpdateLayoutWhenChanged(engine.screen());
+  // A world canvas never catches the pointer: its layout is only ever read to draw it.
+  if (!engine.presenting()) return;
   WorldCanvases(engine, canvases);
   for (Canvas* c : canvases) c->UpdateLayoutWhenChanged(engine.screen());
 }

@@ -77,7 +77,8 @@ class Canvas : public Component {
   [[nodiscard]] Camera* viewCamera() const;
   void Visit(FieldVisitor& v) override { v(worldCamera); }
   /// Lays out every root canvas now (done each frame before the pointer and the drawing); a
-  /// canvas where nothing changed costs only the check.
+  /// canvas where nothing changed costs only the check. World canvases are left as they are in
+  /// a run that is never seen (Engine::presenting).
   static void ForceUpdateCanvases(Engine& engine);
 
  private:
