@@ -149,15 +149,18 @@ void ParticleSystem::Simulate(float dt) {
     }
   }
 
-  // Move and age.
-  Vec3 g = gravity * gravityModifier;
-  if (simulationSpace == SimulationSpace::Local) g = transform().InverseTransformDirection(g);
-  for (Particle& p : particles_) {
-    p.age += dt;
-    p.velocity += g * dt;
-    p.position += p.velocity * dt;
+  // Move and age. Most systems are idle most of the time: one with no particles skips the
+  // look at its pose.
+  if (!particles_.empty()) {
+    Vec3 g = gravity * gravityModifier;
+    if (simulationSpace == SimulationSpace::Local) g = transform().InverseTransformDirection(g);
+    for (Particle& p : particles_) {
+      p.age += dt;
+      p.velocity += g * dt;
+      p.position += p.velocity * dt;
+    }
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
   }
-  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
 
   if (!particles_.empty()) {
     const Mat4 toWorld = simulationSpace == SimulationSpace::Local ? transform().localToWorldMatrix() : Mat4(1.0f);

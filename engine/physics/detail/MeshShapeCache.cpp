@@ -26,9 +26,18 @@ Cache& TheCache() {
   return cache;
 }
 
+/// A hash of the bytes, eight at a time: a track's road is a few hundred kilobytes, looked up
+/// on every load, and a byte at a time cost more than the rest of the lookup together.
 std::uint64_t Mix(std::uint64_t h, const void* data, std::size_t bytes) {
   const auto* p = static_cast<const unsigned char*>(data);
-  for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    h = (h ^ w) * 1099511628211ull;
+    h ^= h >> 31;
+  }
+  for (; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
   return h;
 }
 
