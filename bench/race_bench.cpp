@@ -37,6 +37,10 @@ void BM_WholeRace(benchmark::State& state) {
   // The cohort is settled once, in "Preload"; every race after it is a fresh "Main_Small".
   engine.LoadSceneNow("Preload");
   for (int i = 0; i < 10 && engine.activeScene() != "Main_Small"; ++i) engine.Frame(kFrame);
+  // One frame of the first race builds the track's collision shapes, which every later race of
+  // the process reuses; the races timed below are those later ones. (The first race of a process
+  // takes about 20 ms more, see the README.)
+  engine.Frame(kFrame);
 
   double raceSeconds = 0.0;
   long long ended = 0, karts = 0, frames = 0;
