@@ -25,6 +25,8 @@ enum class Hook : unsigned {
   Update = 1u << 1,
   LateUpdate = 1u << 2,
   Contacts = 1u << 3,  ///< any of the collision or trigger hooks
+  CollisionStay = 1u << 4,  ///< OnCollisionStay (told every step while touching)
+  TriggerStay = 1u << 5,    ///< OnTriggerStay
 };
 [[nodiscard]] constexpr Hook operator|(Hook a, Hook b) { return Hook(unsigned(a) | unsigned(b)); }
 [[nodiscard]] constexpr bool Has(Hook set, Hook h) { return (unsigned(set) & unsigned(h)) != 0; }
@@ -58,6 +60,12 @@ class Component : public Object {
   virtual void OnTriggerEnter(Collider&) {}
   virtual void OnTriggerStay(Collider&) {}
   virtual void OnTriggerExit(Collider&) {}
+  /// Whether this component wants to be told of stays (of trigger contacts or of the others): the
+  /// physics world leaves out the stays of contacts nobody on either side hears. By default,
+  /// whether the class overrides the stay hook; a relay says whether anyone listens to it.
+  [[nodiscard]] virtual bool HearsStays(bool trigger) const {
+    return Has(Hooks(), trigger ? Hook::TriggerStay : Hook::CollisionStay);
+  }
 
   /// Starts a routine owned by this component; its first step runs before this returns.
   RoutineHandle StartRoutine(Routine routine);
@@ -109,15 +117,22 @@ class Component : public Object {
 
 namespace detail {
 /// The hooks a class overrides: a hook it does not override keeps the base class's member type.
-template <typename Fixed, typename Upd, typename Late, typename... Contact>
+template <typename Hook>
+inline constexpr bool kOverridden = !(std::is_same_v<Hook, void (Component::*)(const Collision&)> ||
+                                      std::is_same_v<Hook, void (Component::*)(Collider&)>);
+
+template <typename Fixed, typename Upd, typename Late, typename CollisionEnter, typename CollisionStay,
+          typename CollisionExit, typename TriggerEnter, typename TriggerStay, typename TriggerExit>
 [[nodiscard]] constexpr Hook HookSet() {
   Hook h = Hook::None;
   if (!std::is_same_v<Fixed, void (Component::*)()>) h = h | Hook::FixedUpdate;
   if (!std::is_same_v<Upd, void (Component::*)()>) h = h | Hook::Update;
   if (!std::is_same_v<Late, void (Component::*)()>) h = h | Hook::LateUpdate;
-  constexpr bool anyContact = (... || !(std::is_same_v<Contact, void (Component::*)(const Collision&)> ||
-                                        std::is_same_v<Contact, void (Component::*)(Collider&)>));
+  constexpr bool anyContact = kOverridden<CollisionEnter> || kOverridden<CollisionStay> || kOverridden<CollisionExit> ||
+                              kOverridden<TriggerEnter> || kOverridden<TriggerStay> || kOverridden<TriggerExit>;
   if (anyContact) h = h | Hook::Contacts;
+  if (kOverridden<CollisionStay>) h = h | Hook::CollisionStay;
+  if (kOverridden<TriggerStay>) h = h | Hook::TriggerStay;
   return h;
 }
 }  // namespace detail

@@ -812,25 +812,38 @@ struct PhysicsWorld::Impl {
   }
 
   template <typename Fn>
-  static void DeliverToObject(GameObject& object, Fn&& fn) {
+  static void DeliverToObject(GameObject& object, Hook hook, Fn&& fn) {
     const Ref<GameObject> ref(object);
     const std::size_t n = object.components().size();  // components added by a callback wait
     for (std::size_t i = 0; i < n; ++i) {
       GameObject* g = ref.Get();
       if (!g || g->isDestroying() || i >= g->components().size()) return;
       Component& c = *g->components()[i];
-      if (Has(c.Hooks(), Hook::Contacts) && c.isActiveAndEnabled()) fn(c);
+      if (Has(c.Hooks(), hook) && c.isActiveAndEnabled()) fn(c);
     }
   }
 
   /// To the collider's object, then to its body's object when that is another one.
   template <typename Fn>
-  static void DeliverTo(Collider& self, Rigidbody* body, Fn&& fn) {
+  static void DeliverTo(Collider& self, Rigidbody* body, Hook hook, Fn&& fn) {
     const Ref<Collider> selfRef(self);
     const Ref<Rigidbody> bodyRef(body);
-    DeliverToObject(self.gameObject(), fn);
+    DeliverToObject(self.gameObject(), hook, fn);
     Rigidbody* b = bodyRef.Get();
-    if (selfRef && b && &b->gameObject() != &self.gameObject()) DeliverToObject(b->gameObject(), fn);
+    if (selfRef && b && &b->gameObject() != &self.gameObject()) DeliverToObject(b->gameObject(), hook, fn);
+  }
+
+  [[nodiscard]] static bool AnyHearsStays(const GameObject& object, bool trigger) {
+    for (const auto& c : object.components())
+      if (c->HearsStays(trigger)) return true;
+    return false;
+  }
+
+  /// Whether a stay of the collider would reach anyone: most trigger contacts (a kart in another
+  /// kart's proximity box, on a boost pad) go on for many steps with nobody listening for stays.
+  [[nodiscard]] static bool HearsStays(const Collider& self, const Rigidbody* body, bool trigger) {
+    if (AnyHearsStays(self.gameObject(), trigger)) return true;
+    return body && &body->gameObject() != &self.gameObject() && AnyHearsStays(body->gameObject(), trigger);
   }
 
   static Rigidbody* BodyComponentOf(const Collider& c) {
@@ -840,15 +853,16 @@ struct PhysicsWorld::Impl {
   /// Tells one side of a pair; `self` is the side being told.
   static void DeliverSide(EventKind kind, bool trigger, Collider& self, Rigidbody* selfBody, Collider& other,
                           const Collision& collision) {
+    const Hook hook = kind != EventKind::Stay ? Hook::Contacts : trigger ? Hook::TriggerStay : Hook::CollisionStay;
     if (trigger) {
-      DeliverTo(self, selfBody, [&](Component& c) {
+      DeliverTo(self, selfBody, hook, [&](Component& c) {
         if (kind == EventKind::Enter) c.OnTriggerEnter(other);
         else if (kind == EventKind::Stay) c.OnTriggerStay(other);
         else c.OnTriggerExit(other);
       });
       return;
     }
-    DeliverTo(self, selfBody, [&](Component& c) {
+    DeliverTo(self, selfBody, hook, [&](Component& c) {
       if (kind == EventKind::Enter) c.OnCollisionEnter(collision);
       else if (kind == EventKind::Stay) c.OnCollisionStay(collision);
       else c.OnCollisionExit(collision);
@@ -882,6 +896,7 @@ struct PhysicsWorld::Impl {
       Rigidbody* ra = BodyComponentOf(*a);
       Rigidbody* rb = BodyComponentOf(*b);
       const bool trigger = p.trigger;
+      if (e.kind == EventKind::Stay && !HearsStays(*a, ra, trigger) && !HearsStays(*b, rb, trigger)) continue;
       const Vec3 relative = p.relativeVelocity;
       const bool toldA = p.enteredA;
       const bool toldB = p.enteredB;

@@ -17,6 +17,7 @@ class CollisionEvent : public rk::Component {
   void OnCollisionEnter(const rk::Collision& c) override { onCollisionEnter.Raise(c); }
   void OnCollisionStay(const rk::Collision& c) override { onCollisionStay.Raise(c); }
   void OnCollisionExit(const rk::Collision& c) override { onCollisionExit.Raise(c); }
+  [[nodiscard]] bool HearsStays(bool trigger) const override { return !trigger && !onCollisionStay.Empty(); }
   void Visit(rk::FieldVisitor& v) override { v(onCollisionEnter, onCollisionStay, onCollisionExit); }
 };
 

@@ -17,6 +17,7 @@ class TriggerEvent : public rk::Component {
   void OnTriggerEnter(rk::Collider& other) override { onTriggerEnter.Raise(other); }
   void OnTriggerStay(rk::Collider& other) override { onTriggerStay.Raise(other); }
   void OnTriggerExit(rk::Collider& other) override { onTriggerExit.Raise(other); }
+  [[nodiscard]] bool HearsStays(bool trigger) const override { return trigger && !onTriggerStay.Empty(); }
 };
 
 }  // namespace game

@@ -29,6 +29,41 @@ TEST_F(ContactTest, TriggerReportsEnterStayExitOnBothSidesWithoutPushing) {
   EXPECT_EQ(padLog.collisions.size(), 0u);
 }
 
+/// Counts its stays, and says it hears them only while `listening` (as a relay with no listener).
+class StayCounter : public Component {
+  RK_COMPONENT(StayCounter)
+
+ public:
+  bool listening = false;
+  int enters = 0, stays = 0;
+  void OnTriggerEnter(Collider&) override { ++enters; }
+  void OnTriggerStay(Collider&) override { ++stays; }
+  [[nodiscard]] bool HearsStays(bool trigger) const override { return trigger && listening; }
+};
+
+// The stays of a contact nobody on either side hears are left out; the enter still comes, and
+// the stays come again as soon as someone listens.
+TEST_F(ContactTest, StaysGoOnlyWhereSomeoneHearsThem) {
+  GameObject& pad = CreateBox({0.0f, 0.0f, 0.0f}, {4.0f, 4.0f, 4.0f}, false, "Pad");
+  pad.GetComponent<BoxCollider>()->SetTrigger(true);
+  auto& counter = pad.AddComponent<StayCounter>();
+  GameObject& kart = CreateSphere({0.0f, 0.0f, 0.0f}, 0.5f, true, "Kart");
+  kart.GetComponent<Rigidbody>()->SetUseGravity(false);
+
+  Step(10);
+  EXPECT_EQ(counter.enters, 1);
+  EXPECT_EQ(counter.stays, 0);
+  counter.listening = true;
+  Step(10);
+  EXPECT_EQ(counter.stays, 10);
+  // A recorder on the other side hears its stays whatever the counter says.
+  counter.listening = false;
+  auto& kartLog = kart.AddComponent<ContactRecorder>();
+  Step(5);
+  EXPECT_EQ(kartLog.Count("TriggerStay"), 5);
+  EXPECT_EQ(counter.stays, 15);  // delivered to both sides once one hears them
+}
+
 // A sphere meets a trigger box once it comes within the contact offset (1 cm) of the box's
 // solid: the box grown by its collision margin (4 cm), which rounds its edges and corners. (Off
 // a face square to the axes the bounding boxes must overlap first, so the cases there touch.)
