@@ -265,9 +265,11 @@ Camera* Canvas::viewCamera() const {
 void Canvas::ForceUpdateCanvases(Engine& engine) {
   static std::vector<Canvas*> canvases;  // reused every frame; layout never re-enters this
   RootCanvases(engine, canvases);
-  for (Canvas* c : canvases) c->UpdateLayoutWhenChanged(engine.screen());
-  // A world canvas never catches the pointer: its layout is only ever read to draw it.
-  if (!engine.presenting()) return;
+  // A canvas the pointer passes through (every world canvas too) is only ever laid out to be drawn.
+  const bool presenting = engine.presenting();
+  for (Canvas* c : canvases)
+    if (presenting || c->catchesPointer) c->UpdateLayoutWhenChanged(engine.screen());
+  if (!presenting) return;
   WorldCanvases(engine, canvases);
   for (Canvas* c : canvases) c->UpdateLayoutWhenChanged(engine.screen());
 }

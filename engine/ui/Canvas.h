@@ -45,6 +45,9 @@ class Canvas : public Component {
   int sortingOrder = 0;  ///< higher draws later, over lower ones (screen space)
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   Ref<Camera> worldCamera;  ///< world space: the camera it is seen through; the main one when empty
+  /// False for a screen-space canvas that only shows things (markers over the scene): the pointer
+  /// passes through it, and, like a world canvas, it is laid out only when the run is seen.
+  bool catchesPointer = true;
 
   void Awake() override;
   void OnEnable() override;
@@ -77,8 +80,8 @@ class Canvas : public Component {
   [[nodiscard]] Camera* viewCamera() const;
   void Visit(FieldVisitor& v) override { v(worldCamera); }
   /// Lays out every root canvas now (done each frame before the pointer and the drawing); a
-  /// canvas where nothing changed costs only the check. World canvases are left as they are in
-  /// a run that is never seen (Engine::presenting).
+  /// canvas where nothing changed costs only the check. World canvases, and canvases that do not
+  /// catch the pointer, are left as they are in a run that is never seen (Engine::presenting).
   static void ForceUpdateCanvases(Engine& engine);
 
  private:

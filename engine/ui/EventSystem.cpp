@@ -44,6 +44,7 @@ GameObject* EventSystem::Raycast(const Vec2& screenPoint) {
 GameObject* EventSystem::RaycastLaidOut(const Vec2& screenPoint) {
   Canvas::RootCanvases(Engine::Get(), canvases_);
   for (auto c = canvases_.rbegin(); c != canvases_.rend(); ++c) {
+    if (!(*c)->catchesPointer) continue;
     graphics_.clear();
     (*c)->CollectGraphics(graphics_);
     for (auto g = graphics_.rbegin(); g != graphics_.rend(); ++g) {

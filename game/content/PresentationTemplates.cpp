@@ -227,7 +227,9 @@ void BuildRacerPresentation(rk::Engine& engine, CartManager& roster, const Prese
   roster.crownTemplate = BuildCrownTemplate(engine, tuning);
 
   rk::GameObject& overlay = engine.CreateObject("OpponentMarkers");
-  overlay.AddComponent<rk::Canvas>().sortingOrder = tuning.marker.sortingOrder;
+  rk::Canvas& overlayCanvas = overlay.AddComponent<rk::Canvas>();
+  overlayCanvas.sortingOrder = tuning.marker.sortingOrder;
+  overlayCanvas.catchesPointer = false;  // the markers only show where opponents are
   overlay.AddComponent<rk::CanvasScaler>();
   OpponentMarkerSpawner& spawner = overlay.AddComponent<OpponentMarkerSpawner>();
 

@@ -64,6 +64,10 @@ TEST_F(UiFixture, HigherSortingOrderCanvasesCatchFirst) {
   EXPECT_EQ(events.Raycast({100, 100}), &front.gameObject());
   overlayObject.GetComponent<Canvas>()->sortingOrder = -5;
   EXPECT_EQ(events.Raycast({100, 100}), &back.gameObject());
+  // An overlay that only shows things lets the pointer through, whatever its order.
+  overlayObject.GetComponent<Canvas>()->sortingOrder = 5;
+  overlayObject.GetComponent<Canvas>()->catchesPointer = false;
+  EXPECT_EQ(events.Raycast({100, 100}), &back.gameObject());
 }
 
 TEST_F(UiFixture, CanvasGroupsDecideWhetherClicksGetThrough) {

@@ -64,6 +64,30 @@ TEST_F(WorldCanvasTest, TagsAreDrawnFarthestFirstInTheirOwnPlaneBeforeTheScreenA
   EXPECT_EQ(clicks, 1);
 }
 
+// In a run nobody sees, the canvases that are only drawn (world canvases, and overlays the
+// pointer passes through) are not laid out; the ones the pointer may hit still are.
+TEST_F(WorldCanvasTest, ARunNobodySeesLaysOutOnlyTheCanvasesThePointerMayHit) {
+  Canvas& tag = Tag("Near", Vec3(0.0f, 0.0f, 5.0f), Color(1, 0, 0, 1));
+  GameObject& overlay = engine.CreateObject("Markers");
+  overlay.AddComponent<Canvas>().catchesPointer = false;
+  UiImage& marker = MakeImage("marker", &overlay, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}});
+  UiImage& button = MakeImage("button", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100}});
+  Frames(3);  // every canvas laid out and settled
+  engine.SetPresenting(false);
+  auto layoutsAfterResizing = [&](RectTransform& rt) {
+    rt.SetSizeDelta(rt.sizeDelta() + Vec2(10.0f));
+    const std::uint64_t before = Canvas::fullLayouts();
+    Canvas::ForceUpdateCanvases(engine);
+    return Canvas::fullLayouts() - before;
+  };
+  RectTransform& flag = *tag.transform().children()[0]->gameObject().GetComponent<RectTransform>();
+  EXPECT_EQ(layoutsAfterResizing(flag), 0u);
+  EXPECT_EQ(layoutsAfterResizing(*marker.gameObject().GetComponent<RectTransform>()), 0u);
+  EXPECT_EQ(layoutsAfterResizing(*button.gameObject().GetComponent<RectTransform>()), 1u);
+  engine.SetPresenting(true);
+  EXPECT_EQ(layoutsAfterResizing(flag), 2u);  // the tag's own change and the marker's waiting one
+}
+
 TEST_F(WorldCanvasTest, APreviewDrawsInItsPlaceAndItsModelIsLeftOutOfTheWorld) {
   UiImage& back = MakeImage("Back", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 900}});
   GameObject& content = MakeRect("Content", &back.gameObject(), {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 150}, {600, 300}});
