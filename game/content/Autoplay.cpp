@@ -73,7 +73,7 @@ AutoplayTuning AutoplayTuning::FromData(const rk::DataNode& n) {
   t.resultsReadSeconds = n.Float("resultsReadSeconds", 0.0f, 60.0f);
   t.rewardWatchSeconds = n.Float("rewardWatchSeconds", 0.0f, 60.0f);
   if (n.Has("slipChance")) t.slipChance = n.Float("slipChance", 0.0f, 1.0f);
-  if (n.Has("slipLateral")) t.slipLateral = n.Float("slipLateral", 0.0f, 1000.0f);
+  if (n.Has("slipTurn")) t.slipTurn = n.Float("slipTurn", 0.0f, 180.0f);
   return t;
 }
 
@@ -125,8 +125,7 @@ void Autoplay::Update() {
       const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
       if (CloseTutorial()) return;
       if (!player || !player->isActive) {
-        if (slipping_) slipAt_ = 2.0;  // one slip a race: a revived kart drives on as before
-        slipping_ = false;
+        slips_ = false;  // one slip a race: a revived kart glides as before
         Release();  // the countdown, or the kart is out of the race
         return;
       }
@@ -231,14 +230,13 @@ void Autoplay::PressStart() {
 
 void Autoplay::LookAround() {
   lookedAround_ = true;
-  // Now and then a race has one slip: the driver runs off the road somewhere in the middle of the
-  // track, as a person might, so the lost race and its revive offer get played too.
+  // Now and then a race has one slip: the driver misjudges the finish glide, turns away from the
+  // pads and comes down out of bounds, as a person might, so the lost race and its revive offer
+  // get played too. (Steering alone never takes a kart off the road.)
   if (tuning.slipChance > 0.0f) {
     rk::Random& random = gameObject().engine().random();
-    const bool slips = random.Value() < tuning.slipChance;
-    const float at = random.Range(0.3f, 0.8f);
+    slips_ = random.Value() < tuning.slipChance;
     slipSide_ = random.Value() < 0.5f ? -1.0f : 1.0f;
-    slipAt_ = slips ? at : 2.0;
   }
   const LevelController* level = LevelController::Instance();
   const rk::SplinePath* track = level ? level->trackSpline.Get() : nullptr;
@@ -288,7 +286,6 @@ void Autoplay::Drive() {
     if (const float d = ahead(o.percent); inWindow(d) && o.object) seen.push_back({d, o.lateral, tuning.seekWeight});
   for (const Placed& o : avoidPlaced_)
     if (const float d = ahead(o.percent); inWindow(d) && o.object) seen.push_back({d, o.lateral, -tuning.avoidWeight});
-  const double ramFrom = std::max(0.0, here.percent - 0.05), ramTo = std::min(1.0, here.percent + 0.1);
   // The nearest opponent just ahead and close to the lane is rammed outright: a knock-out needs
   // the kart still swerving when it hits, so the aim goes past the opponent, not onto it.
   float commitDistance = tuning.ramCommitDistance, commitLateral = 0.0f;
@@ -296,8 +293,10 @@ void Autoplay::Drive() {
   for (const auto& ref : roster->opponentCarts) {
     const OpponentCartController* o = ref.Get();
     if (!o || !o->isActive || !o->cart || !o->cart->rigidbody) continue;
+    // Where each opponent is on the track, as its own controller found it this physics step
+    // (as a person reads it off the screen): no second look along the track for each one.
     const rk::Vec3 q = o->cart->rigidbody->position();
-    const rk::SplineSample s = track->Project(q, ramFrom, ramTo);
+    const rk::SplineSample& s = o->activeSplineSample;
     const float d = ahead(s.percent);
     const float opponentLateral = glm::dot(q - s.position, s.right);
     if (d > 0.0f && d < tuning.ramReach)
@@ -332,11 +331,6 @@ void Autoplay::Drive() {
     const float gap = commitLateral - lateral;
     const float side = std::fabs(gap) > 0.3f ? (gap > 0.0f ? 1.0f : -1.0f) : (commitLateral > 0.0f ? -1.0f : 1.0f);
     bestLane = std::clamp(commitLateral + side * tuning.ramOvershoot, -tuning.laneHalfWidth, tuning.laneHalfWidth);
-  }
-  if (here.percent >= slipAt_) {
-    slipping_ = true;
-    commit = false;
-    bestLane = slipSide_ * tuning.slipLateral;
   }
   // A person's aim wanders a little; the wander changes about once a second.
   if (engine.time().time >= nextNoiseAt_) {
@@ -374,6 +368,17 @@ void Autoplay::Glide() {
     return;
   }
   if (!lookedAround_) LookAround();
+  if (slips_) {
+    // Holds on and keeps turning the one way, away from the pads.
+    if (!held_) {
+      Press(Anchor());
+      return;
+    }
+    rk::Vec2 next = pointer_ + rk::Vec2(slipSide_ * tuning.glideYawGain * tuning.slipTurn * engine.time().deltaTime, 0.0f);
+    next.x = std::clamp(next.x, 0.0f, static_cast<float>(engine.screen().width));
+    MoveTo(next);
+    return;
+  }
   const rk::Vec3 v = player->cart->rigidbody->velocity();
   const rk::Vec2 heading(v.x, v.z);
   const float speed = glm::length(heading);

@@ -49,8 +49,8 @@ struct AutoplayTuning {
   float glideReleaseRatio = 1.2f;     ///< lets go when the glide would carry this far past the pad
   float resultsReadSeconds = 1.0f;    ///< looks at the results this long before a tap
   float rewardWatchSeconds = 1.5f;    ///< watches the multiplied coins count up before continuing
-  float slipChance = 0.0f;  ///< chance a race has one slip: somewhere mid-track it runs off the road
-  float slipLateral = 30.0f;  ///< how far off the centre line a slip aims
+  float slipChance = 0.0f;  ///< chance a race has one slip: the finish glide turns away from the pads
+  float slipTurn = 90.0f;   ///< the heading error, in degrees, a slipping glide steers as if it had
 
   /// Reads the tuning; throws rk::DataError naming the file and field.
   [[nodiscard]] static AutoplayTuning FromData(const rk::DataNode& node);
@@ -104,9 +104,8 @@ class Autoplay : public rk::Component {
   double lastTapAt_ = -1.0;
   rk::Vec2 pointer_{0.0f};
   float aimNoise_ = 0.0f;
-  double slipAt_ = 2.0;     ///< track fraction where this race's slip begins; past 1: none
+  bool slips_ = false;  ///< this race's finish glide turns away from the pads
   float slipSide_ = 1.0f;
-  bool slipping_ = false;
   double nextNoiseAt_ = 0.0;
 };
 

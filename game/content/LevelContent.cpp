@@ -426,6 +426,8 @@ GameObject& BuildFinishLane(rk::Engine& engine, Palette& palette, const LevelDat
               Vec3(f.outOfBoundsSize.x, 1.0f, f.outOfBoundsSize.y), f.outOfBoundsColor);
   outOfBounds.tag = "OutOfBounds";
   outOfBounds.SetLayer(LevelLayers::kGround);
+  lane.outOfBounds = outOfBounds;
+  lane.fallDepth = f.fallDepth;
 
   GameObject& pads = Child(engine, "LandingPads", root.transform());
   pads.transform().SetLocalPosition(f.padAnchor);

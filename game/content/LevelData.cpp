@@ -242,6 +242,7 @@ FinishLaneData ParseFinishLane(const rk::DataNode& n) {
     f.outOfBoundsCenter = rk::Vec3(c.x, 0.0f, c.y);
   }
   f.outOfBoundsColor = oob.Color("color");
+  if (oob.Has("fallDepth")) f.fallDepth = oob.Float("fallDepth", 1.0f, 1000.0f);
   f.props = ParseProps(n, "props");
   return f;
 }

@@ -151,6 +151,9 @@ struct FinishLaneData {
   float outOfBoundsY = -12.0f;
   rk::Vec3 outOfBoundsCenter{0.0f, 0.0f, 60.0f};  ///< x and z of its centre; y is outOfBoundsY
   rk::Color outOfBoundsColor{0.3f, 0.3f, 0.35f, 1.0f};
+  /// How far below the lowest ground (the track's or the out-of-bounds ground) a kart has fallen
+  /// out of the world: it is then out of the race, as if it had come down out of bounds.
+  float fallDepth = 30.0f;
   std::vector<PropData> props;  ///< decoration along the lane
 };
 

@@ -42,6 +42,10 @@ void CartController::FixedUpdate() {
   const rk::Vec3 position = cart->rigidbody->position();
   activeSplineSample = trackSpline->Project(position, 0.0, 1.0);
   if (!isActive) return;
+  if (LevelController* level = LevelController::Instance(); level && position.y < level->FallLimitY()) {
+    SetControllerDead();  // fell past every ground: out of the race, as out of bounds
+    return;
+  }
   const RacingUtilityController* course = RacingUtilityController::Instance();
   const float total = course ? course->totalTrackLengthPercent : 1.0f;
   const double p = activeSplineSample.percent;

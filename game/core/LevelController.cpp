@@ -1,6 +1,7 @@
 #include "game/core/LevelController.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -73,6 +74,21 @@ void LevelController::AdoptLaneLandingTarget(rk::GameObject& lane) {
   target.SetParent(&mark.transform(), false);
   target.SetLocalPosition(rk::Vec3{0.0f});
   target.SetLocalRotation(rk::kIdentity);
+}
+
+float LevelController::FallLimitY() {
+  const LandingLane* lane = finishLaneInstance ? finishLaneInstance->GetComponent<LandingLane>() : nullptr;
+  if (!lane || !lane->outOfBounds) return -std::numeric_limits<float>::infinity();
+  if (!lowestTrackY_) {
+    float lowest = std::numeric_limits<float>::infinity();
+    if (const rk::SplinePath* track = trackSpline.Get()) {
+      constexpr int kSamples = 256;
+      for (int i = 0; i <= kSamples; ++i)
+        lowest = std::min(lowest, track->EvaluatePosition(static_cast<double>(i) / kSamples).y);
+    }
+    lowestTrackY_ = lowest;
+  }
+  return std::min(*lowestTrackY_, lane->outOfBounds->transform().position().y) - lane->fallDepth;
 }
 
 void LevelController::Visit(rk::FieldVisitor& v) {

@@ -2,6 +2,7 @@
 // Picks the level for the saved level number and lays it out in the race scene: the level's
 // track and scenery, its finish visuals, its finish lane and one random set of landing pads.
 #include <memory>
+#include <optional>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -47,12 +48,17 @@ class LevelController : public rk::Component, public SceneSingleton<LevelControl
 
   /// The record of the level being played.
   [[nodiscard]] const PlayableLevel& activeLevel() const;
+  /// The height below which a kart has fallen out of the world (a glide can carry a kart past
+  /// every ground, and nothing would ever stop its fall): the finish lane's fall depth below the
+  /// lowest of the track and the out-of-bounds ground. Minus infinity without a finish lane.
+  [[nodiscard]] float FallLimitY();
 
   void Awake() override;
   void Visit(rk::FieldVisitor& v) override;
 
  private:
   void AdoptLaneLandingTarget(rk::GameObject& lane);
+  std::optional<float> lowestTrackY_;  ///< measured on first use
 };
 
 }  // namespace game

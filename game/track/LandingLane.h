@@ -14,8 +14,11 @@ class LandingLane : public rk::Component {
   /// Mark of the landing area's centre on this lane; none: the scene's target stays as authored.
   rk::Ref<rk::GameObject> landingTarget;
   float landingCircleRadius = 0.0f;  ///< 0: the level controller keeps its authored radius
+  /// The ground beyond the landing area; with the track, the lowest ground of the level.
+  rk::Ref<rk::GameObject> outOfBounds;
+  float fallDepth = 30.0f;  ///< how far below the lowest ground a kart has fallen out of the world
 
-  void Visit(rk::FieldVisitor& v) override { v(landingPadParent, landingTarget); }
+  void Visit(rk::FieldVisitor& v) override { v(landingPadParent, landingTarget, outOfBounds); }
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/detail/MeshShapeCache.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/spline/Spline.h"
@@ -16,9 +17,12 @@
 #include "engine/spline/TrackMeshGenerator.h"
 #include "game/content/LevelContent.h"
 #include "game/content/LevelData.h"
+#include "game/core/CartManager.h"
+#include "game/core/GameState.h"
 #include "game/core/LevelController.h"
 #include "game/core/LevelManager.h"
 #include "game/core/Planet.h"
+#include "game/racers/PlayerCartController.h"
 #include "game/track/FinishJumpTrigger.h"
 #include "game/track/LandingLane.h"
 #include "game/track/LandingPad.h"
@@ -200,6 +204,36 @@ TEST(LevelContent, ASecondLoadReusesTheTemplatesAndTheRoadShapes) {
   const rk::MeshCollider* road = level.levelInstance->GetComponentInChildren<rk::MeshCollider>();
   ASSERT_NE(road, nullptr);
   EXPECT_TRUE(road->inWorld());
+}
+
+// A glide can carry a kart past every ground of the level, and nothing would ever stop its fall:
+// a kart that falls past the lowest ground by the lane's fall depth is out of the race, as if it
+// had come down out of bounds, so the race ends.
+TEST(LevelContent, AKartFallingPastEveryGroundIsOutOfTheRace) {
+  GameFixture f(std::nullopt, rk::AdsMode::Never);
+  f.StartRace();
+  GameState& state = *GameState::Instance();
+  state.StartGame();
+  f.Frames(state.preGameDelay * 60 + 5);
+  ASSERT_EQ(GameState::currentGameState, EGameState::InGame);
+  LevelController& level = *LevelController::Instance();
+  const float limit = level.FallLimitY();
+  const LandingLane& lane = *level.finishLaneInstance->GetComponent<LandingLane>();
+  EXPECT_LE(limit, lane.outOfBounds->transform().position().y - lane.fallDepth);
+  const rk::SplinePath& track = *level.trackSpline;
+  for (double p = 0.0; p <= 1.0; p += 0.01) EXPECT_LT(limit, track.EvaluatePosition(p).y - lane.fallDepth + 1e-3f);
+
+  PlayerCartController& player = *CartManager::Instance()->playerCart;
+  rk::Rigidbody& body = *player.cart->rigidbody;
+  const rk::Vec3 above(500.0f, limit + 5.0f, 500.0f);  // far off beside the course, still falling
+  body.SetPosition(above);
+  f.Frames(1);
+  EXPECT_TRUE(player.isActive);
+  body.SetPosition(rk::Vec3(above.x, limit - 1.0f, above.z));
+  f.Frames(2);
+  EXPECT_FALSE(player.isActive);
+  EXPECT_EQ(GameState::currentGameState, EGameState::EndGame);
+  EXPECT_FALSE(state.postGameSuccess);
 }
 
 }  // namespace game::test
