@@ -301,23 +301,52 @@ void FilteredMeshShape::processAllTriangles(btTriangleCallback* callback, const 
   f.boxMin = aabbMin - widen;
   f.boxMax = aabbMax + widen;
   // A sphere resting on or rolling over the mesh asks about nearly the same box every step.
-  if (f.sphere && tSphereQuery.asker && ProcessFromLeafCache(leafCaches_[tSphereQuery.asker], &f, aabbMin, aabbMax))
+  if (f.sphere && tSphereQuery.asker &&
+      ProcessFromLeafCache(leafCaches_[tSphereQuery.asker], &f, aabbMin, aabbMax, tSphereQuery.centre, tSphereQuery.reach))
     return;
   btBvhTriangleMeshShape::processAllTriangles(&f, aabbMin, aabbMax);
 }
 
 bool FilteredMeshShape::ProcessFromLeafCache(LeafCache& cache, btTriangleCallback* callback, const btVector3& aabbMin,
-                                             const btVector3& aabbMax) const {
+                                             const btVector3& aabbMax, const btVector3& centre, btScalar reach) const {
   btOptimizedBvh* bvh = const_cast<FilteredMeshShape*>(this)->getOptimizedBvh();
   const btStridingMeshInterface* mesh = getMeshInterface();
   if (!bvh || !bvh->isQuantized() || !mesh || mesh->getNumSubParts() != 1) return false;
   const QuantizedNodeArray& nodes = bvh->getQuantizedNodeArray();
   if (nodes.size() == 0) return false;
   // How far around a query the cache reaches: a kart moves well under a unit a step.
-  constexpr btScalar kReach = 3;
-  const bool inside = cache.valid && aabbMin.x() >= cache.boxMin.x() && aabbMin.y() >= cache.boxMin.y() &&
-                      aabbMin.z() >= cache.boxMin.z() && aabbMax.x() <= cache.boxMax.x() &&
-                      aabbMax.y() <= cache.boxMax.y() && aabbMax.z() <= cache.boxMax.z();
+  constexpr btScalar kReach = 1.5;
+  // The leaves were kept for a sphere of this size and reach, whose centre a query box inside the
+  // cache's own can be no farther than kReach from on any axis.
+  const btVector3 extent = aabbMax - aabbMin;
+  const btScalar shrink = btScalar(1e-3);
+  const bool sameSphere = reach <= cache.reach && extent.x() >= cache.queryExtent.x() - shrink &&
+                          extent.y() >= cache.queryExtent.y() - shrink && extent.z() >= cache.queryExtent.z() - shrink;
+  const bool inside = cache.valid && sameSphere && aabbMin.x() >= cache.boxMin.x() &&
+                      aabbMin.y() >= cache.boxMin.y() && aabbMin.z() >= cache.boxMin.z() &&
+                      aabbMax.x() <= cache.boxMax.x() && aabbMax.y() <= cache.boxMax.y() &&
+                      aabbMax.z() <= cache.boxMax.z();
+  const unsigned char* vertexBase = nullptr;
+  const unsigned char* indexBase = nullptr;
+  int numVerts = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
+  PHY_ScalarType vertexType = PHY_FLOAT, indexType = PHY_INTEGER;
+  mesh->getLockedReadOnlyVertexIndexBase(&vertexBase, numVerts, vertexType, vertexStride, &indexBase,
+                                                    indexStride, numFaces, indexType, 0);
+  const bool known = vertexType == PHY_FLOAT && indexType == PHY_INTEGER;
+  if (!known) {
+    mesh->unLockReadOnlyVertexBase(0);
+    cache.valid = false;
+    return false;
+  }
+  const btVector3& scale = mesh->getScaling();
+  btVector3 triangle[3];
+  auto load = [&](const btQuantizedBvhNode& node) {
+    const auto* index = reinterpret_cast<const int*>(indexBase + node.getTriangleIndex() * indexStride);
+    for (int j = 2; j >= 0; --j) {
+      const auto* v = reinterpret_cast<const float*>(vertexBase + index[j] * vertexStride);
+      triangle[j] = btVector3(v[0] * scale.getX(), v[1] * scale.getY(), v[2] * scale.getZ());
+    }
+  };
   unsigned short qMin[3], qMax[3];
   if (!inside) {
     // Refill: walk the tree once for the wider box, keeping its leaves in the walk's order.
@@ -328,46 +357,38 @@ bool FilteredMeshShape::ProcessFromLeafCache(LeafCache& cache, btTriangleCallbac
     bvh->quantizeWithClamp(qMax, cache.boxMax, 1);
     // The nodes in use: the root's subtree (the array has room for one more).
     const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
+    // A later query the cache serves has its box inside the cache's, so its centre lies within
+    // kReach of this one on every axis: a triangle farther than the reach plus that diagonal (and
+    // a little for rounding) from this centre is out of that query's reach too.
+    const btScalar keep = reach + (kReach + shrink) * btScalar(1.7321) + btScalar(0.01);
     for (int i = 0; i < end;) {
       const btQuantizedBvhNode& node = nodes[i];
       const bool overlap =
           testQuantizedAabbAgainstQuantizedAabb(qMin, qMax, node.m_quantizedAabbMin, node.m_quantizedAabbMax);
       const bool leaf = node.isLeafNode();
-      if (leaf && overlap) cache.leaves.push_back(i);
+      if (leaf && overlap) {
+        load(node);
+        if (TriangleDistanceSquared(triangle, centre) <= keep * keep) cache.leaves.push_back(i);
+      }
       i += (overlap || leaf) ? 1 : node.getEscapeIndex();
     }
+    cache.reach = reach;
+    cache.queryExtent = extent;
     cache.valid = true;
   }
   // The leaves the stock walk would report for this box: a leaf is reported when its own box
   // meets the query's (every box above it holds its box).
   bvh->quantizeWithClamp(qMin, aabbMin, 0);
   bvh->quantizeWithClamp(qMax, aabbMax, 1);
-  const unsigned char* vertexBase = nullptr;
-  const unsigned char* indexBase = nullptr;
-  int numVerts = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
-  PHY_ScalarType vertexType = PHY_FLOAT, indexType = PHY_INTEGER;
-  mesh->getLockedReadOnlyVertexIndexBase(&vertexBase, numVerts, vertexType, vertexStride, &indexBase,
-                                                    indexStride, numFaces, indexType, 0);
-  const bool known = vertexType == PHY_FLOAT && indexType == PHY_INTEGER;
-  if (known) {
-    const btVector3& scale = mesh->getScaling();
-    btVector3 triangle[3];
-    for (const int n : cache.leaves) {
-      const btQuantizedBvhNode& node = nodes[n];
-      if (!testQuantizedAabbAgainstQuantizedAabb(qMin, qMax, node.m_quantizedAabbMin, node.m_quantizedAabbMax))
-        continue;
-      const int triangleIndex = node.getTriangleIndex();
-      const auto* index = reinterpret_cast<const int*>(indexBase + triangleIndex * indexStride);
-      for (int j = 2; j >= 0; --j) {
-        const auto* v = reinterpret_cast<const float*>(vertexBase + index[j] * vertexStride);
-        triangle[j] = btVector3(v[0] * scale.getX(), v[1] * scale.getY(), v[2] * scale.getZ());
-      }
-      callback->processTriangle(triangle, node.getPartId(), triangleIndex);
-    }
+  for (const int n : cache.leaves) {
+    const btQuantizedBvhNode& node = nodes[n];
+    if (!testQuantizedAabbAgainstQuantizedAabb(qMin, qMax, node.m_quantizedAabbMin, node.m_quantizedAabbMax))
+      continue;
+    load(node);
+    callback->processTriangle(triangle, node.getPartId(), node.getTriangleIndex());
   }
   mesh->unLockReadOnlyVertexBase(0);
-  if (!known) cache.valid = false;
-  return known;
+  return true;
 }
 
 btScalar FilteredMeshShape::getContactBreakingThreshold(btScalar defaultContactThresholdFactor) const {

@@ -40,12 +40,17 @@ class FilteredMeshShape final : public btBvhTriangleMeshShape {
     btVector3 boxMin{0, 0, 0};
     btVector3 boxMax{0, 0, 0};
     std::vector<int> leaves;  ///< indices into the quantized node array
+    btVector3 queryExtent{0, 0, 0};  ///< the size of the query box the leaves were kept for
+    btScalar reach = 0;              ///< the sphere's reach they were kept for
     bool valid = false;
   };
-  /// Answers the query from (or refills) the cache of one asker; false when the mesh is not laid
-  /// out the way this knows (then the stock walk answers).
+  /// Answers the query of a sphere (its centre and reach in the mesh's space) from, or after
+  /// refilling, the cache of one asker; false when the mesh is not laid out the way this knows
+  /// (then the stock walk answers). A refill keeps only the leaves whose triangle the sphere can
+  /// still come within reach of from anywhere the cache serves: the others would never get past
+  /// the reach test.
   bool ProcessFromLeafCache(LeafCache& cache, btTriangleCallback* callback, const btVector3& aabbMin,
-                            const btVector3& aabbMax) const;
+                            const btVector3& aabbMax, const btVector3& centre, btScalar reach) const;
 
   mutable btScalar thresholdFactor_ = -1;
   mutable btScalar threshold_ = 0;
