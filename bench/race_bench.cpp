@@ -1,6 +1,7 @@
 // A whole race, headless, as a balancing run plays it: 20 karts (the "NewEnemyCount" cohort),
 // the populated track, the autoplay driver on the player's side, from the scene load through
-// the start control and the countdown to the race's end. Reports the wall time per race and the
+// the start control and the countdown to the race's end. At saved level 0 (coins and boosts on
+// the first track) and level 6 (every kind of track object, on the second track). Reports the wall time per race and the
 // race's game time, so the speed-up over real time can be read off.
 #include <benchmark/benchmark.h>
 
@@ -45,7 +46,7 @@ void BM_WholeRace(benchmark::State& state) {
   double raceSeconds = 0.0;
   long long ended = 0, karts = 0, frames = 0;
   for (auto _ : state) {
-    engine.prefs().SetInt(game::GameConstant::levelSaved, 0);  // every race at level 0
+    engine.prefs().SetInt(game::GameConstant::levelSaved, static_cast<int>(state.range(0)));
     engine.LoadSceneNow("Main_Small");
     const long long before = log.racesEnded();
     int f = 0;
@@ -66,6 +67,6 @@ void BM_WholeRace(benchmark::State& state) {
   state.counters["karts"] = static_cast<double>(karts);
   state.SetLabel(ended > 0 ? "whole race, load to end" : "the race did not end: no karts or no finish yet");
 }
-BENCHMARK(BM_WholeRace)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WholeRace)->ArgName("level")->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
