@@ -125,7 +125,6 @@ void Autoplay::Update() {
       const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
       if (CloseTutorial()) return;
       if (!player || !player->isActive) {
-        slips_ = false;  // one slip a race: a revived kart glides as before
         Release();  // the countdown, or the kart is out of the race
         return;
       }
@@ -133,7 +132,10 @@ void Autoplay::Update() {
       else Drive();
       break;
     }
-    default: Results(); break;
+    default:
+      slips_ = false;  // one slip a race: a revived kart glides as before
+      Results();
+      break;
   }
 }
 
