@@ -1,8 +1,8 @@
 // A whole race, headless, as a balancing run plays it: 20 karts (the "NewEnemyCount" cohort),
 // the populated track, the autoplay driver on the player's side, from the scene load through
-// the start control and the countdown to the race's end. At saved level 0 (coins and boosts on
-// the first track) and level 6 (every kind of track object, on the second track). Reports the wall time per race and the
-// race's game time, so the speed-up over real time can be read off.
+// the start control and the countdown to the race's end, at saved level 0 (coins and boosts on
+// the first track) and level 6 (every kind of track object, on the second track). Reports the
+// wall time per race and the race's game time, so the speed-up over real time can be read off.
 #include <benchmark/benchmark.h>
 
 #include <memory>

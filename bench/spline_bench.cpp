@@ -47,8 +47,7 @@ void BM_Project(benchmark::State& state) {
 }
 BENCHMARK(BM_Project);
 
-/// The same points searched only in a window round where they are, as the autoplay driver looks
-/// for the opponents a little behind and ahead of its own kart.
+/// The same points searched only in a window round where they are, a little behind and ahead.
 void BM_ProjectInRange(benchmark::State& state) {
   const rk::Spline& spline = Track();
   const std::vector<rk::Vec3> points = PointsNearTheRoad(4096);

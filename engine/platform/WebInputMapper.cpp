@@ -19,49 +19,42 @@ Vec2 WebInputMapper::FromCss(double x, double y) const {
   return {static_cast<float>(px), static_cast<float>(static_cast<double>(drawableHeight_ - 1) - py)};
 }
 
-void WebInputMapper::MouseDown(int button, double x, double y, std::vector<InputEvent>& out) const {
-  if (button != 0) return;
+void WebInputMapper::Pointer(InputEvent::Kind kind, double x, double y, std::vector<InputEvent>& out) const {
   InputEvent ev;
-  ev.kind = InputEvent::Kind::PointerDown;
+  ev.kind = kind;
   ev.position = FromCss(x, y);
   out.push_back(ev);
+}
+
+void WebInputMapper::MouseDown(int button, double x, double y, std::vector<InputEvent>& out) const {
+  if (button == 0) Pointer(InputEvent::Kind::PointerDown, x, y, out);
 }
 
 void WebInputMapper::MouseUp(int button, double x, double y, std::vector<InputEvent>& out) const {
-  if (button != 0) return;
-  InputEvent ev;
-  ev.kind = InputEvent::Kind::PointerUp;
-  ev.position = FromCss(x, y);
-  out.push_back(ev);
+  if (button == 0) Pointer(InputEvent::Kind::PointerUp, x, y, out);
 }
 
 void WebInputMapper::MouseMove(double x, double y, std::vector<InputEvent>& out) const {
-  InputEvent ev;
-  ev.kind = InputEvent::Kind::PointerMove;
-  ev.position = FromCss(x, y);
-  out.push_back(ev);
+  Pointer(InputEvent::Kind::PointerMove, x, y, out);
 }
 
 void WebInputMapper::TouchEvent(TouchPhase phase, const std::vector<Touch>& touches, std::vector<InputEvent>& out) {
   for (const Touch& t : touches) {
     if (!t.changed) continue;
-    InputEvent ev;
+    InputEvent::Kind kind = InputEvent::Kind::PointerMove;
     if (phase == TouchPhase::Start) {
       if (fingerDown_) continue;  // a second finger does not press again
       fingerDown_ = true;
       primaryFinger_ = t.id;
-      ev.kind = InputEvent::Kind::PointerDown;
+      kind = InputEvent::Kind::PointerDown;
     } else {
       if (!fingerDown_ || t.id != primaryFinger_) continue;
       if (phase == TouchPhase::End) {
         fingerDown_ = false;
-        ev.kind = InputEvent::Kind::PointerUp;
-      } else {
-        ev.kind = InputEvent::Kind::PointerMove;
+        kind = InputEvent::Kind::PointerUp;
       }
     }
-    ev.position = FromCss(t.x, t.y);
-    out.push_back(ev);
+    Pointer(kind, t.x, t.y, out);
   }
 }
 

@@ -38,6 +38,7 @@ class WebInputMapper {
 
  private:
   [[nodiscard]] Vec2 FromCss(double x, double y) const;
+  void Pointer(InputEvent::Kind kind, double x, double y, std::vector<InputEvent>& out) const;
 
   double cssWidth_ = 720.0, cssHeight_ = 1280.0;
   int drawableWidth_ = 720, drawableHeight_ = 1280;
