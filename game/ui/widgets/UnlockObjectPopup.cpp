@@ -26,8 +26,8 @@ void UnlockObjectPopup::Start() {
     preview.SetSubject(holder);
     preview.distance = kPreviewDistance;
   }
-  if (duration <= 0.0f)
-    if (rk::Button* b = button.Get()) b->onClick.Add(*this, [this] { CloseObjectPopup(); });
+  // The button always closes the popup: with a duration it closes it early.
+  if (rk::Button* b = button.Get()) b->onClick.Add(*this, [this] { CloseObjectPopup(); });
 }
 
 void UnlockObjectPopup::OpenObjectPopup(const ObjectData& data) {
@@ -58,6 +58,8 @@ void UnlockObjectPopup::OpenObjectPopup(const ObjectData& data) {
 }
 
 void UnlockObjectPopup::CloseObjectPopup() {
+  // A close still waiting from this opening must not cut the next opening short.
+  (void)rk::Tween::Kill(static_cast<const rk::Object&>(*this), false);
   if (rk::GameObject* holder = content.Get()) (void)rk::Tween::Kill(holder->transform(), false);
   OnOffPopup(false);
 }

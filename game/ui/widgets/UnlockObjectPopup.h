@@ -1,7 +1,7 @@
 #pragma once
 // The panel that announces a newly unlocked kind of track object: its name, its description and
-// its model turning slowly. It closes by itself `duration` real seconds after its fade-in, or,
-// when duration is 0 or less, when the player taps its button.
+// its model turning slowly. It closes by itself `duration` real seconds after its fade-in (never,
+// when duration is 0 or less), or earlier when the player taps its button.
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"

@@ -54,24 +54,38 @@ struct UnlockPopupFixture : ::testing::Test {
   bool Hidden() const { return group->alpha == 0.0f && !group->interactable; }
 };
 
-TEST_F(UnlockPopupFixture, WithADurationItClosesByItselfAndTheButtonDoesNothing) {
+TEST_F(UnlockPopupFixture, WithADurationItClosesByItself) {
   Build(2.0f);
   popup->OpenObjectPopup(Kind("Slows"));
   EXPECT_EQ(layout.Get<rk::Text>("unlockTitle").text, "Slows");
   EXPECT_EQ(layout.Get<rk::Text>("unlockDescribe").text, "Slows explained");
   Seconds(1.5f);  // faded in half a second ago
   EXPECT_TRUE(Shown());
-  layout.Get<rk::Button>("unlockButton").Press();
-  Seconds(0.5f);
-  EXPECT_TRUE(Shown());  // the button is not the way out
   engine.time().timeScale = 0.25f;  // the stay is counted in real seconds
-  Seconds(1.1f);                    // 2 s after the fade-in ended: the fade-out has begun
+  Seconds(1.6f);                    // 2 s after the fade-in ended: the fade-out has begun
   EXPECT_LT(group->alpha, 1.0f);
   EXPECT_FALSE(group->interactable);
   engine.time().timeScale = 1.0f;
   Seconds(1.0f);
   EXPECT_TRUE(Hidden());
   EXPECT_EQ(rk::Tween::CountOf(content()), 0);  // the turning stopped with the close
+}
+
+TEST_F(UnlockPopupFixture, WithADurationTheButtonClosesItEarlyAndTheLateCloseIsDropped) {
+  Build(2.0f);
+  popup->OpenObjectPopup(Kind("Slows"));
+  Seconds(1.5f);
+  ASSERT_TRUE(Shown());
+  layout.Get<rk::Button>("unlockButton").Press();
+  EXPECT_FALSE(group->interactable);
+  Seconds(1.1f);
+  EXPECT_TRUE(Hidden());
+  // Opened again before the first opening's stay would have run out: it stays its full time.
+  popup->OpenObjectPopup(Kind("Items"));
+  Seconds(2.5f);  // 1 s fade-in, then 1.5 s of its 2 s stay
+  EXPECT_TRUE(Shown());
+  Seconds(1.6f);
+  EXPECT_TRUE(Hidden());
 }
 
 TEST_F(UnlockPopupFixture, WithNoDurationItStaysOpenUntilTheButtonIsTapped) {
