@@ -149,6 +149,7 @@ void GraphicInputs(auto& in, const Component& c, Kind kind) {
     const auto& t = static_cast<const Text&>(g);
     in.String(t.text);
     in.Number(t.fontSize);
+    in.Number(t.minFontSize);
     in.Pointer(t.font.get());
     in.Number(t.lineSpacing);
     in.Flag(t.richText);

@@ -1,4 +1,5 @@
 #include "engine/ui/Font.h"
+#include "engine/ui/Utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -117,6 +118,18 @@ const Font::Metrics& Font::MetricsOf(char32_t cp) const {
 bool Font::HasGlyph(char32_t cp) const { return stbtt_FindGlyphIndex(&face_->info, static_cast<int>(cp)) != 0; }
 
 float Font::Advance(char32_t cp, float size) const { return MetricsOf(cp).advance * size; }
+
+float Font::Width(std::string_view utf8, float size) const {
+  float width = 0.0f;
+  char32_t previous = 0;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const char32_t cp = utf8::Next(utf8, pos);
+    if (previous != 0) width += Kerning(previous, cp, size);
+    width += Advance(cp, size);
+    previous = cp;
+  }
+  return width;
+}
 
 float Font::Kerning(char32_t left, char32_t right, float size) const {
   const int k = stbtt_GetGlyphKernAdvance(&face_->info, MetricsOf(left).index, MetricsOf(right).index);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +41,9 @@ class Font {
   [[nodiscard]] float Advance(char32_t cp, float size) const;
   [[nodiscard]] float Kerning(char32_t left, char32_t right, float size) const;
   [[nodiscard]] bool HasGlyph(char32_t cp) const;
+  /// The width of one line of plain text (UTF-8, no markup) at a size: the pen's advance with
+  /// kerning. The one measure of a string callers need; shaping can replace it behind this.
+  [[nodiscard]] float Width(std::string_view utf8, float size) const;
 
   /// Where a glyph's distance field sits in the atlas, at kBakeSize.
   struct BakedGlyph {

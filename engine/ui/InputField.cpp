@@ -1,5 +1,6 @@
 #include "engine/ui/InputField.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -33,16 +34,27 @@ std::string InputField::Clean(const std::string& value, int limit) {
   return out;
 }
 
+std::string InputField::Fit(const std::string& value) const {
+  std::string out = Clean(value, characterLimit);
+  const Text* t = textComponent.Get();
+  if (!t) return out;
+  const float size = t->minFontSize > 0.0f ? std::min(t->minFontSize, t->fontSize) : t->fontSize;
+  const float room = t->rectTransform().rect().width - std::max(2.0f, size * 0.06f);
+  const Font& face = t->face();
+  while (!out.empty() && face.Width(out, size) > room) out.erase(utf8::LastStart(out));
+  return out;
+}
+
 void InputField::Awake() {
   if (Text* t = textComponent.Get()) t->richText = false;
-  text_ = Clean(text_, characterLimit);
+  text_ = Fit(text_);
   Refresh();
 }
 
 bool InputField::IsInteractable() const { return interactable && CanvasGroup::AllowsInteraction(gameObject()); }
 
 void InputField::SetTextWithoutNotify(const std::string& value) {
-  text_ = Clean(value, characterLimit);
+  text_ = Fit(value);
   Refresh();
 }
 
@@ -96,7 +108,7 @@ void InputField::Update() {
   const Input& in = Engine::Get().input();
   std::string next = text_;
   const std::string& typed = in.inputString();
-  if (!typed.empty()) next = Clean(text_ + typed, characterLimit);
+  if (!typed.empty()) next = Fit(text_ + typed);
   if (in.GetKeyDownOrRepeat(Key::Backspace) && !next.empty()) next.erase(utf8::LastStart(next));
   if (next != text_) {
     text_ = std::move(next);

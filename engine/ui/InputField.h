@@ -1,7 +1,8 @@
 #pragma once
 /// A one-line text entry: tap to focus, type (the engine's text input), Backspace deletes,
 /// Enter ends the edit and Escape undoes it. Control characters are never stored and the text
-/// is cut at characterLimit characters.
+/// is cut at characterLimit characters, and also where it would no longer fit its label's width
+/// (at the label's smallest size, with the caret).
 #include <string>
 
 #include "engine/core/CallbackList.h"
@@ -51,6 +52,8 @@ class InputField : public Component, public IPointerClickHandler, public ISelect
 
   /// `value` without control characters and cut to `limit` code points (0: no limit).
   [[nodiscard]] static std::string Clean(const std::string& value, int limit);
+  /// `value` cleaned, then cut to the characters that fit the label's width.
+  [[nodiscard]] std::string Fit(const std::string& value) const;
 
  private:
   [[nodiscard]] bool IsInteractable() const;

@@ -14,6 +14,7 @@ Text::Text(const Text& other)
       verticalOverflow(other.verticalOverflow),
       richText(other.richText),
       lineSpacing(other.lineSpacing),
+      minFontSize(other.minFontSize),
       caretVisible(false) {}
 
 Font& Text::face() const { return font ? *font : *Font::Default(); }
@@ -125,52 +126,108 @@ int Text::lineCount() const {
   return static_cast<int>(LayoutFor(wrap ? rectTransform().rect().width : 0.0f).lines.size());
 }
 
-void Text::Populate(UiMesh& mesh, float alpha) {
+float Text::fitScale() const {
+  if (minFontSize <= 0.0f || minFontSize >= fontSize || wrap) return 1.0f;
+  const Rect r = rectTransform().rect();
+  const Layout& layout = LayoutFor(0.0f);
+  float k = 1.0f;
+  if (layout.width > r.width && layout.width > 0.0f) k = std::min(k, r.width / layout.width);
+  if (layout.height > r.height && layout.height > 0.0f) k = std::min(k, r.height / layout.height);
+  return std::max(k, minFontSize / fontSize);
+}
+
+template <typename F>
+void Text::ForEachDrawn(F&& f) const {
   const Rect r = rectTransform().rect();
   const Layout& layout = LayoutFor(wrap ? r.width : 0.0f);
-  Font& f = face();
-  const Mat4 toScreen = transform().localToWorldMatrix();
+  Font& face = this->face();
+  const float fit = fitScale();
   const float hShare = HorizontalShare(alignment);
   const float vShare = VerticalShareFromTop(alignment);
-  float top = r.max().y - (r.height - layout.height) * vShare;
-  const Texture* atlasTexture = nullptr;
-  const float k = 1.0f / Font::kBakeSize;
-
-  float caretX = r.min().x + r.width * hShare, caretBase = top - f.Ascent(fontSize);
-  float caretAscent = f.Ascent(fontSize), caretDescent = f.Descent(fontSize);
+  float top = r.max().y - (r.height - layout.height * fit) * vShare;
+  const float k = fit / Font::kBakeSize;
   for (const Line& line : layout.lines) {
-    const float baseline = top - line.ascent;
-    top -= line.height;
-    if (verticalOverflow == VerticalOverflow::Truncate && baseline + line.descent < r.min().y - 0.5f) break;
-    const float left = r.min().x + (r.width - line.width) * hShare;
-    caretX = left + line.width;
-    caretBase = baseline;
-    caretAscent = line.ascent;
-    caretDescent = line.descent;
-    if (line.count > 0) {
-      const Glyph& last = layout.glyphs[line.first + line.count - 1];
-      caretX = left + last.x + last.advance;
-    }
+    const float baseline = top - line.ascent * fit;
+    top -= line.height * fit;
+    if (verticalOverflow == VerticalOverflow::Truncate && baseline + line.descent * fit < r.min().y - 0.5f) break;
+    float left = r.min().x + (r.width - line.width * fit) * hShare;
+    // A glyph whose picture overhangs its pen box (a J, a Y at the edge) is kept inside the
+    // rectangle when the line's ink fits it.
+    float inkLo = 1e30f, inkHi = -1e30f;
     for (std::size_t i = line.first; i < line.first + line.count; ++i) {
       const Glyph& g = layout.glyphs[i];
-      const Font::BakedGlyph& baked = f.Bake(g.ch.cp);
+      const Font::BakedGlyph& baked = face.Bake(g.ch.cp);
       if (baked.empty) continue;
-      if (!atlasTexture) atlasTexture = f.atlas().get();
       const float s = g.ch.size * k;
-      const float x0 = left + g.x + baked.left * s;
+      const float margin = static_cast<float>(Font::kBakePadding) * s;
+      inkLo = std::min(inkLo, left + g.x * fit + baked.left * s + margin);
+      inkHi = std::max(inkHi, left + g.x * fit + (baked.left + static_cast<float>(baked.width)) * s - margin);
+    }
+    if (inkHi > inkLo && inkHi - inkLo <= r.width) {
+      if (inkLo < r.min().x) left += r.min().x - inkLo;
+      else if (inkHi > r.max().x) left -= inkHi - r.max().x;
+    }
+    f(line, left, baseline, nullptr, nullptr, Vec2(0.0f), Vec2(0.0f), 0.0f);
+    for (std::size_t i = line.first; i < line.first + line.count; ++i) {
+      const Glyph& g = layout.glyphs[i];
+      const Font::BakedGlyph& baked = face.Bake(g.ch.cp);
+      if (baked.empty) continue;
+      const float s = g.ch.size * k;
+      const float x0 = left + g.x * fit + baked.left * s;
       const float y1 = baseline + baked.top * s;
       const Vec2 lo(x0, y1 - static_cast<float>(baked.height) * s);
       const Vec2 hi(x0 + static_cast<float>(baked.width) * s, y1);
-      Vec2 uvLo, uvHi;
-      f.GlyphUv(baked, uvLo, uvHi);
-      Color c = g.ch.hasColor ? g.ch.color : color;
-      c *= tint;
-      c.a *= alpha;
-      mesh.Quad(atlasTexture, true, toScreen, lo, hi, uvLo, uvHi, c);
+      f(line, left, baseline, &g, &baked, lo, hi, s);
     }
   }
+}
+
+std::vector<Rect> Text::GlyphBoxes() const {
+  std::vector<Rect> out;
+  ForEachDrawn([&](const Line&, float, float, const Glyph* g, const Font::BakedGlyph*, Vec2 lo, Vec2 hi, float s) {
+    if (!g) return;
+    const float margin = static_cast<float>(Font::kBakePadding) * s;
+    const Vec2 a = lo + Vec2(margin), b = hi - Vec2(margin);
+    if (b.x > a.x && b.y > a.y) out.push_back(Rect{a.x, a.y, b.x - a.x, b.y - a.y});
+  });
+  return out;
+}
+
+void Text::Populate(UiMesh& mesh, float alpha) {
+  Font& f = face();
+  const Mat4 toScreen = transform().localToWorldMatrix();
+  const Texture* atlasTexture = nullptr;
+  const float fit = fitScale();
+  const Rect r = rectTransform().rect();
+  const float shownSize = fontSize * fit;
+
+  float caretX = r.min().x + r.width * HorizontalShare(alignment), caretBase = r.max().y - f.Ascent(shownSize);
+  float caretAscent = f.Ascent(shownSize), caretDescent = f.Descent(shownSize);
+  const Layout& layout = LayoutFor(wrap ? r.width : 0.0f);
+  ForEachDrawn([&](const Line& line, float left, float baseline, const Glyph* g, const Font::BakedGlyph* baked, Vec2 lo,
+                   Vec2 hi, float) {
+    if (!g) {
+      // A new line: the caret follows its end.
+      caretX = left + line.width * fit;
+      caretBase = baseline;
+      caretAscent = line.ascent * fit;
+      caretDescent = line.descent * fit;
+      if (line.count > 0) {
+        const Glyph& last = layout.glyphs[line.first + line.count - 1];
+        caretX = left + (last.x + last.advance) * fit;
+      }
+      return;
+    }
+    if (!atlasTexture) atlasTexture = f.atlas().get();
+    Vec2 uvLo, uvHi;
+    f.GlyphUv(*baked, uvLo, uvHi);
+    Color c = g->ch.hasColor ? g->ch.color : color;
+    c *= tint;
+    c.a *= alpha;
+    mesh.Quad(atlasTexture, true, toScreen, lo, hi, uvLo, uvHi, c);
+  });
   if (caretVisible) {
-    const float w = std::max(2.0f, fontSize * 0.06f);
+    const float w = std::max(2.0f, shownSize * 0.06f);
     mesh.Quad(nullptr, false, toScreen, Vec2(caretX, caretBase + caretDescent), Vec2(caretX + w, caretBase + caretAscent),
               Vec2(0.0f), Vec2(1.0f), DrawColor(alpha));
   }

@@ -7,6 +7,7 @@
 
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/Rect.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/TextAnchor.h"
 
@@ -32,6 +33,9 @@ class Text : public Graphic {
   VerticalOverflow verticalOverflow = VerticalOverflow::Overflow;
   bool richText = true;
   float lineSpacing = 1.0f;
+  /// Above 0 (and below fontSize): a label that does not wrap shrinks, down to this size, until
+  /// its text fits its rectangle (in width and height); it never grows past fontSize.
+  float minFontSize = 0.0f;
   /// Draws a text caret after the last character (input fields blink it).
   bool caretVisible = false;
 
@@ -42,6 +46,12 @@ class Text : public Graphic {
   [[nodiscard]] Vec2 preferredSize() const override { return {preferredWidth(), preferredHeight()}; }
   /// Number of lines at the current width.
   [[nodiscard]] int lineCount() const;
+  /// The factor (at most 1) that the label's sizes are drawn at: below 1 when minFontSize lets
+  /// a text too big for the rectangle shrink.
+  [[nodiscard]] float fitScale() const;
+  /// The ink box of every glyph as drawn, in the label's local rectangle space (the picture of
+  /// each glyph without its distance-field margin; spaces have none).
+  [[nodiscard]] std::vector<Rect> GlyphBoxes() const;
 
   void Populate(UiMesh& mesh, float alpha) override;
 
@@ -75,6 +85,9 @@ class Text : public Graphic {
     Layout layout;
   };
   void Build(Cache& cache, float maxWidth) const;
+  /// Calls f(glyph, baked, quadMin, quadMax, scale) for every glyph drawn, in local space.
+  template <typename F>
+  void ForEachDrawn(F&& f) const;
 
   mutable Cache wrapped_, unwrapped_;
   mutable std::vector<StyledChar> scratch_;

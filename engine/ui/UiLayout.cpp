@@ -138,7 +138,7 @@ UiElement ReadNode(const DataNode& node, ReadContext& ctx, int depth) {
     n.image = s;
   }
   if (auto txt = node.Optional("text")) {
-    OnlyKeys(*txt, {"text", "fontSize", "color", "align", "wrap", "rich", "font", "raycast"});
+    OnlyKeys(*txt, {"text", "fontSize", "minSize", "color", "align", "wrap", "rich", "font", "raycast"});
     if (n.image) node.Reject("an image or a text, not both on one element (give the text a child)", "text");
     UiTextData s;
     s.text = txt->StringOr("text", "");
@@ -147,6 +147,10 @@ UiElement ReadNode(const DataNode& node, ReadContext& ctx, int depth) {
     s.align = ReadAnchor(*txt, "align", TextAnchor::MiddleCenter);
     s.wrap = txt->BoolOr("wrap", true);
     s.rich = txt->BoolOr("rich", true);
+    if (txt->Has("minSize")) {
+      s.minSize = txt->Float("minSize", 1.0f, s.fontSize);
+      if (s.wrap) txt->Reject("\"wrap\": false with a minSize (a label shrinks to fit on one line)", "minSize");
+    }
     const std::string font = txt->StringOr("font", "bold");
     if (font != "bold" && font != "regular") txt->Fail("bold or regular", "font");
     s.regular = font == "regular";
@@ -256,6 +260,7 @@ GameObject& BuildNode(Engine& engine, const UiElement& element, Transform* paren
     t.alignment = element.text->align;
     t.wrap = element.text->wrap;
     t.richText = element.text->rich;
+    t.minFontSize = element.text->minSize;
     if (element.text->regular) t.font = Font::DefaultRegular();
     t.raycastTarget = element.text->raycast;
   }

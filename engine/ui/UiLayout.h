@@ -20,7 +20,8 @@
 ///     "image": { "sprite": "@disc" or "sprites/ui/x.png", "color": [r, g, b, a], "fill": 1,
 ///                "fillMethod": "horizontal" | "vertical", "fillOrigin": "start" | "end",
 ///                "preserveAspect": false, "raycast": true },
-///     "text": { "text": "...", "fontSize": 60, "color": [...], "align": "MiddleCenter",
+///     "text": { "text": "...", "fontSize": 60, "minSize": 30 (shrinks to fit, needs wrap false),
+///               "color": [...], "align": "MiddleCenter",
 ///               "wrap": true, "rich": true, "font": "bold" | "regular", "raycast": false },
 ///     "group": { "alpha": 1, "interactable": true, "blocksRaycasts": true },
 ///     "button": { } (tints the element's own graphic),
@@ -114,6 +115,7 @@ struct UiImageData {
 struct UiTextData {
   std::string text;
   float fontSize = 48.0f;
+  float minSize = 0.0f;  ///< above 0: the label shrinks down to this size to fit its rectangle
   Color color{1.0f};
   TextAnchor align = TextAnchor::MiddleCenter;
   bool wrap = true;

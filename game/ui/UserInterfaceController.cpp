@@ -77,7 +77,7 @@ void UserInterfaceController::Awake() {
     const GameAssets& assets = GameAssets::Get();
     tutorialGlidingTimeScale = assets.tuning.tutorialGlidingTimeScale;
     userProgression = assets.userProgression;
-    // The screens, bottom to top in the order of their canvases' sorting.
+    // The screens; their files' sorting orders stack them (the pre-race panels over the HUD).
     preGameLayout_ = rk::BuildScreen(engine, assets.screens.preGame);
     hudLayout_ = rk::BuildScreen(engine, assets.screens.hud);
     resultsLayout_ = rk::BuildScreen(engine, assets.screens.results);

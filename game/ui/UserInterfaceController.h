@@ -111,9 +111,12 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   /// The centre of the start control in screen pixels (origin bottom-left), as laid out now;
   /// for drivers that tap it through the input path (--autoplay).
   [[nodiscard]] rk::Vec2 StartControlScreenCentre() const;
-  /// The built pre-race and tutorial screens, for lookups by name (drivers, tests).
+  /// The built screens, for lookups by name (drivers, tests).
   [[nodiscard]] const rk::UiLayout& preGameScreen() const { return preGameLayout_; }
   [[nodiscard]] const rk::UiLayout& tutorialsScreen() const { return tutorialsLayout_; }
+  [[nodiscard]] const rk::UiLayout& hudScreen() const { return hudLayout_; }
+  [[nodiscard]] const rk::UiLayout& resultsScreen() const { return resultsLayout_; }
+  [[nodiscard]] const rk::UiLayout& unlockScreen() const { return unlockLayout_; }
 
   // ---------------------------------------------------------------- HUD (hud)
   Rect countdown;

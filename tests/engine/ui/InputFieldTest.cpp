@@ -72,6 +72,23 @@ TEST_F(InputFieldTest, TypingNeedsFocusAndKeepsOnlyPrintableCharactersUpToTheLim
   EXPECT_EQ(field->text(), "Jos");
 }
 
+TEST_F(InputFieldTest, TextIsAlsoCutWhereItWouldLeaveTheLabel) {
+  field->characterLimit = 24;
+  label->fontSize = 60.0f;
+  label->minFontSize = 40.0f;  // measured at the smallest size the label may shrink to
+  Tap({360.0f, 640.0f});
+  Type(std::string(24, 'W'));
+  const std::size_t kept = field->text().size();
+  EXPECT_GT(kept, 4u);
+  EXPECT_LT(kept, 24u);
+  EXPECT_LE(label->face().Width(field->text(), 40.0f), 600.0f);
+  EXPECT_GT(label->face().Width(field->text() + "W", 40.0f), 600.0f - 2.4f);
+  Type("W");
+  EXPECT_EQ(field->text().size(), kept);  // nothing more fits
+  field->SetText(std::string(30, 'i'));
+  EXPECT_EQ(field->text(), std::string(24, 'i'));  // narrow letters: the count limit holds
+}
+
 TEST_F(InputFieldTest, HoldingBackspaceKeepsDeletingWithTheKeyRepeat) {
   Tap({360.0f, 640.0f});
   Type("Maria");

@@ -95,5 +95,27 @@ TEST_F(UiFixture, LabelsMeasureWrapAndShrinkWithSizeMarkup) {
   EXPECT_EQ(label.lineCount(), 3);
 }
 
+TEST_F(UiFixture, AShrinkingLabelFitsItsRectangleDownToItsSmallestSize) {
+  Text& label = MakeRect("label", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {300, 100}})
+                    .AddComponent<Text>();
+  label.wrap = false;
+  label.fontSize = 80.0f;
+  label.minFontSize = 20.0f;
+  label.text = "$12";
+  EXPECT_EQ(label.fitScale(), 1.0f);  // fits: never grows
+  label.text = "$9999999";
+  const float natural = label.face().Width(label.text, 80.0f);
+  EXPECT_NEAR(label.preferredWidth(), natural, 0.5f);  // the measure the layout uses
+  EXPECT_NEAR(label.fitScale(), 300.0f / natural, 1e-3f);
+  for (const Rect& g : label.GlyphBoxes()) {
+    EXPECT_GE(g.x, -150.5f);
+    EXPECT_LE(g.max().x, 150.5f);
+  }
+  label.text = std::string(40, 'W');
+  EXPECT_FLOAT_EQ(label.fitScale(), 0.25f);  // stops at the smallest size and overflows
+  label.minFontSize = 0.0f;
+  EXPECT_EQ(label.fitScale(), 1.0f);
+}
+
 }  // namespace
 }  // namespace rk::test

@@ -139,6 +139,9 @@ TEST(UiLayoutData, BadScreensAreRefusedNamingTheField) {
       {R"({"children": [ {"name": "a", "input": {"text": "b"}} ]})", "children[0].input"},
       {R"({"children": [ {"name": "a", "button": {}} ]})", "children[0].button"},
       {R"({"children": [ {"name": "a", "pos": [1e9, 0]} ]})", "children[0].pos"},
+      {R"({"children": [ {"name": "a", "text": {"fontSize": 40, "minSize": 20}} ]})", "children[0].text.minSize"},
+      {R"({"children": [ {"name": "a", "text": {"fontSize": 40, "minSize": 50, "wrap": false}} ]})",
+       "children[0].text.minSize"},
       {R"({"children": [ {"name": "a", "children": [ {"name": "b", "template": true} ]} ]})",
        "children[0].children[0].template"},
   };
