@@ -11,6 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
@@ -103,6 +104,12 @@ PresentationTuning PresentationTuning::FromData(const rk::DataNode& root) {
   p.tag.backingColor = t.Color("backingColor");
   p.tag.nameColor = t.Color("nameColor");
   p.tag.playerColor = t.Color("playerColor");
+  p.tag.layout.minScreenHeight = t.Float("minScreenHeight", 0.0f, 0.5f);
+  p.tag.layout.fadeStart = t.Float("fadeStart", 0.0f, 100000.0f);
+  p.tag.layout.fadeEnd = t.Float("fadeEnd", 0.0f, 100000.0f);
+  if (p.tag.layout.fadeEnd <= p.tag.layout.fadeStart) t.Reject("a distance beyond fadeStart", "fadeEnd");
+  p.tag.layout.fadeRate = t.Float("fadeRate", 0.1f, 1000.0f);
+  p.tag.layout.kartExtent = t.Float("kartExtent", 0.0f, 100.0f);
   const rk::DataNode m = root.Child("marker");
   p.marker.size = m.Float("size", 1.0f, 1000.0f);
   p.marker.color = m.Color("color");
@@ -179,6 +186,9 @@ void AddNameTag(rk::Engine& engine, const KartTemplate& kart, bool player, const
   canvas.renderMode = rk::Canvas::RenderMode::WorldSpace;
   rk::RectTransform::Ensure(tag).SetSizeDelta(player ? rk::Vec2(t.playerWidth, t.size.y) : t.size);
   tag.transform().SetLocalScale(rk::Vec3(t.worldScale));
+  rk::CanvasGroup& fade = tag.AddComponent<rk::CanvasGroup>();  // the tag layout fades far or covered tags
+  fade.interactable = false;
+  fade.blocksRaycasts = false;
 
   rk::GameObject& backing = Rect(engine, "Backing", tag);
   backing.GetComponent<rk::RectTransform>()->Stretch();
@@ -232,6 +242,7 @@ void BuildRacerPresentation(rk::Engine& engine, CartManager& roster, const Prese
   overlayCanvas.catchesPointer = false;  // the markers only show where opponents are
   overlay.AddComponent<rk::CanvasScaler>();
   OpponentMarkerSpawner& spawner = overlay.AddComponent<OpponentMarkerSpawner>();
+  overlay.AddComponent<RacerTagLayout>().tuning = tuning.tag.layout;
 
   rk::GameObject& marker = engine.CreateTemplate("Marker");
   rk::RectTransform::Ensure(marker).SetSizeDelta(rk::Vec2(tuning.marker.size));

@@ -18,6 +18,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/ui/TextAsset.h"
+#include "game/presentation/RacerTagLayout.h"
 
 namespace rk {
 class DataNode;
@@ -51,6 +52,7 @@ struct NameTagTuning {
   rk::Color backingColor{0.06f, 0.07f, 0.12f, 0.7f};
   rk::Color nameColor{1.0f};
   rk::Color playerColor{1.0f, 0.88f, 0.3f, 1.0f};
+  TagLayoutTuning layout;  ///< readable size, fading and keeping clear of the player
 };
 
 struct MarkerTuning {

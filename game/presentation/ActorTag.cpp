@@ -49,6 +49,7 @@ void ActorTag::Awake() {
       }
   }
   if (rk::Rigidbody* body = BodyOf(cart.Get())) offset_ = transform().position() - body->gameObject().transform().position();
+  baseScale_ = transform().localScale().x;
   SetTags();
   ToggleDisplays(true);
 }
@@ -65,7 +66,8 @@ void ActorTag::SetTags() {
     std::erase_if(lines, [](const std::string& l) { return l.empty(); });
     if (!lines.empty()) {
       actorName = lines[static_cast<std::size_t>(random.Range(0, static_cast<int>(lines.size())))];
-      if (rk::Text* label = actorNameText.Get()) label->text = ShortString(actorName, kLabelLength);
+      if (rk::Text* label = actorNameText.Get())
+        label->text = FitWidth(ShortString(actorName, kLabelLength), *label, label->rectTransform().rect().width);
     }
   }
   const std::vector<rk::SpritePtr> flags = rk::Resources::LoadSprites(kFlagsFolder);
@@ -79,11 +81,35 @@ void ActorTag::ToggleDisplays(bool active) {
   if (rk::UiImage* image = actorCountryImage.Get()) image->gameObject().SetActive(active);
 }
 
+namespace {
+constexpr const char* kEllipsis = "\u2026";
+}
+
 std::string ActorTag::ShortString(const std::string& value, int maxLength) {
   if (value.empty() || maxLength < 0) return value;
   std::size_t pos = 0;
   for (int n = 0; n < maxLength && pos < value.size(); ++n) (void)rk::utf8::Next(value, pos);
-  return pos >= value.size() ? value : value.substr(0, pos);
+  if (pos >= value.size()) return value;
+  if (maxLength == 0) return std::string();
+  std::string kept = value.substr(0, pos);
+  kept.erase(rk::utf8::LastStart(kept));  // room for the ellipsis
+  while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+  return kept + kEllipsis;
+}
+
+std::string ActorTag::FitWidth(const std::string& value, const rk::Text& label, float width) {
+  const rk::Font& face = label.face();
+  if (width <= 0.0f || face.Width(value, label.fontSize) <= width) return value;
+  std::string kept = value;
+  const std::string ellipsis = kEllipsis;
+  if (kept.size() >= ellipsis.size() && kept.compare(kept.size() - ellipsis.size(), ellipsis.size(), ellipsis) == 0)
+    kept.resize(kept.size() - ellipsis.size());
+  while (!kept.empty()) {
+    kept.erase(rk::utf8::LastStart(kept));
+    while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+    if (face.Width(kept + ellipsis, label.fontSize) <= width) break;
+  }
+  return kept + ellipsis;
 }
 
 // Set once a frame, after the karts and the camera have moved and just before the frame is

@@ -1,6 +1,7 @@
 // The floating name label and country flag above a kart, turned parallel to the screen. The
-// player's reads "YOU"; an opponent's takes a random name from the names list (cut to 15
-// characters on the label, kept whole for the standings) and a random flag.
+// player's reads "YOU"; an opponent's takes a random name from the names list (on the label cut
+// to 15 characters, and to the label's width, ending with an ellipsis; kept whole for the
+// standings) and a random flag.
 #pragma once
 #include <string>
 
@@ -35,19 +36,24 @@ class ActorTag : public rk::Component {
   void SetTags();
   void ToggleDisplays(bool active);
   /// `value` itself when it is empty or at most `maxLength` characters long, else its first
-  /// `maxLength` characters (whole UTF-8 characters, never part of one).
+  /// `maxLength` - 1 characters and an ellipsis (whole UTF-8 characters, never part of one).
   [[nodiscard]] static std::string ShortString(const std::string& value, int maxLength);
+  /// `value` cut, with an ellipsis, until it fits `width` in the label's face at its size.
+  [[nodiscard]] static std::string FitWidth(const std::string& value, const rk::Text& label, float width);
 
   [[nodiscard]] const rk::Vec3& offset() const { return offset_; }
+  /// The tag's local scale as built (the layout grows far tags from it).
+  [[nodiscard]] float baseScale() const { return baseScale_; }
+  /// Over the kart's body, parallel to the main camera's view.
+  void Follow();
 
   void Awake() override;
   void LateUpdate() override;
   void Visit(rk::FieldVisitor& v) override { v(cart, actorCountryImage, actorNameText); }
 
  private:
-  /// Over the kart's body, parallel to the main camera's view.
-  void Follow();
   rk::Vec3 offset_{0.0f};
+  float baseScale_ = 1.0f;
 };
 
 }  // namespace game

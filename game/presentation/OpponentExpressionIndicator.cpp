@@ -14,23 +14,19 @@
 namespace game {
 
 OpponentExpressionIndicator::Placement OpponentExpressionIndicator::Place(rk::Vec3 s, const rk::Vec2& screen) {
-  if (s.z > 0.0f && s.x > 0.0f && s.x < screen.x && s.y > 0.0f && s.y < screen.y) return {rk::Vec2(s.x, s.y), std::nullopt};
-  if (s.z < 0.0f) s = -s;  // behind the camera the projection comes out mirrored
-  const rk::Vec3 c(screen.x * 0.5f, screen.y * 0.5f, 0.0f);
-  const rk::Vec3 p = s - c;
+  if (s.z > 0.0f && s.x > 0.0f && s.x < screen.x && s.y > 0.0f && s.y < screen.y) return {};  // seen: no marker
+  const rk::Vec2 c = screen * 0.5f;
+  rk::Vec2 p = rk::Vec2(s.x, s.y) - c;
+  // Behind the camera the projection comes out mirrored about the screen's centre.
+  if (s.z < 0.0f) p = -p;
+  if (std::fabs(p.x) < 1e-3f && std::fabs(p.y) < 1e-3f) p = rk::Vec2(0.0f, -1.0f);  // straight behind: below
+  // Out from the centre toward the kart, to where that line meets the edge box.
+  const rk::Vec2 b = c * kEdgeBox;
+  const float tx = std::fabs(p.x) > 1e-6f ? b.x / std::fabs(p.x) : 1e30f;
+  const float ty = std::fabs(p.y) > 1e-6f ? b.y / std::fabs(p.y) : 1e30f;
+  const rk::Vec2 e = p * std::min(tx, ty);
   const float angle = std::atan2(p.y, p.x) - rk::kPi * 0.5f;
-  const float co = std::cos(angle), si = std::sin(angle);
-  const rk::Vec3 q = c + rk::Vec3(-150.0f * si, 150.0f * co, 0.0f);
-  const rk::Vec3 b = c * 0.9f;  // the edge box, about the centre
-  const float m = co / -si;
-  const float y = co > 0.0f ? b.y : -q.y;
-  rk::Vec3 e(y / m, y, 0.0f);
-  if (e.x > b.x)
-    e = rk::Vec3(b.x, m * b.x, 0.0f);
-  else if (e.x < -b.x)
-    e = rk::Vec3(-b.x, -m * b.x, 0.0f);
-  const rk::Vec3 at = e + c;
-  return {rk::Vec2(at.x, at.y), angle * rk::kRad2Deg};
+  return {true, c + e, angle * rk::kRad2Deg};
 }
 
 void OpponentExpressionIndicator::Start() { rectTransform_ = &rk::RectTransform::Ensure(gameObject()); }
@@ -42,18 +38,21 @@ void OpponentExpressionIndicator::Update() {
   const Cart* cart = opponent ? opponent->gameObject().GetComponent<Cart>() : nullptr;
   const rk::Rigidbody* body = cart ? cart->rigidbody.Get() : nullptr;
   // A knocked-out opponent (its kart hidden) or one that is gone has no marker.
-  const bool shown = body && (!cart->cartVisuals || cart->cartVisuals->activeSelf());
+  bool shown = body && (!cart->cartVisuals || cart->cartVisuals->activeSelf());
+  // Where it sits on the screen matters only to a picture someone sees.
+  Placement place;
+  if (shown && camera && rect && gameObject().engine().presenting()) {
+    const rk::Screen& screen = gameObject().engine().screen();
+    const rk::Vec3 s = camera->WorldToScreenPoint(body->gameObject().transform().position());
+    place = Place(s, rk::Vec2(static_cast<float>(screen.width), static_cast<float>(screen.height)));
+    shown = place.visible;  // an opponent in view carries its own name tag
+  }
   for (rk::Transform* child : transform().children())
     if (child->gameObject().activeSelf() != shown) child->gameObject().SetActive(shown);
-  // Where it sits on the screen matters only to a picture someone sees.
-  if (!shown || !camera || !rect || !gameObject().engine().presenting()) return;
-  const rk::Screen& screen = gameObject().engine().screen();
-  const rk::Vec3 s = camera->WorldToScreenPoint(body->gameObject().transform().position());
-  const Placement place = Place(s, rk::Vec2(static_cast<float>(screen.width), static_cast<float>(screen.height)));
+  if (!shown || !place.visible) return;
   rk::Transform& t = rect->transform();
   t.SetPosition(rk::Vec3(place.position, t.position().z));
-  // On screen the marker points down at the opponent from above it.
-  t.SetRotation(rk::Euler(rk::Vec3(0.0f, 0.0f, place.angleDegrees.value_or(180.0f))));
+  t.SetRotation(rk::Euler(rk::Vec3(0.0f, 0.0f, place.angleDegrees)));
 }
 
 }  // namespace game

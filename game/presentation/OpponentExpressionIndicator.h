@@ -1,9 +1,8 @@
 #pragma once
-// A marker on the screen for one opponent: over it while it is on screen, otherwise held to the
-// screen's edge and turned to point toward it. Lives on a screen-space canvas, in pixels. Its
-// children (the artwork) hide while the opponent is knocked out.
-#include <optional>
-
+// A marker on the screen for one opponent out of view: held to the screen's edge where the line
+// from the centre toward the opponent meets it, and turned to point toward it. While the
+// opponent is in view (its name tag shows it) and while it is knocked out the marker's children
+// (the artwork) hide. Lives on a screen-space canvas, in pixels.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
@@ -21,12 +20,15 @@ class OpponentExpressionIndicator : public rk::Component {
  public:
   rk::Ref<OpponentCartController> target;
 
+  /// Share of the half-screen, about the centre, of the box the markers cling to.
+  static constexpr float kEdgeBox = 0.9f;
   /// Where the marker goes for a screen point `s` of the target (pixels, z the depth) on a
-  /// screen of `screen` pixels, and its turn in degrees about the view axis when it clings to
-  /// the edge (none while the target is on screen).
+  /// screen of `screen` pixels, and its turn in degrees about the view axis; not visible while
+  /// the target is on screen.
   struct Placement {
+    bool visible = false;
     rk::Vec2 position{0.0f};
-    std::optional<float> angleDegrees;
+    float angleDegrees = 0.0f;
   };
   [[nodiscard]] static Placement Place(rk::Vec3 s, const rk::Vec2& screen);
 

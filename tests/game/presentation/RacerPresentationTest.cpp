@@ -1,16 +1,20 @@
 // The leader's crown, the racers' name tags and the opponents' edge markers.
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../KartFixture.h"
+#include "engine/core/Data.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/Utf8.h"
+#include "engine/ui/RectTransform.h"
 #include "game/content/PresentationTemplates.h"
 #include "game/presentation/ActorTag.h"
 #include "game/presentation/Crown.h"
 #include "game/presentation/OpponentExpressionIndicator.h"
+#include "game/presentation/RacerTagLayout.h"
 
 namespace game::test {
 namespace {
@@ -91,13 +95,17 @@ TEST_F(CrownTest, APlayerLeadingAloneForcesNoCatchUp) {
 
 class ActorTagTest : public KartFixture {
  protected:
+  static constexpr float kLabelWidth = 374.0f;  // the opponents' label, right of the flag
   /// A tag hung under the kart's visuals, as the kart templates hang it.
   ActorTag& TagOn(Cart& cart, const std::string& names) {
     rk::GameObject& go = engine.CreateObject("NameTag", &cart.cartVisuals->transform());
     go.transform().SetLocalPosition(rk::Vec3(0.0f, 2.5f, 0.0f));
     rk::GameObject& label = engine.CreateObject("Name", &go.transform());
+    rk::RectTransform::Ensure(label).SetSizeDelta(rk::Vec2(kLabelWidth, 84.0f));
     rk::Text& text = label.AddComponent<rk::Text>();
     text.text = "authored";
+    text.fontSize = 44.0f;
+    text.wrap = false;
     rk::GameObject& flag = engine.CreateObject("Flag", &go.transform());
     rk::UiImage& image = flag.AddComponent<rk::UiImage>();
     ActorTag& tag = go.AddComponent<ActorTag>();
@@ -109,15 +117,22 @@ class ActorTagTest : public KartFixture {
   }
 };
 
-TEST_F(ActorTagTest, OpponentsGetAWholeNameAFifteenCharacterLabelAndAFlag) {
+TEST_F(ActorTagTest, OpponentsGetAWholeNameAShortenedLabelThatFitsAndAFlag) {
   Cart& opponent = SpawnKart<OpponentCartController>(rk::Vec3(0.0f, 0.0f, 10.0f));
   // The list ends with a line break: its empty last line is never a name.
   for (int i = 0; i < 20; ++i) {
     ActorTag& tag = TagOn(opponent, "Ottilie Fairweather-Grange\n");
     EXPECT_EQ(tag.actorName, "Ottilie Fairweather-Grange");
-    EXPECT_EQ(tag.actorNameText->text, "Ottilie Fairwea");
+    const std::string& shown = tag.actorNameText->text;
+    EXPECT_EQ(shown.rfind("Ottilie Fair", 0), 0u) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026") << shown;
+    EXPECT_LE(tag.actorNameText->face().Width(shown, 44.0f), kLabelWidth);
     ASSERT_TRUE(tag.actorCountryImage->sprite);
   }
+  // Cut by width too: fifteen wide letters do not fit, so fewer show, with the ellipsis.
+  ActorTag& wide = TagOn(opponent, std::string(15, 'W') + "\n");
+  EXPECT_LT(wide.actorNameText->text.size(), 15u);
+  EXPECT_LE(wide.actorNameText->face().Width(wide.actorNameText->text, 44.0f), kLabelWidth);
   ActorTag& tag = TagOn(opponent, "Bo\n");
   EXPECT_EQ(tag.actorNameText->text, "Bo");
   EXPECT_NEAR(tag.offset().y, 2.5f, 1e-4f);
@@ -140,50 +155,50 @@ TEST(ActorTag, ShortStringCountsWholeCharacters) {
       {"", 15, ""},
       {"Nell", 15, "Nell"},
       {"Percival Quattl", 15, "Percival Quattl"},  // exactly 15
-      {"Percival Quattlebaum", 15, "Percival Quattl"},
-      {"Maximiliana Überholer", 15, "Maximiliana Übe"},
-      {"Maximiliana Überholer", 13, "Maximiliana Ü"},  // the two-byte letter whole or not at all
-      {"ÓÓÓÓÓÓÓÓÓÓÓÓÓÓÓÓ", 15, "ÓÓÓÓÓÓÓÓÓÓÓÓÓÓÓ"},
+      {"Percival Quattlebaum", 15, "Percival Quatt\u2026"},  // longer: 14 and an ellipsis
+      {"Maximiliana Überholer", 15, "Maximiliana Üb\u2026"},
+      {"Maximiliana Überholer", 14, "Maximiliana Ü\u2026"},  // the two-byte letter whole or not at all
+      {"Maximiliana Überholer", 13, "Maximiliana\u2026"},    // no space before the ellipsis
+      {"ÓÓÓÓÓÓÓÓÓÓÓÓÓÓÓÓ", 15, "ÓÓÓÓÓÓÓÓÓÓÓÓÓÓ\u2026"},
       {"Zoë", 3, "Zoë"},
   };
   for (const auto& c : cases) EXPECT_EQ(ActorTag::ShortString(c.value, c.max), c.expected) << c.value;
 }
 
-TEST(OpponentExpressionIndicator, OnScreenItSitsOnTheOpponentElseOnTheEdgePointingAtIt) {
+TEST(OpponentExpressionIndicator, OnlyAnOpponentOutOfViewHasAMarkerOnTheEdgeTowardIt) {
   const rk::Vec2 screen(720.0f, 1280.0f);
   using P = OpponentExpressionIndicator;
-  const P::Placement on = P::Place(rk::Vec3(100.0f, 200.0f, 5.0f), screen);
-  EXPECT_EQ(on.position, rk::Vec2(100.0f, 200.0f));
-  EXPECT_FALSE(on.angleDegrees);
+  EXPECT_FALSE(P::Place(rk::Vec3(100.0f, 200.0f, 5.0f), screen).visible);  // in view: its tag shows it
 
   const struct {
     rk::Vec3 s;
     rk::Vec2 position;
     float angle;
   } edges[] = {
-      {{360.0f, 5000.0f, 10.0f}, {360.0f, 1216.0f}, 0.0f},    // above: the box's top edge
-      {{2000.0f, 640.0f, 10.0f}, {684.0f, 640.0f}, -90.0f},   // right: the box's side
-      {{360.0f, -3000.0f, 10.0f}, {360.0f, 150.0f}, -180.0f},  // below: 150 up from the bottom
-      {{-4000.0f, 640.0f, 10.0f}, {36.0f, 640.0f}, 90.0f},    // left
+      {{360.0f, 5000.0f, 10.0f}, {360.0f, 1216.0f}, 0.0f},     // above: the box's top edge
+      {{2000.0f, 640.0f, 10.0f}, {684.0f, 640.0f}, -90.0f},    // right: the box's side
+      {{360.0f, -3000.0f, 10.0f}, {360.0f, 64.0f}, -180.0f},   // below: the box's bottom edge
+      {{-4000.0f, 640.0f, 10.0f}, {36.0f, 640.0f}, 90.0f},     // left
+      {{1080.0f, 1920.0f, 10.0f}, {684.0f, 1216.0f}, -29.3578f},  // up-right: the corner on that line
+      {{1000.0f, 900.0f, 10.0f}, {684.0f, 771.625f}, -67.8906f},  // just off the right: near its height
   };
   for (const auto& e : edges) {
     const P::Placement p = P::Place(e.s, screen);
+    ASSERT_TRUE(p.visible) << e.s.x << "," << e.s.y;
     EXPECT_NEAR(p.position.x, e.position.x, 1e-2f) << e.s.x << "," << e.s.y;
     EXPECT_NEAR(p.position.y, e.position.y, 1e-2f) << e.s.x << "," << e.s.y;
-    ASSERT_TRUE(p.angleDegrees);
-    EXPECT_NEAR(*p.angleDegrees, e.angle, 1e-3f);
+    EXPECT_NEAR(p.angleDegrees, e.angle, 1e-3f) << e.s.x << "," << e.s.y;
   }
 
-  // Straight behind the camera the projection is mirrored first: a point that would read as on
-  // screen goes to the edge on the other side.
-  const P::Placement behind = P::Place(rk::Vec3(100.0f, 200.0f, -5.0f), screen);
-  const P::Placement mirrored = P::Place(rk::Vec3(-100.0f, -200.0f, 5.0f), screen);
-  ASSERT_TRUE(behind.angleDegrees);
-  EXPECT_EQ(behind.position, mirrored.position);
-  EXPECT_EQ(*behind.angleDegrees, *mirrored.angleDegrees);
-  // Its mirror (-100, -200) lies down-left of the screen: the marker clings to that corner.
-  EXPECT_LT(behind.position.x, 100.0f);
-  EXPECT_LT(behind.position.y, 200.0f);
+  // Behind the camera the projection is mirrored about the centre: a kart behind and to the
+  // right, which projects to the left, gets its marker on the right.
+  const P::Placement behind = P::Place(rk::Vec3(100.0f, 600.0f, -5.0f), screen);
+  ASSERT_TRUE(behind.visible);
+  EXPECT_NEAR(behind.position.x, 684.0f, 1e-2f);
+  EXPECT_GT(behind.position.y, 640.0f);
+  const P::Placement straightBehind = P::Place(rk::Vec3(360.0f, 640.0f, -5.0f), screen);
+  ASSERT_TRUE(straightBehind.visible);
+  EXPECT_NEAR(straightBehind.position.y, 64.0f, 1e-2f);  // below the kart, on the bottom edge
 }
 
 TEST(PresentationTuning, TheNamesListIsCheckedNamingFileAndLine) {
@@ -210,6 +225,38 @@ TEST(PresentationTuning, TheNamesListIsCheckedNamingFileAndLine) {
   std::erase_if(lines, [](const std::string& l) { return l.empty(); });
   EXPECT_EQ(lines.size(), 60u);
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return rk::utf8::Length(l) > 15; }));
+}
+
+TEST(RacerTagLayout, FarTagsGrowToStayReadableAndFadeOut) {
+  RacerTagLayout layout;
+  layout.tuning.minScreenHeight = 0.025f;
+  layout.tuning.fadeStart = 50.0f;
+  layout.tuning.fadeEnd = 80.0f;
+  const struct {
+    float distance, alpha;
+  } fades[] = {{5.0f, 1.0f}, {50.0f, 1.0f}, {65.0f, 0.5f}, {80.0f, 0.0f}, {200.0f, 0.0f}};
+  for (const auto& f : fades) EXPECT_NEAR(layout.DistanceAlpha(f.distance), f.alpha, 1e-5f) << f.distance;
+
+  // 84 canvas units tall at 0.0065 world units each: 0.546 world units. Through a 60 degree view
+  // the screen shows 2 d tan(30) world units, so near it keeps its built scale, far it grows to
+  // take 2.5 % of the screen's height.
+  const float base = 0.0065f;
+  EXPECT_FLOAT_EQ(layout.ReadableScale(base, 84.0f, 5.0f, 60.0f), base);
+  const float far = layout.ReadableScale(base, 84.0f, 60.0f, 60.0f);
+  EXPECT_NEAR(84.0f * far / (2.0f * 60.0f * std::tan(30.0f * rk::kDeg2Rad)), 0.025f, 1e-5f);
+  EXPECT_GT(far, base);
+}
+
+TEST(PresentationTuning, TheTagLayoutIsChecked) {
+  rk::DataFile file = rk::DataFile::Load(std::filesystem::path(RAMKART_ASSET_DIR) / "presentation.json");
+  nlohmann::json root = file.root().json();
+  root["tag"]["fadeEnd"] = root["tag"]["fadeStart"];
+  try {
+    (void)PresentationTuning::FromData(rk::DataFile::Parse(root.dump(), "presentation.json").root());
+    ADD_FAILURE() << "accepted a fade that ends where it starts";
+  } catch (const rk::DataError& e) {
+    EXPECT_NE(std::string(e.what()).find("tag.fadeEnd"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace
