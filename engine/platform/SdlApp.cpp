@@ -12,6 +12,7 @@
 #include "engine/platform/Signals.h"
 #include "engine/platform/SdlInputMapper.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/render/FramesInFlight.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -131,6 +132,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
   Clock::time_point nextFrame = runStart;  ///< when the next frame is due; steps by exact periods
   double workSeconds = 0.0;
   SteadyFrameWork steady;
+  FramesInFlight inFlight;  // bounds what the driver queues (and the memory it holds for it)
   bool running = true;
   int status = 0;
   while (running) {
@@ -168,6 +170,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     if (lastFrame && !options.screenshotPath.empty())
       screenshot = Image::FromFramebuffer(renderer.viewportWidth(), renderer.viewportHeight());
     SDL_GL_SwapWindow(window.window());
+    inFlight.EndFrame();
     const double frameWork = std::chrono::duration<double>(Clock::now() - frameStart).count();
     workSeconds += frameWork;
     steady.End(engine, frameWork * 1000.0);
@@ -221,6 +224,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     std::fprintf(stderr, "stats: steady work %.3f ms on average, leaving out %lld load frames\n", stats_.steadyWorkMs,
                 steady.loadFrames());
   }
+  inFlight.Release();
   renderer.ReleaseGpuResources();
   engine.SetRenderEnabled(false);
   return status;
