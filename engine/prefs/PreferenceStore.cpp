@@ -183,11 +183,12 @@ PreferenceStore::Loaded PreferenceStore::LoadText(const fs::path& from, const st
     if (!v->is_number_integer() || v->get<std::int64_t>() < 1) {
       problems.push_back("version: expected a whole number from 1");
     } else if (v->get<std::int64_t>() > kSaveVersion) {
-      newerVersion_ = from.filename().string() + " was written by a newer version of the game (save version " +
-                      std::to_string(v->get<std::int64_t>()) + "); it is left as it is";
+      newerVersion_ = file_.string() + ": written by a newer version of the game (save version " +
+                      std::to_string(v->get<std::int64_t>()) + "), so it is not replaced";
     }
   }
-  for (auto it = doc.begin(); it != doc.end(); ++it)
+  // A newer version may well add sections; its file is never written over, so nothing is lost.
+  for (auto it = doc.begin(); it != doc.end() && !newerVersion_; ++it)
     if (it.key() != "version" && it.key() != "ints" && it.key() != "floats" && it.key() != "strings")
       problems.push_back(it.key() + ": not a section this version reads");
   auto section = [&](const char* name, Value::Type type) {
@@ -237,8 +238,8 @@ PreferenceStore::Loaded PreferenceStore::LoadText(const fs::path& from, const st
   section("floats", Value::Type::Float);
   section("strings", Value::Type::String);
   if (newerVersion_)
-    std::fprintf(stderr, "ramkart: save file %s: %s; progress made now cannot be saved\n", from.c_str(),
-                 newerVersion_->c_str());
+    std::fprintf(stderr, "ramkart: save file %s was written by a newer version of the game; it is left as it is and progress made now cannot be saved\n",
+                 from.c_str());
   if (problems.empty()) return Loaded::Clean;
 
   // Keep everything else; the next save writes it back without the bad keys.
@@ -280,8 +281,9 @@ bool PreferenceStore::ClampInt(const std::string& key, int lo, int hi) {
   const int now = std::clamp(was, lo, hi);
   if (now == was) return false;
   it->second.i = now;
-  std::fprintf(stderr, "ramkart: save file %s: %s was %d, outside %d..%d; set to %d\n", file_.c_str(), key.c_str(), was, lo,
-               hi, now);
+  const std::string range = hi == std::numeric_limits<int>::max() ? "below " + std::to_string(lo)
+                                                                 : "outside " + std::to_string(lo) + ".." + std::to_string(hi);
+  std::fprintf(stderr, "ramkart: save file %s: %s was %d, %s; set to %d\n", file_.c_str(), key.c_str(), was, range.c_str(), now);
   KeepLoadedCopy();
   return true;
 }
@@ -293,8 +295,10 @@ bool PreferenceStore::ClampDouble(const std::string& key, double lo, double hi) 
   const double now = std::clamp(was, lo, hi);
   if (now == was) return false;
   it->second.f = now;
-  std::fprintf(stderr, "ramkart: save file %s: %s was %s, outside %s..%s; set to %s\n", file_.c_str(), key.c_str(),
-               Number(was).c_str(), Number(lo).c_str(), Number(hi).c_str(), Number(now).c_str());
+  const std::string range = hi == std::numeric_limits<double>::max() ? "below " + Number(lo)
+                                                                    : "outside " + Number(lo) + ".." + Number(hi);
+  std::fprintf(stderr, "ramkart: save file %s: %s was %s, %s; set to %s\n", file_.c_str(), key.c_str(), Number(was).c_str(),
+               range.c_str(), Number(now).c_str());
   KeepLoadedCopy();
   return true;
 }
