@@ -312,9 +312,11 @@ void PreferenceStore::SaveFailed(const std::string& error) {
 void PreferenceStore::SetStorageError(std::optional<std::string> error) {
   if (error) {
     SaveFailed(*error);
-  } else if (saveError_) {
+    storageError_ = true;
+  } else if (storageError_) {
     std::fprintf(stderr, "ramkart: progress is saved again\n");
     saveError_.reset();
+    storageError_ = false;
   }
 }
 
@@ -356,8 +358,12 @@ bool PreferenceStore::Save() {
   }
   goodText_ = text;
   dirty_ = false;
-  if (saveError_) std::fprintf(stderr, "ramkart: progress is saved again\n");
-  saveError_.reset();
+  // Behind a lasting storage that refused the last write, the file alone is not yet a save that
+  // lasts: the storage's next answer says.
+  if (!storageError_) {
+    if (saveError_) std::fprintf(stderr, "ramkart: progress is saved again\n");
+    saveError_.reset();
+  }
   if (onSaved) onSaved();
   return true;
 }

@@ -112,6 +112,7 @@ class PreferenceStore {
   std::optional<std::string> goodText_;     ///< the text of the good save now in the file
   std::optional<std::string> newerVersion_; ///< why saves may not replace the file
   std::optional<std::string> saveError_;
+  bool storageError_ = false;  ///< saveError_ came from the lasting storage behind the file
   bool recovered_ = false;
 };
 
