@@ -74,6 +74,8 @@ class PreferenceStore {
   void SetStorageError(std::optional<std::string> error);
   /// Where the previous good save is kept.
   [[nodiscard]] std::filesystem::path backupFile() const;
+  /// The file was written by a newer version of the game: it is never written over.
+  [[nodiscard]] bool writtenByNewerVersion() const { return newerVersion_.has_value(); }
   /// The save was recovered from the backup at start-up.
   [[nodiscard]] bool recovered() const { return recovered_; }
 
