@@ -83,6 +83,7 @@ void UserInterfaceController::Awake() {
     resultsLayout_ = rk::BuildScreen(engine, assets.screens.results);
     tutorialsLayout_ = rk::BuildScreen(engine, assets.screens.tutorials);
     unlockLayout_ = rk::BuildScreen(engine, assets.screens.unlock);
+    noticeLayout_ = rk::BuildScreen(engine, assets.screens.notice);
     BindFlow();
     BindHud();
     BindShop();
