@@ -44,7 +44,6 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   a.kartLooks = KartLooksTuning::FromData(rk::DataFile::Load(dir / "kartlooks.json").root());
   const rk::DataFile lighting = rk::DataFile::Load(dir / "lighting.json");
   a.lighting.sunColor = rk::Gradient::FromData(lighting.root().Child("sunColor"));
-  a.lighting.fogColor = rk::Gradient::FromData(lighting.root().Child("fogColor"));
   a.presentation = PresentationTuning::Load(dir);
   Storage() = std::move(a);
 }

@@ -27,10 +27,9 @@ struct GameTuning {
   float tutorialGlidingTimeScale = 0.25f;  ///< time scale while a tutorial is open
 };
 
-/// Day-to-night colours of the sun and the fog, from assets/lighting.json.
+/// Day-to-night colour of the sun, from assets/lighting.json (each level brings its own fog).
 struct LightingTuning {
   rk::Gradient sunColor;
-  rk::Gradient fogColor;
 };
 
 struct GameAssets {
