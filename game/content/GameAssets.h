@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/Gradient.h"
+#include "game/content/Difficulty.h"
 #include "game/content/Autoplay.h"
 #include "game/content/CameraRig.h"
 #include "game/content/KartLooks.h"
@@ -39,6 +40,7 @@ struct GameAssets {
   RosterTuning roster;
   AutoplayTuning autoplay;
   RacerTuning racers;  ///< the karts' driving, gliding and sound, from racers.json
+  std::shared_ptr<const DifficultyTuning> difficulty;  ///< the opponents over the saved level, difficulty.json
   KartLooksTuning kartLooks;
   LightingTuning lighting;
   LevelCatalogue levels;
