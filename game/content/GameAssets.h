@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/Gradient.h"
+#include "game/content/Difficulty.h"
 #include "game/content/Autoplay.h"
 #include "game/content/CameraRig.h"
 #include "game/content/KartLooks.h"
@@ -27,10 +28,9 @@ struct GameTuning {
   float tutorialGlidingTimeScale = 0.25f;  ///< time scale while a tutorial is open
 };
 
-/// Day-to-night colours of the sun and the fog, from assets/lighting.json.
+/// Day-to-night colour of the sun, from assets/lighting.json (each level brings its own fog).
 struct LightingTuning {
   rk::Gradient sunColor;
-  rk::Gradient fogColor;
 };
 
 struct GameAssets {
@@ -40,6 +40,7 @@ struct GameAssets {
   RosterTuning roster;
   AutoplayTuning autoplay;
   RacerTuning racers;  ///< the karts' driving, gliding and sound, from racers.json
+  std::shared_ptr<const DifficultyTuning> difficulty;  ///< the opponents over the saved level, difficulty.json
   KartLooksTuning kartLooks;
   LightingTuning lighting;
   LevelCatalogue levels;

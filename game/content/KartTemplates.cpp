@@ -313,6 +313,7 @@ KartTemplate BuildOpponentKartTemplate(rk::Engine& engine, const GameAssets& ass
   o.killBounceDuration = v.killBounceDuration;
   o.killBounceVelocitySlopeStart = v.killBounceVelocitySlopeStart;
   o.killBounceVelocitySlopeEnd = v.killBounceVelocitySlopeEnd;
+  o.difficulty = assets.difficulty;
 
   k.trackRelay->onCollisionEnter.Bind(o, &CartController::OnLandingCollisionEnter);
   k.proximityRelay->onTriggerEnter.Bind(o, &OpponentCartController::OnPlayerTriggerEnter);

@@ -487,8 +487,7 @@ PlayableLevel MakePlayable(const LevelData& data, GameObject& level, GameObject&
   p.skyboxNight = SkyMaterial(data.look.skyboxNight);
   p.clearColor = data.look.clearColor;
   p.fogEnabled = data.look.fogEnabled;
-  p.fogColorDay = data.look.fogColorDay;
-  p.fogColorNight = data.look.fogColorNight;
+  p.fogColor = rk::Gradient::TwoColor(data.look.fogColorDay, data.look.fogColorNight);
   p.fogStartDistance = data.look.fogStartDistance;
   p.fogEndDistance = data.look.fogEndDistance;
   return p;

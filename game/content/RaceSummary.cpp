@@ -8,6 +8,8 @@
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
 #include "game/core/GameState.h"
+#include "game/core/LevelController.h"
+#include "game/core/LevelManager.h"
 #include "game/progression/UserProgression.h"
 #include "game/racers/PlayerCartController.h"
 #include "game/ui/UserInterfaceController.h"
@@ -25,6 +27,7 @@ std::string Fixed(double v, int decimals) { return rk::FixedText(v, decimals); }
 std::string FormatRaceSummary(const RaceSummary& s) {
   std::string line = "{\"race\":" + std::to_string(s.race);
   line += ",\"level\":" + std::to_string(s.level);
+  line += ",\"track\":\"" + s.track + "\"";
   line += std::string(",\"result\":\"") + (s.won ? "won" : "lost") + "\"";
   line += ",\"place\":" + std::to_string(s.place);
   line += ",\"karts\":" + std::to_string(s.karts);
@@ -85,6 +88,11 @@ void RaceReporter::OnEnded() {
   rk::Engine& engine = gameObject().engine();
   RaceSummary s;
   s.level = level_;
+  if (const LevelController* levels = LevelController::Instance(); levels && levels->levelManager) {
+    const auto& set = levels->levelManager->activeLevelSet.levels;
+    const int index = LevelController::activeLevelIndex;
+    if (index >= 0 && index < static_cast<int>(set.size())) s.track = set[static_cast<std::size_t>(index)].name;
+  }
   s.fevers = fevers_;
   const GameState* state = GameState::Instance();
   s.won = state && state->postGameSuccess;

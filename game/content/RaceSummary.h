@@ -14,6 +14,7 @@ namespace game {
 struct RaceSummary {
   long long race = 0;       ///< 1 for the first race of the run
   int level = 0;            ///< the saved level the race was played at
+  std::string track;        ///< the level's data name ("meadow")
   bool won = false;
   int place = 1;            ///< the player's finishing place, 1-based
   int karts = 0;            ///< karts that started, knocked-out ones included
@@ -29,7 +30,7 @@ struct RaceSummary {
   double wallMs = 0.0;       ///< the process's wall time for the race, from its scene load
 };
 
-/// {"race":N,"level":L,"result":"won"|"lost","place":P,"karts":K,"kills":X,"pickups":I,
+/// {"race":N,"level":L,"track":"NAME","result":"won"|"lost","place":P,"karts":K,"kills":X,"pickups":I,
 ///  "fevers":F,"coins":C,"multiplier":M,"upgrades":U,"revives":R,"multiplied":0|1,
 ///  "race_seconds":S,"wall_ms":W} on one line, without the line end.
 [[nodiscard]] std::string FormatRaceSummary(const RaceSummary& s);

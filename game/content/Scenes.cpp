@@ -72,7 +72,6 @@ void BuildRace(rk::Engine& engine, const SceneOptions& options) {
   lighting.levelManager = levelManager;
   lighting.directionalLight = light;
   lighting.directionalColor = assets.lighting.sunColor;
-  lighting.fogColor = assets.lighting.fogColor;
 
   // Run-level helpers, after every manager of the race.
   engine.CreateObject("RaceReporter").AddComponent<RaceReporter>();

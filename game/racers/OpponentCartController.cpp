@@ -46,8 +46,16 @@ PlayerCartController* OpponentCartController::Player() const {
 void OpponentCartController::Awake() {
   CartController::Awake();
   GameState::OnGameStart.Add(*this, [this] { OnGameStart(); });
+  float pace = 1.0f;
+  if (difficulty) {
+    const Difficulty d = Difficulty::At(*difficulty, GameState::level);
+    pace = d.opponentPace;
+    aggression_ = d.opponentAggression;
+    randomCatchupProbability = d.catchupProbability;
+    catchupAccelerationMultiplier = d.catchupSpeed;
+  }
   if (cart) {
-    cart->acceleration = gameObject().engine().random().Range(acceleration.x, acceleration.y);
+    cart->acceleration = gameObject().engine().random().Range(acceleration.x, acceleration.y) * pace;
     cart->initialAcceleration = cart->acceleration;
   }
 }
@@ -86,7 +94,12 @@ void OpponentCartController::Update() {
   if (!isActive || finished || !cart || !cart->rigidbody) return;
   rk::Engine& engine = gameObject().engine();
   const float n = rk::PerlinNoise(steeringSeed + static_cast<float>(engine.time().time) * activeSteeringVolatility, 0.0f);
-  const float lane = rk::Clamp((n - 0.5f) * steeringMultiplier + horizontalStartPositionSeed, -steeringClamp, steeringClamp);
+  float lane = (n - 0.5f) * steeringMultiplier + horizontalStartPositionSeed;
+  // A kart beside the player at a harder level leans into the player's lane: a fight for the road.
+  if (aggression_ > 0.0f && isNearPlayer && !isCatchingUp)
+    if (const PlayerCartController* player = Player(); player && player->isActive && !player->isGliding)
+      lane = rk::Lerp(lane, player->cartRelativeTrackPosition.x, aggression_);
+  lane = rk::Clamp(lane, -steeringClamp, steeringClamp);
   const rk::SplineSample& s = activeSplineSample;
   const rk::Vec3 x = rk::Inverse(s.rotation) * (cart->rigidbody->position() - s.position);
   rk::Vec3 v = s.forward * cart->acceleration + s.right * ((lane - x.x) * steeringStrength);

@@ -55,6 +55,14 @@ TEST(LevelContent, AuthoredLevelsKeepToTheDesignRules) {
   const LevelCatalogue& c = Catalogue();
   ASSERT_GE(c.levels.size(), 3u);
   EXPECT_NE(c.defaultLevelSet, c.alteredLevelSet);
+  // Both sets hold every authored level once, so every order shows the player every track.
+  std::set<std::string> names;
+  for (const LevelData& l : c.levels) names.insert(l.name);
+  EXPECT_GE(names.size(), 8u);
+  for (const auto* set : {&c.defaultLevelSet, &c.alteredLevelSet}) {
+    EXPECT_EQ(std::set<std::string>(set->begin(), set->end()), names);
+    EXPECT_EQ(set->size(), names.size());
+  }
   bool someWithoutGliding = false;
   for (const LevelData& l : c.levels) {
     someWithoutGliding |= !l.supportsGliding;

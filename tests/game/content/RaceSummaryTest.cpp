@@ -30,6 +30,7 @@ TEST(RaceSummary, IsOneLineOfJsonInTheFixedOrder) {
   RaceSummary s;
   s.race = 2;
   s.level = 3;
+  s.track = "canyon";
   s.won = true;
   s.place = 1;
   s.karts = 8;
@@ -44,7 +45,7 @@ TEST(RaceSummary, IsOneLineOfJsonInTheFixedOrder) {
   s.raceSeconds = 52.25;
   s.wallMs = 310.04;
   EXPECT_EQ(FormatRaceSummary(s),
-            R"({"race":2,"level":3,"result":"won","place":1,"karts":8,"kills":4,"pickups":2,"fevers":1,)"
+            R"({"race":2,"level":3,"track":"canyon","result":"won","place":1,"karts":8,"kills":4,"pickups":2,"fevers":1,)"
             R"("coins":187.5,"multiplier":5,"upgrades":1,"revives":1,"multiplied":1,)"
             R"("race_seconds":52.250,"wall_ms":310.0})");
   s.won = false;
@@ -54,7 +55,7 @@ TEST(RaceSummary, IsOneLineOfJsonInTheFixedOrder) {
   EXPECT_NE(lost.find(R"("result":"lost")"), std::string::npos) << lost;
   EXPECT_NE(lost.find(R"("coins":0.1,)"), std::string::npos) << lost;
   const auto doc = nlohmann::json::parse(lost);
-  EXPECT_EQ(doc.size(), 15u);
+  EXPECT_EQ(doc.size(), 16u);
   EXPECT_EQ(lost.find('\n'), std::string::npos);
 }
 
