@@ -5,8 +5,9 @@
 // objects by name or tag, the landing pads, the screens' controls. It buys an upgrade when it can
 // afford one, presses the start control, steers toward coins and opponents it can ram and away
 // from obstacles, takes the jump pads and glides along the road off them, closes the tutorials,
-// holds through the finish glide aiming at the best pad it can reach, and on the results takes each offer shown (the advert mode decides whether its
-// video is watched or closed early) and taps continue.
+// holds through the finish glide aiming at the best pad it can reach, and on the results takes
+// each offer shown (the advert mode decides whether its video is watched or closed early) and
+// taps continue.
 #include <string>
 #include <vector>
 

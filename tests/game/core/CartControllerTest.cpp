@@ -238,7 +238,7 @@ TEST_F(CartControllerTest, ComingDownOutOfBoundsLosesTheRaceWithNoReward) {
   player.cartController()->SetControllerActive(true);
   state->flyingCoinsCollected = 20.0f;
   GameState::coins = 0.0f;
-  Land(player, lane);  // the contact is with the lane, but the kart slid out over the void's ground
+  Land(player, lane);  // the contact is with the lane, but the kart came down over the void's ground
   EXPECT_FALSE(state->postGameSuccess);
   EXPECT_EQ(GameState::currentGameState, EGameState::EndGame);
   EXPECT_FLOAT_EQ(ui->landingMultiplier, 0.0f) << "no landing reward";
