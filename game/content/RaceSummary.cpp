@@ -34,6 +34,7 @@ std::string FormatRaceSummary(const RaceSummary& s) {
   line += ",\"kills\":" + std::to_string(s.kills);
   line += ",\"pickups\":" + std::to_string(s.pickups);
   line += ",\"fevers\":" + std::to_string(s.fevers);
+  line += ",\"jumps\":" + std::to_string(s.jumps);
   line += ",\"coins\":" + Number(s.coins);
   line += ",\"multiplier\":" + Number(s.multiplier);
   line += ",\"upgrades\":" + std::to_string(s.upgrades);
@@ -102,6 +103,7 @@ void RaceReporter::OnEnded() {
     s.place = roster->playerFinishPlacing;
     // A lost race has no finishing place: the player's place in the standings stands for it.
     const PlayerCartController* player = roster->playerCart.Get();
+    if (player) s.jumps = player->jumpPadLaunches();
     if (!s.won && player && player->cart) {
       const auto it = std::find(roster->activeCarts.begin(), roster->activeCarts.end(), player->cart.Get());
       if (it != roster->activeCarts.end()) s.place = static_cast<int>(it - roster->activeCarts.begin()) + 1;

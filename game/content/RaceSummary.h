@@ -21,6 +21,7 @@ struct RaceSummary {
   int kills = 0;
   int pickups = 0;          ///< item boxes the player took
   int fevers = 0;           ///< fever modes the player started
+  int jumps = 0;            ///< times a jump pad launched the player's kart
   float coins = 0.0f;       ///< coins gained in the race
   float multiplier = 0.0f;  ///< the landing pad's; 0 when the race was lost
   int upgrades = 0;         ///< upgrade stages bought on this race's pre-race screen
@@ -31,7 +32,7 @@ struct RaceSummary {
 };
 
 /// {"race":N,"level":L,"track":"NAME","result":"won"|"lost","place":P,"karts":K,"kills":X,"pickups":I,
-///  "fevers":F,"coins":C,"multiplier":M,"upgrades":U,"revives":R,"multiplied":0|1,
+///  "fevers":F,"jumps":J,"coins":C,"multiplier":M,"upgrades":U,"revives":R,"multiplied":0|1,
 ///  "race_seconds":S,"wall_ms":W} on one line, without the line end.
 [[nodiscard]] std::string FormatRaceSummary(const RaceSummary& s);
 

@@ -146,6 +146,13 @@ void PlayerCartController::Glide(bool isFinish) {
   activeGlide_ = StartRoutine(GlideRoutine(isFinish));
 }
 
+void PlayerCartController::LaunchFromJumpPad() {
+  // A kart out of the race (dead, landed, held on the grid) stays on the ground.
+  if (!isActive || isGliding) return;
+  ++jumpPadLaunches_;
+  Glide(false);
+}
+
 rk::Routine PlayerCartController::GlideRoutine(bool isFinish) {
   rk::Engine& engine = gameObject().engine();
   const rk::Input& input = engine.input();
@@ -345,26 +352,36 @@ void PlayerCartController::OnLandingStarted(CartManager* roster) {
   isGliding = false;
   if (roster) roster->playerFinishPlacing = roster->finishedActors;
   if (AudioManager* audio = AudioManager::Instance()) audio->Play("Drift", -1.0f, -1.0f);
+  ReadTouchdownGround();
 }
 
-void PlayerCartController::OnLanded() {
+void PlayerCartController::ReadTouchdownGround() {
+  // Read where the kart came down, not where the slide stops: the slide runs on past the pad
+  // the player aimed for.
+  touchdownMultiplier_ = 1.0f;
+  touchdownOutOfBounds_ = false;
   if (!cart || !cart->rigidbody) return;
   rk::Engine& engine = gameObject().engine();
   const rk::Vec3 origin = cart->rigidbody->position() + rk::Vec3(0.0f, 50.0f, 0.0f);
-  float multiplier = 1.0f;
   rk::RaycastHit hit;
   if (rk::Physics::Raycast(origin, rk::Vec::Down, rk::Physics::kInfinity, hit, engine.layers().GetMask({"LandingPad"}))) {
     rk::GameObject* pad = hit.gameObject();
     if (pad && pad->CompareTag("LandingPad"))
-      if (const LandingPad* lp = pad->GetComponent<LandingPad>()) multiplier = lp->multiplier;
+      if (const LandingPad* lp = pad->GetComponent<LandingPad>()) touchdownMultiplier_ = lp->multiplier;
   } else {
     rk::LayerMask everyButKarts = rk::kAllLayers & ~engine.layers().GetMask({"Cart"});
-    if (rk::Physics::Raycast(origin, rk::Vec::Down, rk::Physics::kInfinity, hit, everyButKarts) && hit.gameObject() &&
-        hit.gameObject()->CompareTag("OutOfBounds")) {
-      GameState::SetGameState(EGameState::EndGame);
-      return;
-    }
+    touchdownOutOfBounds_ = rk::Physics::Raycast(origin, rk::Vec::Down, rk::Physics::kInfinity, hit, everyButKarts) &&
+                            hit.gameObject() && hit.gameObject()->CompareTag("OutOfBounds");
   }
+}
+
+void PlayerCartController::OnLanded() {
+  if (!cart || !cart->rigidbody) return;
+  if (touchdownOutOfBounds_) {
+    GameState::SetGameState(EGameState::EndGame);
+    return;
+  }
+  const float multiplier = touchdownMultiplier_;
   FinishConfetti();
   if (GameState* state = GameState::Instance()) {
     state->ApplyFlyingCoinsMultiplier(multiplier);
