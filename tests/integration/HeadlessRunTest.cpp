@@ -212,7 +212,7 @@ TEST_F(HeadlessRun, ASeededAutoplayRaceEndsWithOneSummaryAndReplaysExactly) {
     ASSERT_FALSE(doc.is_discarded()) << r.output;
     for (const char* key : {"race", "level", "result", "place", "karts", "kills", "pickups", "fevers", "coins",
                             "multiplier",
-                            "race_seconds", "wall_ms"})
+                            "race_seconds", "wall_ms", "kart_overlap_m"})
       EXPECT_TRUE(doc.contains(key)) << key;
     auto same = doc;
     same.erase("wall_ms");
