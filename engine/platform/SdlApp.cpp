@@ -176,7 +176,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
       engine.SetPresenting(shot != AppOptions::Shot::Skip);
     }
     const bool lastFrame = captured || (options.frames > 0 && stats_.frames >= options.frames) || engine.quitRequested();
-    if (lastFrame && !options.screenshotPath.empty())
+    if (lastFrame && !options.screenshotPath.empty() && (!options.shotFrame || captured))
       screenshot = Image::FromFramebuffer(renderer.viewportWidth(), renderer.viewportHeight());
     SDL_GL_SwapWindow(window.window());
     const double frameWork = std::chrono::duration<double>(Clock::now() - frameStart).count();
@@ -198,7 +198,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
   }
 
   if (!options.screenshotPath.empty()) {
-    if (screenshot.empty() && stats_.frames > 0) {
+    if (screenshot.empty() && stats_.frames > 0 && !options.shotFrame) {
       // Closed from outside: the last frame is on the front buffer now.
       glReadBuffer(GL_FRONT);
       screenshot = Image::FromFramebuffer(renderer.viewportWidth(), renderer.viewportHeight());
@@ -206,7 +206,8 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     }
     // SavePng says why itself when it fails.
     if (screenshot.empty()) {
-      error_ = "no frame was drawn for the screenshot " + options.screenshotPath;
+      error_ = (options.shotFrame ? "the moment never came for the screenshot " : "no frame was drawn for the screenshot ") +
+               options.screenshotPath;
       std::fprintf(stderr, "ramkart: %s\n", error_.c_str());
       status = 1;
     } else if (!screenshot.SavePng(options.screenshotPath)) {

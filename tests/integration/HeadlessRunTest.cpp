@@ -165,6 +165,13 @@ TEST_F(HeadlessRun, SeededOffscreenRunsDrawTheSamePictures) {
     }
     EXPECT_TRUE(bytes[0] == bytes[1]) << flags << ": the two runs drew different pictures";
   }
+  // A moment that never comes before the frames run out writes no picture and fails the run.
+  const fs::path never = dir / "never.png";
+  const RunResult r = RunGame("--offscreen --seed 4 --shot-at results-won --frames 30 --screenshot " + never.string() +
+                              " --data-dir " + (dir / "never-data").string());
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("the moment never came"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(never));
 }
 
 }  // namespace
