@@ -111,7 +111,8 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     return 1;
   }
   Renderer& renderer = engine.System<Renderer>();
-  engine.SetRenderEnabled(true);
+  engine.SetRenderEnabled(!options.shotFrame);  // a screenshot run draws from its moment on
+  engine.SetPresenting(!options.shotFrame);
 
   SdlInputMapper mapper;
   std::vector<InputEvent> events;
@@ -160,14 +161,24 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
       swapInterval = wantedInterval;
     }
 
-    const float dt = stats_.frames == 0 ? 1.0f / 60.0f : std::chrono::duration<float>(frameStart - last).count();
+    // A fixed frame (a seeded offscreen run) replays exactly: the same frames, the same pictures.
+    const float dt = options.fixedFrameSeconds > 0.0f ? options.fixedFrameSeconds
+                     : stats_.frames == 0           ? 1.0f / 60.0f
+                                                    : std::chrono::duration<float>(frameStart - last).count();
     last = frameStart;
     steady.Begin(engine);
     engine.Frame(dt);
     ++stats_.frames;
 
-    const bool lastFrame = (options.frames > 0 && stats_.frames >= options.frames) || engine.quitRequested();
-    if (lastFrame && !options.screenshotPath.empty())
+    bool captured = false;
+    if (options.shotFrame) {
+      const AppOptions::Shot shot = options.shotFrame();
+      captured = shot == AppOptions::Shot::Capture;
+      engine.SetRenderEnabled(shot != AppOptions::Shot::Skip);
+      engine.SetPresenting(shot != AppOptions::Shot::Skip);
+    }
+    const bool lastFrame = captured || (options.frames > 0 && stats_.frames >= options.frames) || engine.quitRequested();
+    if (lastFrame && !options.screenshotPath.empty() && (!options.shotFrame || captured))
       screenshot = Image::FromFramebuffer(renderer.viewportWidth(), renderer.viewportHeight());
     SDL_GL_SwapWindow(window.window());
     inFlight.EndFrame();
@@ -179,7 +190,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     // Deadlines advance by whole periods, so a sleep that wakes a little late is made up on the
     // next frame instead of slowing the game; a frame that fell far behind resets the clock.
     const int fps = engine.time().targetFrameRate;
-    if (fps > 0) {
+    if (fps > 0 && !(options.offscreen && options.fixedFrameSeconds > 0.0f)) {  // pictures need not wait
       const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
       nextFrame += period;
       if (Clock::now() > nextFrame + period) nextFrame = Clock::now();
@@ -190,7 +201,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
   }
 
   if (!options.screenshotPath.empty()) {
-    if (screenshot.empty() && stats_.frames > 0) {
+    if (screenshot.empty() && stats_.frames > 0 && !options.shotFrame) {
       // Closed from outside: the last frame is on the front buffer now.
       glReadBuffer(GL_FRONT);
       screenshot = Image::FromFramebuffer(renderer.viewportWidth(), renderer.viewportHeight());
@@ -198,7 +209,8 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     }
     // SavePng says why itself when it fails.
     if (screenshot.empty()) {
-      error_ = "no frame was drawn for the screenshot " + options.screenshotPath;
+      error_ = (options.shotFrame ? "the moment never came for the screenshot " : "no frame was drawn for the screenshot ") +
+               options.screenshotPath;
       std::fprintf(stderr, "ramkart: %s\n", error_.c_str());
       status = 1;
     } else if (!screenshot.SavePng(options.screenshotPath)) {

@@ -24,6 +24,7 @@
 #include "game/content/GameAssets.h"
 #include "game/content/RaceSummary.h"
 #include "game/content/Scenes.h"
+#include "game/content/ShotMoments.h"
 #include "game/core/DevKeys.h"
 #include "game/core/GameConstant.h"
 #include "game/core/GameState.h"
@@ -148,8 +149,10 @@ int Run(const CommandLine& cl) {
 #ifdef __EMSCRIPTEN__
   return rk::WebApp::Start(std::move(ownedEngine), cl.app);  // the frames run on after this returns
 #else
+  rk::AppOptions options = cl.app;
+  if (!cl.shotAt.empty()) options.shotFrame = ShotTrigger(engine, cl.shotAt, cl.shotAfter);
   rk::SdlApp app;
-  return Finish(engine, app.Run(engine, cl.app));  // it prints why when it fails
+  return Finish(engine, app.Run(engine, options));  // it prints why when it fails
 #endif
 }
 }  // namespace

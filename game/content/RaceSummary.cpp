@@ -5,6 +5,7 @@
 
 #include "engine/core/CharConv.h"
 #include "engine/core/TextFormat.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
 #include "game/core/GameState.h"
@@ -42,6 +43,7 @@ std::string FormatRaceSummary(const RaceSummary& s) {
   line += std::string(",\"multiplied\":") + (s.multiplied ? "1" : "0");
   line += ",\"race_seconds\":" + Fixed(s.raceSeconds, 3);
   line += ",\"wall_ms\":" + Fixed(s.wallMs, 1);
+  line += ",\"kart_overlap_m\":" + Fixed(s.kartOverlapM, 3);
   return line + "}";
 }
 
@@ -81,6 +83,12 @@ void RaceReporter::OnRaceStarted() {
   if (!player || !player->cart) return;
   watching_ = true;
   player->cart->onFeverBoost.Add(*this, [this] { ++fevers_; });
+  // From the release on, the physics keeps how deep any two kart bodies went into each other.
+  rk::Engine& engine = gameObject().engine();
+  if (rk::PhysicsWorld* physics = engine.GetSystem<rk::PhysicsWorld>()) {
+    const int karts = engine.layers().NameToLayer("Cart");
+    physics->MeasurePenetration(karts, karts);
+  }
 }
 
 void RaceReporter::OnEnded() {
@@ -110,6 +118,7 @@ void RaceReporter::OnEnded() {
     }
     if (roster->releaseTime() >= 0.0) s.raceSeconds = engine.time().time - roster->releaseTime();
   }
+  if (const rk::PhysicsWorld* physics = engine.GetSystem<rk::PhysicsWorld>()) s.kartOverlapM = physics->deepestPenetration();
   summary_ = s;
 }
 

@@ -29,11 +29,12 @@ struct RaceSummary {
   bool multiplied = false;  ///< the coin multiplier video was watched to the end
   double raceSeconds = 0.0;  ///< game time from the release of the karts to the end
   double wallMs = 0.0;       ///< the process's wall time for the race, from its scene load
+  float kartOverlapM = 0.0f;  ///< the deepest the physics saw two kart bodies inside each other
 };
 
 /// {"race":N,"level":L,"track":"NAME","result":"won"|"lost","place":P,"karts":K,"kills":X,"pickups":I,
 ///  "fevers":F,"jumps":J,"coins":C,"multiplier":M,"upgrades":U,"revives":R,"multiplied":0|1,
-///  "race_seconds":S,"wall_ms":W} on one line, without the line end.
+///  "race_seconds":S,"wall_ms":W,"kart_overlap_m":O} on one line, without the line end.
 [[nodiscard]] std::string FormatRaceSummary(const RaceSummary& s);
 
 class RaceLog : public rk::EngineSystem {

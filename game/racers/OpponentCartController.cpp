@@ -8,6 +8,7 @@
 #include "engine/core/TimedLoop.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/spline/SplinePath.h"
 #include "game/core/ABTestManager.h"
@@ -85,7 +86,24 @@ void OpponentCartController::OnGameStart() {
   if (const ABTestManager* flags = ABTestManager::Peek(); flags && flags->NewEnemyBehavior())
     startAdvantage.y = kNewBehaviorStartAdvantageMax;
   if (!cart || !trackSpline) return;
-  const rk::SplineSample s = trackSpline->Evaluate(gameObject().engine().random().Range(startAdvantage.x, startAdvantage.y));
+  double percent = gameObject().engine().random().Range(startAdvantage.x, startAdvantage.y);
+  // Every opponent starts on the middle of the road: one whose spot another kart already holds
+  // moves up the road until it is clear, so no two karts are released inside each other.
+  if (const CartManager* roster = CartManager::Instance(); roster && cart->rigidbody) {
+    const rk::SphereCollider* body = cart->gameObject().GetComponentInChildren<rk::SphereCollider>();
+    const float room = body ? body->radius() * 2.0f : 0.0f;
+    for (std::size_t tries = 0; room > 0.0f && tries <= roster->activeCarts.size(); ++tries) {
+      const rk::Vec3 at = trackSpline->EvaluatePosition(percent);
+      bool taken = false;
+      for (const rk::Ref<Cart>& other : roster->activeCarts)
+        if (other && other.Get() != cart.Get() && other->rigidbody &&
+            rk::Distance(other->rigidbody->position(), at + rk::Vec3(0.0f, 0.5f, 0.0f)) < room)
+          taken = true;
+      if (!taken) break;
+      percent = trackSpline->Travel(percent, room);
+    }
+  }
+  const rk::SplineSample s = trackSpline->Evaluate(percent);
   cart->SetPosition(s.position + rk::Vec3(0.0f, 0.5f, 0.0f));
   if (cart->cartBase) cart->cartBase->transform().SetForward(s.forward);
 }

@@ -145,6 +145,35 @@ TEST_F(HeadlessRun, OffscreenScreenshotShowsSkyAboveAndRoadBelow) {
   EXPECT_GT(colours.size(), 50u);
 }
 
+TEST_F(HeadlessRun, SeededOffscreenRunsDrawTheSamePictures) {
+  // A seeded offscreen run advances 1/60 s a frame: the race and its pictures replay exactly,
+  // at a fixed frame and at a named moment alike.
+  const char* rows[] = {"--frames 300", "--shot-at countdown --shot-after 10 --frames 2000"};
+  for (const char* flags : rows) {
+    std::string bytes[2];
+    for (int run = 0; run < 2; ++run) {
+      const fs::path shot = dir / ("same" + std::to_string(run) + ".png");
+      const fs::path data = dir / ("same-data" + std::to_string(run));
+      fs::remove_all(data);
+      const RunResult r = RunGame(std::string("--offscreen --autoplay --seed 4 ") + flags + " --screenshot " +
+                                  shot.string() + " --data-dir " + data.string());
+      if (r.status != 0 && r.output.find("context") != std::string::npos) GTEST_SKIP() << "no GL context here: " << r.output;
+      ASSERT_EQ(r.status, 0) << r.output;
+      std::ifstream in(shot, std::ios::binary);
+      bytes[run].assign((std::istreambuf_iterator<char>(in)), {});
+      ASSERT_FALSE(bytes[run].empty()) << flags;
+    }
+    EXPECT_TRUE(bytes[0] == bytes[1]) << flags << ": the two runs drew different pictures";
+  }
+  // A moment that never comes before the frames run out writes no picture and fails the run.
+  const fs::path never = dir / "never.png";
+  const RunResult r = RunGame("--offscreen --seed 4 --shot-at results-won --frames 30 --screenshot " + never.string() +
+                              " --data-dir " + (dir / "never-data").string());
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("the moment never came"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(never));
+}
+
 }  // namespace
 
 namespace {
@@ -212,7 +241,7 @@ TEST_F(HeadlessRun, ASeededAutoplayRaceEndsWithOneSummaryAndReplaysExactly) {
     ASSERT_FALSE(doc.is_discarded()) << r.output;
     for (const char* key : {"race", "level", "result", "place", "karts", "kills", "pickups", "fevers", "jumps", "coins",
                             "multiplier",
-                            "race_seconds", "wall_ms"})
+                            "race_seconds", "wall_ms", "kart_overlap_m"})
       EXPECT_TRUE(doc.contains(key)) << key;
     auto same = doc;
     same.erase("wall_ms");

@@ -208,6 +208,9 @@ TEST_F(GameRun, TextFlagsMustBeCleanUtf8AndScreenshotsNeedARenderer) {
       {{"--assets", "\xfe"}, "--assets: expected"},
       {{"--screenshot", "a\tb.png", "--offscreen"}, "--screenshot: expected"},
       {{"--headless", "--screenshot", "x.png"}, "--screenshot needs a renderer"},
+      {{"--offscreen", "--shot-at", "kill"}, "--shot-at names the moment of a screenshot"},
+      {{"--offscreen", "--screenshot", "x.png", "--shot-at", "nap"}, "--shot-at: expected one of pre-race,"},
+      {{"--offscreen", "--screenshot", "x.png", "--shot-after", "-1"}, "--shot-after: expected a whole number"},
   };
   for (const auto& row : rows) {
     std::vector<std::string> args = row.args;

@@ -45,10 +45,11 @@ TEST(RaceSummary, IsOneLineOfJsonInTheFixedOrder) {
   s.multiplied = true;
   s.raceSeconds = 52.25;
   s.wallMs = 310.04;
+  s.kartOverlapM = 0.0626f;
   EXPECT_EQ(FormatRaceSummary(s),
             R"({"race":2,"level":3,"track":"canyon","result":"won","place":1,"karts":8,"kills":4,"pickups":2,"fevers":1,"jumps":2,)"
             R"("coins":187.5,"multiplier":5,"upgrades":1,"revives":1,"multiplied":1,)"
-            R"("race_seconds":52.250,"wall_ms":310.0})");
+            R"("race_seconds":52.250,"wall_ms":310.0,"kart_overlap_m":0.063})");
   s.won = false;
   s.coins = 0.1f;  // the shortest text that reads back as the same float
   s.multiplier = 0.0f;
@@ -56,7 +57,7 @@ TEST(RaceSummary, IsOneLineOfJsonInTheFixedOrder) {
   EXPECT_NE(lost.find(R"("result":"lost")"), std::string::npos) << lost;
   EXPECT_NE(lost.find(R"("coins":0.1,)"), std::string::npos) << lost;
   const auto doc = nlohmann::json::parse(lost);
-  EXPECT_EQ(doc.size(), 17u);
+  EXPECT_EQ(doc.size(), 18u);
   EXPECT_EQ(lost.find('\n'), std::string::npos);
 }
 
