@@ -90,6 +90,8 @@ class Cart : public rk::Component {
   void ToggleGlider(bool active);
   void ToggleVisibility(bool visible);
   [[nodiscard]] bool isStunnedNow() const { return isStunned; }
+  /// A speed-up boost or a fever boost is running: the chase camera's lens is wide while one is.
+  [[nodiscard]] bool speedingUp() const { return boostSpeedsUp_ || feverSpeedsUp_; }
 
   void Awake() override;
   void Start() override;
@@ -110,6 +112,8 @@ class Cart : public rk::Component {
   /// The controller when the race is presented around this kart, else null.
   [[nodiscard]] CartController* Presented();
   [[nodiscard]] float FrameTime() const;
+  /// The player's camera lens: wide while any speed-up runs, back to normal once the last ends.
+  void UpdateCameraFov();
   rk::Routine BoostRoutine(float strengthMultiplier, float duration, bool vfxBurst);
   rk::Routine FeverBoostRoutine(float strengthMultiplier, float duration);
   rk::Routine RocketHitRoutine();
@@ -123,6 +127,8 @@ class Cart : public rk::Component {
   rk::RoutineHandle activeRocketHit;
   rk::RoutineHandle activeGliderToggle;
   rk::Vec3 gliderInitialScale{1.0f};
+  bool boostSpeedsUp_ = false;  ///< the running boost routine is a speed-up, not a slow-down
+  bool feverSpeedsUp_ = false;  ///< the running fever routine speeds the kart up
 };
 
 }  // namespace game
