@@ -40,7 +40,10 @@ class Cart : public rk::Component {
   rk::Ref<rk::GameObject> cartBase;     ///< the chassis; tilts toward the ground
   rk::Ref<rk::GameObject> glider;
   float acceleration = 20.0f;  ///< current forward speed, world units per second
-  float initialAcceleration = 20.0f;
+  float initialAcceleration = 20.0f;  ///< reference speed: the base speed times the Speed factor once the roster has applied it
+  /// The kart's own speed before any Speed upgrade: the template's, or the one drawn at spawn.
+  /// The roster derives the raced speed from it, so applying the upgrade again changes nothing.
+  float baseAcceleration = 20.0f;
   float accelerationAdditions = 0.0f;  ///< extra speed written each frame by a running boost
   float rotationSmoothing = 10.0f;
   rk::Vec3 visualsOffset{0.0f};

@@ -133,6 +133,11 @@ void CameraController::SetPlayerDead(bool dead) {
   if (lines) lines->Play();
 }
 
+void CameraController::ScalePositionSmoothing(float factor) {
+  if (authoredPositionSmoothing_ < 0.0f) authoredPositionSmoothing_ = positionSmoothing;
+  positionSmoothing = authoredPositionSmoothing_ * factor;
+}
+
 void CameraController::ToggleGliding(bool active) {
   if (!active) return;
   isFlying = true;

@@ -57,6 +57,9 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   float startDistanceWithoutPlayer = 0.0f;
 
   void SetPlayerDead(bool dead);
+  /// Road follow rate = the rate as authored (read at the first call) times `factor`: the
+  /// roster's Speed scaling, which gives the same rate however often it is applied.
+  void ScalePositionSmoothing(float factor);
   void SpeedFOV(bool speedActive) { targetFOV = speedActive ? speedFOV : defaultFOV; }
   void Glide() { currentGlidingPositionSmoothing = positionSmoothing; }
   void ToggleGliding(bool active);
@@ -90,6 +93,7 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   float currentTilt_ = 0.0f;
   rk::Vec3 activeCameraOffset_{0.0f};
   float currentRotationSmoothing_ = 0.0f;
+  float authoredPositionSmoothing_ = -1.0f;  ///< negative until the first scaling reads it
 };
 
 }  // namespace game

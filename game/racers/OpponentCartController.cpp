@@ -48,8 +48,9 @@ void OpponentCartController::Awake() {
   GameState::OnGameStart.Add(*this, [this] { OnGameStart(); });
   if (cart) {
     cart->acceleration = gameObject().engine().random().Range(acceleration.x, acceleration.y);
-    cart->initialAcceleration = cart->acceleration;
+    cart->initialAcceleration = cart->baseAcceleration = cart->acceleration;
   }
+  authoredStartAdvantage_ = startAdvantage;
 }
 
 void OpponentCartController::Start() {
