@@ -233,7 +233,7 @@ KartTemplate BuildPlayerKartTemplate(rk::Engine& engine, const GameAssets& asset
   KartTemplate k = BuildKart(engine, assets, "PlayerKart");
   rk::GameObject& root = *k.root;
   Cart& cart = *root.GetComponent<Cart>();
-  cart.acceleration = cart.initialAcceleration = v.acceleration;
+  cart.acceleration = cart.initialAcceleration = cart.baseAcceleration = v.acceleration;
 
   rk::GameObject& audio = Child(engine, root, "Audio");
   rk::AudioSource& engineSound = audio.AddComponent<rk::AudioSource>();

@@ -57,8 +57,9 @@ void OpponentCartController::Awake() {
   }
   if (cart) {
     cart->acceleration = gameObject().engine().random().Range(acceleration.x, acceleration.y) * pace;
-    cart->initialAcceleration = cart->acceleration;
+    cart->initialAcceleration = cart->baseAcceleration = cart->acceleration;
   }
+  authoredStartAdvantage_ = startAdvantage;
 }
 
 void OpponentCartController::Start() {

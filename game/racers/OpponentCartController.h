@@ -22,6 +22,8 @@ class OpponentCartController : public CartController {
   RK_COMPONENT(OpponentCartController)
  public:
   rk::Vec2 startAdvantage{0.0f};  ///< range of track percents the kart starts at
+  /// The start range the kart was made with, before the roster scales it for a slow field.
+  [[nodiscard]] const rk::Vec2& authoredStartAdvantage() const { return authoredStartAdvantage_; }
   rk::Vec2 acceleration{20.0f};   ///< range the kart's forward speed is drawn from
   float steeringClamp = 1.0f;     ///< largest lane offset either side of the centre line
   float steeringStrength = 1.0f;  ///< lateral speed per unit of lateral error
@@ -99,6 +101,7 @@ class OpponentCartController : public CartController {
   rk::RoutineHandle activeGlide_;
   bool knockedOut_ = false;
   float aggression_ = 0.0f;  ///< this race's pull into the player's lane, from the difficulty
+  rk::Vec2 authoredStartAdvantage_{0.0f};
   rk::RoutineHandle killBounce_;
 };
 

@@ -55,7 +55,7 @@ void PlayerCartController::JoinRoster(CartManager& roster) { roster.playerCart =
 
 void PlayerCartController::Awake() {
   CartController::Awake();
-  if (cart) cart->initialAcceleration = cart->acceleration;
+  if (cart) cart->initialAcceleration = cart->baseAcceleration = cart->acceleration;
   // The track frame is placed on the track each step; riding under the body it would be dragged
   // along by the body's motion in between, so it stands on its own.
   if (t) t->transform().SetParent(nullptr, true);
