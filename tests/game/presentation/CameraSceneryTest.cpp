@@ -52,11 +52,11 @@ float DeepestInside(rk::Engine& engine, const rk::Vec3& lens, float clearance, s
 }
 
 TEST(CameraScenery, TheLensStaysOutOfEveryPropThroughTheFinishOnEveryTrack) {
-  // Seeded autoplay races, one on each track (the saved level picks the track), followed from
+  // Seeded autoplay races, one on each of the eight tracks (the saved level picks the track), followed from
   // the last tenth of the course through the jump and the glide to the landing: the lens never
   // comes within the near plane of the finish banner, its posts or any other prop. Seed 5 on the
   // first track used to fly the lens through the banner.
-  for (const int level : {0, 5, 10, 15}) {
+  for (const int level : {0, 5, 10, 15, 20, 25, 30, 35}) {
     for (const std::uint64_t seed : {5u, 1u}) {
       SeededRace race(seed);
       int sampled = 0;
