@@ -11,6 +11,7 @@
 
 #include "engine/platform/Signals.h"
 #include "engine/platform/SdlInputMapper.h"
+#include "engine/platform/SdlRumble.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/Image.h"
@@ -113,6 +114,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
   engine.SetRenderEnabled(true);
 
   SdlInputMapper mapper;
+  const ScopedHapticsBackend rumble(engine.haptics(), std::make_unique<SdlRumble>(mapper));
   std::vector<InputEvent> events;
   int swapInterval = -1;
   auto syncSizes = [&] {
@@ -162,6 +164,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     last = frameStart;
     steady.Begin(engine);
     engine.Frame(dt);
+    if (HapticsBackend* haptics = engine.haptics().backend()) haptics->Update();
     ++stats_.frames;
 
     const bool lastFrame = (options.frames > 0 && stats_.frames >= options.frames) || engine.quitRequested();

@@ -46,6 +46,7 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   a.lighting.sunColor = rk::Gradient::FromData(lighting.root().Child("sunColor"));
   a.lighting.fogColor = rk::Gradient::FromData(lighting.root().Child("fogColor"));
   a.presentation = PresentationTuning::Load(dir);
+  a.haptics = rk::HapticPatterns::FromData(rk::DataFile::Load(dir / "haptics.json").root().Child("patterns"));
   Storage() = std::move(a);
 }
 
