@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ui/Sprite.h"
 #include "engine/core/Curve.h"
 #include "engine/math/Math.h"
+#include "engine/ui/Sprite.h"
 #include "game/core/GameConstant.h"
 
 namespace game {
