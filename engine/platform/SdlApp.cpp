@@ -11,6 +11,7 @@
 
 #include "engine/platform/Signals.h"
 #include "engine/platform/SdlInputMapper.h"
+#include "engine/platform/SdlRumble.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/FramesInFlight.h"
 #include "engine/render/GpuContext.h"
@@ -115,6 +116,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
   engine.SetPresenting(!options.shotFrame);
 
   SdlInputMapper mapper;
+  const ScopedHapticsBackend rumble(engine.haptics(), std::make_unique<SdlRumble>(mapper));
   std::vector<InputEvent> events;
   int swapInterval = -1;
   auto syncSizes = [&] {
@@ -168,6 +170,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     last = frameStart;
     steady.Begin(engine);
     engine.Frame(dt);
+    if (HapticsBackend* haptics = engine.haptics().backend()) haptics->Update();
     ++stats_.frames;
 
     bool captured = false;

@@ -46,6 +46,7 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   const rk::DataFile lighting = rk::DataFile::Load(dir / "lighting.json");
   a.lighting.sunColor = rk::Gradient::FromData(lighting.root().Child("sunColor"));
   a.presentation = PresentationTuning::Load(dir);
+  a.haptics = rk::HapticPatterns::FromData(rk::DataFile::Load(dir / "haptics.json").root().Child("patterns"));
   Storage() = std::move(a);
 }
 

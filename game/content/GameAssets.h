@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/Gradient.h"
+#include "engine/sdk/Haptics.h"
 #include "game/content/Difficulty.h"
 #include "game/content/Autoplay.h"
 #include "game/content/CameraRig.h"
@@ -47,6 +48,7 @@ struct GameAssets {
   TrackObjectCatalogue trackObjects;  ///< assets/objects.json
   PresentationTuning presentation;    ///< crown, name tags, markers and names.txt
   InterfaceScreens screens;           ///< assets/ui/*.json
+  rk::HapticPatterns haptics;         ///< the pulses of each kind of haptic, assets/haptics.json
   std::shared_ptr<UserProgression> userProgression;
 
   /// Loads everything under `dir`; throws rk::DataError naming the file and field on bad data.

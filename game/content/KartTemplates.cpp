@@ -273,6 +273,8 @@ KartTemplate BuildPlayerKartTemplate(rk::Engine& engine, const GameAssets& asset
   p.engineThrusterAudioSource = thrusters;
   p.confetti = ConfettiTemplate(engine, tuning, rk::Vec3(0.0f, tuning.looks.tagHeight, 0.0f));
   p.killBounceVFX = KillBounceTemplate(engine, tuning);
+  p.bumpVFX = EffectTemplate(engine, "Bump", tuning.bump, rk::Vec3(0.0f));
+  p.wreckVFX = EffectTemplate(engine, "Wreck", tuning.wreck, rk::Vec3(0.0f, tuning.looks.tagHeight * 0.5f, 0.0f));
 
   k.trackRelay->onCollisionEnter.Bind(p, &CartController::OnLandingCollisionEnter);
   k.trackRelay->onCollisionEnter.Bind(p, &PlayerCartController::OnTrackCollisionEnter);

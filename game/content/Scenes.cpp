@@ -65,6 +65,7 @@ void BuildRace(rk::Engine& engine, const SceneOptions& options) {
   (void)BuildCameraRig(engine, assets);
 
   engine.CreateObject("AudioManager").AddComponent<AudioManager>(rk::AssetDir() / "sounds.json");
+  engine.haptics().SetPatterns(assets.haptics);  // what each kind of haptic feels like on the device
 
   rk::GameObject& sun = engine.CreateObject("Sun");
   rk::Light& light = sun.AddComponent<rk::Light>();

@@ -159,12 +159,12 @@ void Cart::SetActive(bool active, bool kinematic, bool setVelZero) {
   if (setVelZero) rigidbody->SetVelocity(rk::Vec3(0.0f));
 }
 
-void Cart::Boost(float strengthMultiplier, float duration, bool vfxBurst) {
+void Cart::Boost(float strengthMultiplier, float duration, bool vfxBurst, bool haptic) {
   if (!isActive) return;
   StopRoutine(activeBoost);
   boostSpeedsUp_ = false;  // the replaced boost never reaches its end
   UpdateCameraFov();
-  activeBoost = StartRoutine(BoostRoutine(strengthMultiplier, duration, vfxBurst));
+  activeBoost = StartRoutine(BoostRoutine(strengthMultiplier, duration, vfxBurst, haptic));
 }
 
 void Cart::FeverBoost(float strengthMultiplier, float duration) {
@@ -181,10 +181,10 @@ void Cart::OnRocketHit() {
   activeRocketHit = StartRoutine(RocketHitRoutine());
 }
 
-rk::Routine Cart::BoostRoutine(float strengthMultiplier, float duration, bool vfxBurst) {
+rk::Routine Cart::BoostRoutine(float strengthMultiplier, float duration, bool vfxBurst, bool haptic) {
   CartController* player = Presented();
   if (player) {
-    PlayHaptic(rk::HapticKind::LightImpact);
+    if (haptic) PlayHaptic(rk::HapticKind::LightImpact);
     if (strengthMultiplier > 0.0f) {
       if (vfxBurst) {
         PlayIf(speedUpVFX);

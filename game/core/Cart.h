@@ -87,7 +87,9 @@ class Cart : public rk::Component {
   void SetPosition(const rk::Vec3& position);
   void SetAcceleration(float value);
   void SetActive(bool active, bool kinematic, bool setVelZero);
-  void Boost(float strengthMultiplier, float duration, bool vfxBurst);
+  /// A timed speed change; for the player's kart it plays a light haptic unless `haptic` is
+  /// false (a caller that gives its own feedback).
+  void Boost(float strengthMultiplier, float duration, bool vfxBurst, bool haptic = true);
   void FeverBoost(float strengthMultiplier, float duration);
   void OnRocketHit();
   void ToggleGlider(bool active);
@@ -117,7 +119,7 @@ class Cart : public rk::Component {
   [[nodiscard]] float FrameTime() const;
   /// The player's camera lens: wide while any speed-up runs, back to normal once the last ends.
   void UpdateCameraFov();
-  rk::Routine BoostRoutine(float strengthMultiplier, float duration, bool vfxBurst);
+  rk::Routine BoostRoutine(float strengthMultiplier, float duration, bool vfxBurst, bool haptic);
   rk::Routine FeverBoostRoutine(float strengthMultiplier, float duration);
   rk::Routine RocketHitRoutine();
   rk::Routine GliderRoutine(bool active);

@@ -79,6 +79,10 @@ void PlayerCartController::Start() {
     });
   if (engineThrusterAudioSource) defaultEngineThrusterVolume = engineThrusterAudioSource->volume;
   CartManager::OnOpponentKill.Add(*this, [this] { FeverCheck(); });
+  GameState::OnGameEnd.Add(*this, [this] {
+    const GameState* state = GameState::Instance();
+    if (state && !state->postGameSuccess) LoseFeedback();
+  });
 }
 
 void PlayerCartController::SetControllerActive(bool active) {
@@ -240,6 +244,25 @@ void PlayerCartController::StartFeverMode() {
   feverModeActive = true;
   engineThrustersActive = true;
   if (engineThrusterAudioSource) engineThrusterAudioSource->Play();
+  PlayHaptic(rk::HapticKind::HeavyImpact);
+}
+
+void PlayerCartController::SpawnContactEffect(const rk::Ref<rk::GameObject>& effect, const rk::Collision& collision) {
+  if (!effect || !cart || !cart->cartVisuals || !cart->rigidbody || collision.contacts.empty()) return;
+  const rk::Vec3 p = collision.contacts.front().point;
+  const rk::Vec3 at = p + rk::Normalized(p - cart->rigidbody->position()) * 0.7f + rk::Vec3(0.0f, 0.5f, 0.0f);
+  rk::GameObject& hit = gameObject().engine().Instantiate(*effect, at, rk::kIdentity);
+  hit.transform().SetParent(&cart->cartVisuals->transform(), true);
+  if (rk::ParticleSystem* ps = hit.GetComponent<rk::ParticleSystem>()) ps->Play();
+}
+
+void PlayerCartController::LoseFeedback() {
+  if (wreckVFX && cart && cart->cartVisuals) {
+    rk::GameObject& smoke = gameObject().engine().Instantiate(*wreckVFX, &cart->cartVisuals->transform());
+    if (rk::ParticleSystem* ps = smoke.GetComponent<rk::ParticleSystem>()) ps->Play();
+  }
+  PlayHaptic(rk::HapticKind::HeavyImpact);
+  if (AudioManager* audio = AudioManager::Instance()) audio->Play("Lose", -1.0f, -1.0f);
 }
 
 void PlayerCartController::FinishConfetti() {
@@ -287,21 +310,20 @@ void PlayerCartController::OnOpponentCollision(const rk::Collision& collision) {
   if (a < kKillAngleLimit && (std::abs(currentSteeringVelocity) >= killHorizontalSpeed || feverModeActive)) {
     if (UserInterfaceController* ui = UserInterfaceController::Instance()) ui->CheckKillTutorial();
     opponent->KillBounce(currentSteeringVelocity);
-    if (killBounceVFX && cart->cartVisuals && !collision.contacts.empty()) {
-      const rk::Vec3 p = collision.contacts.front().point;
-      const rk::Vec3 at = p + rk::Normalized(p - cart->rigidbody->position()) * 0.7f + rk::Vec3(0.0f, 0.5f, 0.0f);
-      rk::GameObject& hit = gameObject().engine().Instantiate(*killBounceVFX, at, rk::kIdentity);
-      hit.transform().SetParent(&cart->cartVisuals->transform(), true);
-      if (rk::ParticleSystem* ps = hit.GetComponent<rk::ParticleSystem>()) ps->Play();
-    }
+    SpawnContactEffect(killBounceVFX, collision);
     PlayHaptic(rk::HapticKind::HeavyImpact);
     if (AudioManager* audio = AudioManager::Instance()) {
       audio->Play("Hit_Opponent", -1.0f, -1.0f);
       audio->Play("Crash", -1.0f, -1.0f);
     }
-  } else if (a < kNudgeAngle) {
-    cart->Boost(-1.0f, kNudgeDuration, true);
+    return;
   }
+  // A ram that knocks nobody out still bumps: a puff, a thud and a medium haptic. Nosing into
+  // an opponent ahead also slows the player (the slow-down's own light haptic is left out).
+  if (a < kNudgeAngle) cart->Boost(-1.0f, kNudgeDuration, true, false);
+  SpawnContactEffect(bumpVFX, collision);
+  PlayHaptic(rk::HapticKind::MediumImpact);
+  if (AudioManager* audio = AudioManager::Instance()) audio->Play("Bump", -1.0f, -1.0f);
 }
 
 void PlayerCartController::FeverCheck() {
@@ -353,6 +375,7 @@ void PlayerCartController::OnLandingStarted(CartManager* roster) {
   if (roster) roster->playerFinishPlacing = roster->finishedActors;
   if (AudioManager* audio = AudioManager::Instance()) audio->Play("Drift", -1.0f, -1.0f);
   ReadTouchdownGround();
+  PlayHaptic(rk::HapticKind::HeavyImpact);
 }
 
 void PlayerCartController::ReadTouchdownGround() {

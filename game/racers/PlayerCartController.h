@@ -47,6 +47,8 @@ class PlayerCartController : public CartController {
   // Contacts, kills and fever mode.
   float killHorizontalSpeed = 1.0f;
   rk::Ref<rk::GameObject> killBounceVFX;  ///< hit effect template
+  rk::Ref<rk::GameObject> bumpVFX;        ///< effect template of a ram that knocks nobody out
+  rk::Ref<rk::GameObject> wreckVFX;       ///< effect template of a lost race, on the kart
   int feverModeKillsRequired = 3;
   float feverModeDuration = 4.0f;
   float feverModeSpeedMltpl = 1.0f;
@@ -102,7 +104,8 @@ class PlayerCartController : public CartController {
   void OnDestroy() override;
   void Visit(rk::FieldVisitor& v) override {
     CartController::Visit(v);
-    v(t, killBounceVFX, engineAudioSource, engineThrusterAudioSource, confetti, activeGlide_, slowDown_);
+    v(t, killBounceVFX, bumpVFX, wreckVFX, engineAudioSource, engineThrusterAudioSource, confetti, activeGlide_,
+      slowDown_);
   }
 
  protected:
@@ -122,6 +125,10 @@ class PlayerCartController : public CartController {
   /// Lines the steering target up with where the kart is, and a held finger's drag with it.
   void ReanchorSteering();
   [[nodiscard]] float PointerX() const;
+  /// A clone of an effect template at a contact, riding with the kart's visuals, played.
+  void SpawnContactEffect(const rk::Ref<rk::GameObject>& effect, const rk::Collision& collision);
+  /// The race is lost (a crash, or a landing out of bounds): smoke, a sad sound, a heavy haptic.
+  void LoseFeedback();
 
   float dragStartPosition = 0.0f;
   float dragStartSteeringPosition = 0.0f;
