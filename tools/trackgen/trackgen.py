@@ -43,6 +43,12 @@ def walk(rng, style, length):
         heading += rate * (0.5 if left in (1,) else 1.0)
         left -= 1
         headings.append(heading)
+    # The finish lane and the glide after it are laid out looking down the world's forward axis:
+    # bend the whole walk a little, evenly, so the road ends facing that way (within a few degrees).
+    end = rng.uniform(-10.0, 10.0)
+    error = (headings[-1] - end + 180.0) % 360.0 - 180.0
+    span = max(1, steps - lead_out - lead_in)
+    headings = [h - error * min(1.0, max(0.0, (i - lead_in) / span)) for i, h in enumerate(headings)]
     # hills: a sum of two waves, flattened at both ends
     waves = [(rng.uniform(*style["hill_len"]), rng.uniform(0, 2 * math.pi)) for _ in range(2)]
     points, x, z = [], 0.0, 0.0

@@ -70,6 +70,10 @@ TEST(LevelContent, AuthoredLevelsKeepToTheDesignRules) {
     EXPECT_GE(spline.length(), 1100.0f) << l.name;
     EXPECT_LE(spline.length(), 1600.0f) << l.name;
     EXPECT_GE(TightestRadius(spline), 40.0f) << l.name;
+    // The finish glide is flown down the world's forward axis: the road must end facing about
+    // that way, or the kart glides off past every ground.
+    const rk::Vec3 end = spline.EvaluatePosition(1.0), before = spline.EvaluatePosition(spline.DistanceToPercent(spline.length() - 10.0f));
+    EXPECT_LE(std::abs(std::atan2(end.x - before.x, end.z - before.z)) * rk::kRad2Deg, 50.0f) << l.name;
     EXPECT_FLOAT_EQ(l.track.roadWidth, 10.0f) << l.name;
     for (const rk::SplinePoint& p : l.track.points) EXPECT_LE(std::abs(p.position.y - l.track.points[0].position.y), 15.0f) << l.name;
     const float toTarget = glm::length(l.finishLane.landingTarget);
