@@ -37,26 +37,29 @@ DifficultyTuning DifficultyTuning::Neutral(float catchupProbability, float catch
   t.opponentAggression.points = {{0.0f, 0.0f}};
   t.catchupProbability.points = {{0.0f, catchupProbability}};
   t.catchupSpeed.points = {{0.0f, catchupSpeed}};
+  t.glideCrosswind.points = {{0.0f, 0.0f}};
   return t;
 }
 
 DifficultyTuning DifficultyTuning::Load(const std::filesystem::path& file) { return FromData(rk::DataFile::Load(file).root()); }
 
 DifficultyTuning DifficultyTuning::FromData(const rk::DataNode& root) {
-  static const std::set<std::string> known{"opponentPace", "opponentAggression", "catchupProbability", "catchupSpeed"};
+  static const std::set<std::string> known{"opponentPace", "opponentAggression", "catchupProbability", "catchupSpeed", "glideCrosswind"};
   for (const std::string& key : root.Keys())
-    if (!known.contains(key)) root.Child(key).Fail("one of opponentPace, opponentAggression, catchupProbability, catchupSpeed");
+    if (!known.contains(key))
+      root.Child(key).Fail("one of opponentPace, opponentAggression, catchupProbability, catchupSpeed, glideCrosswind");
   DifficultyTuning t;
   t.opponentPace = LevelCurve::FromData(root, "opponentPace", 0.5f, 2.0f);
   t.opponentAggression = LevelCurve::FromData(root, "opponentAggression", 0.0f, 1.0f);
   t.catchupProbability = LevelCurve::FromData(root, "catchupProbability", 0.0f, 1.0f);
   t.catchupSpeed = LevelCurve::FromData(root, "catchupSpeed", 0.5f, 3.0f);
+  t.glideCrosswind = LevelCurve::FromData(root, "glideCrosswind", 0.0f, 50.0f);
   return t;
 }
 
 Difficulty Difficulty::At(const DifficultyTuning& tuning, int level) {
   return {tuning.opponentPace.At(level), tuning.opponentAggression.At(level), tuning.catchupProbability.At(level),
-          tuning.catchupSpeed.At(level)};
+          tuning.catchupSpeed.At(level), tuning.glideCrosswind.At(level)};
 }
 
 }  // namespace game

@@ -244,6 +244,8 @@ KartTemplate BuildPlayerKartTemplate(rk::Engine& engine, const GameAssets& asset
   thrusters.loop = true;
 
   PlayerCartController& p = root.AddComponent<PlayerCartController>();
+  p.difficulty = assets.difficulty;
+  p.stallSeconds = tuning.player.stallSeconds;
   FinishJumpValues(p, tuning.body);
   p.t = Child(engine, root, "TrackFrame");
   p.startDistance = v.startDistance;

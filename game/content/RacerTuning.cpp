@@ -63,6 +63,7 @@ RacerTuning RacerTuning::Load(const std::filesystem::path& file, const std::file
   const rk::DataNode p = root.Child("player");
   PlayerValues& player = r.player;
   player.acceleration = p.Float("acceleration", 0.01f, 1000.0f);
+  player.stallSeconds = p.Float("stallSeconds", 1.0f, 600.0f);
   player.startDistance = p.Float("startDistance", 0.0f, kBig);
   player.steeringStrength = p.Float("steeringStrength", 0.0f, 10000.0f);
   player.steeringAmount = p.Float("steeringAmount", 0.0f, 1000.0f);

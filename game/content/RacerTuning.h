@@ -52,6 +52,7 @@ struct PlayerValues {
   float glideJumpHeightMultiplier = 0.0f;
   float glidingFallingGravity = 0.0f;
   float killHorizontalSpeed = 0.0f;
+  float stallSeconds = 0.0f;  ///< racing without moving on down the track this long puts the kart out
   int feverModeKillsRequired = 3;
   float feverModeDuration = 0.0f;
   float feverModeSpeedMltpl = 0.0f;

@@ -24,6 +24,11 @@
 namespace game {
 
 namespace {
+/// The share of the track after which the wind, where the level has any, blows on jump pads' glides.
+constexpr double kWindFromPercent = 0.65;
+}  // namespace
+
+namespace {
 /// Physics layers of the ground the kart lands on and of the ground off the track.
 constexpr int kTrackLayer = 10;
 constexpr int kOfftrackLayer = 12;
@@ -56,6 +61,9 @@ void PlayerCartController::JoinRoster(CartManager& roster) { roster.playerCart =
 void PlayerCartController::Awake() {
   CartController::Awake();
   if (cart) cart->initialAcceleration = cart->baseAcceleration = cart->acceleration;
+  // From the left or the right, drawn once a race where the level has any wind at all.
+  if (const float wind = difficulty ? Difficulty::At(*difficulty, GameState::level).glideCrosswind : 0.0f; wind > 0.0f)
+    crosswind_ = (gameObject().engine().random().Value() < 0.5f ? -1.0f : 1.0f) * wind;
   // The track frame is placed on the track each step; riding under the body it would be dragged
   // along by the body's motion in between, so it stands on its own.
   if (t) t->transform().SetParent(nullptr, true);
@@ -135,6 +143,10 @@ void PlayerCartController::FixedUpdate() {
     frame.SetPosition(activeSplineSample.position);
     frame.LookAt(activeSplineSample.position + activeSplineSample.forward, rk::Vec::Up);
   }
+  if (isActive && Stalled()) {
+    SetControllerDead();
+    return;
+  }
   if (!isActive || isGliding) return;
   const float ratio = cart->acceleration / cart->initialAcceleration;
   const float yaw = steeringTurnStrength * currentSteeringVelocity * ratio;
@@ -142,6 +154,18 @@ void PlayerCartController::FixedUpdate() {
   const rk::Vec3 v = activeSplineSample.forward * cart->acceleration +
                      activeSplineSample.right * (steeringAmount * currentSteeringVelocity * ratio);
   cart->SetVelocity(v, true);
+}
+
+bool PlayerCartController::Stalled() {
+  // Past the end of the track the glide and the landing own the kart; they end the race themselves.
+  if (endGlideActive || activeSplineSample.percent >= 1.0) return false;
+  if (activeSplineSample.percent > furthestPercent_ + 1e-4) {
+    furthestPercent_ = activeSplineSample.percent;
+    stalledFor_ = 0.0f;
+    return false;
+  }
+  stalledFor_ += gameObject().engine().time().fixedDeltaTime;
+  return stalledFor_ >= stallSeconds;
 }
 
 void PlayerCartController::Glide(bool isFinish) {
@@ -208,6 +232,11 @@ rk::Routine PlayerCartController::GlideRoutine(bool isFinish) {
       vertical = -currentGravity;
     }
     const rk::Vec3 v(0.0f, vertical, forwardVelocity * glidingJumpAccelerationMultiplier.Evaluate(time / jumpDuration));
+    // At harder levels a gusting crosswind gets up over the last part of the track: it blows a
+    // jump pad's glide off the road and the finish glide (once its climb is over) across the
+    // landing. Steer into it.
+    const bool windy = isFinish ? endJump : activeSplineSample.percent >= kWindFromPercent;
+    const float gust = windy ? crosswind_ * (0.65f + 0.35f * std::sin(time * 1.7f)) : 0.0f;
 
     if (input.GetMouseButtonDown()) {
       glidingDragStart = PointerX();
@@ -231,9 +260,9 @@ rk::Routine PlayerCartController::GlideRoutine(bool isFinish) {
     if (visuals) {
       const float pitch = rk::LerpAngle(visuals->localEulerAngles().x, -v.y, dt * 12.0f);
       visuals->SetLocalRotation(rk::Euler(pitch, glidingCurrentKartVisualsEulerY, currentGlidingSteering));
-      if (cart) cart->SetVelocity(rk::AngleAxis(visuals->eulerAngles().y, rk::Vec::Up) * v, false);
+      if (cart) cart->SetVelocity(rk::AngleAxis(visuals->eulerAngles().y, rk::Vec::Up) * (v + rk::Vec3(gust, 0.0f, 0.0f)), false);
     } else if (cart) {
-      cart->SetVelocity(v, false);
+      cart->SetVelocity(v + rk::Vec3(gust, 0.0f, 0.0f), false);
     }
     co_await rk::NextFrame{};
   }
@@ -361,6 +390,9 @@ void PlayerCartController::Revive() {
     dragStartPosition = PointerX();
     dragStartSteeringPosition = cartRelativeTrackPosition.x;
   }
+  // The kart starts again from where it was put back: a fresh count of its progress.
+  furthestPercent_ = 0.0;
+  stalledFor_ = 0.0f;
 }
 
 void PlayerCartController::OnDead() {

@@ -8,6 +8,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
 #include "engine/render/ParticleSystem.h"
+#include <memory>
+
+#include "game/content/Difficulty.h"
 #include "game/core/CartController.h"
 
 namespace game {
@@ -42,6 +45,11 @@ class PlayerCartController : public CartController {
   float glideJumpDuration = 0.5f;
   float glideJumpHeightMultiplier = 1.0f;
   float glidingFallingGravity = 0.0f;  ///< descent speed of the finish glide with the glider closed
+  /// The curves over the saved level; the player's side takes the finish glide's crosswind.
+  std::shared_ptr<const DifficultyTuning> difficulty;
+  /// Racing this long without getting any farther down the track (wedged off the road, say)
+  /// puts the kart out of the race, as a fall past every ground does: a race always ends.
+  float stallSeconds = 6.0f;
   bool endGlideActive = false;         ///< the current (or last) glide is the finish glide
 
   // Contacts, kills and fever mode.
@@ -119,6 +127,11 @@ class PlayerCartController : public CartController {
   void OnLanded() override;
 
  private:
+  /// Counts racing time without progress down the track; true once it reaches stallSeconds.
+  [[nodiscard]] bool Stalled();
+  double furthestPercent_ = 0.0;  ///< the farthest the kart has got down the track this race
+  float stalledFor_ = 0.0f;        ///< racing time since it last got farther
+  float crosswind_ = 0.0f;  ///< this race's wind on the finish glide, world units a second (signed)
   rk::Routine GlideRoutine(bool isFinish);
   /// Takes the landing pad (or the ground beyond the landing) under the kart.
   void ReadTouchdownGround();

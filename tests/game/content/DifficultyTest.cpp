@@ -20,7 +20,7 @@ TEST(Difficulty, ACurveIsStraightBetweenItsPointsAndFlatBeyondThem) {
 }
 
 TEST(Difficulty, ABadFileIsRefusedNamingTheField) {
-  const std::string good = R"("opponentPace": [[0, 1]], "opponentAggression": [[0, 0]], "catchupProbability": [[0, 0.2]], "catchupSpeed": [[0, 1.2]])";
+  const std::string good = R"("opponentPace": [[0, 1]], "opponentAggression": [[0, 0]], "catchupProbability": [[0, 0.2]], "catchupSpeed": [[0, 1.2]], "glideCrosswind": [[0, 0]])";
   EXPECT_NO_THROW((void)DifficultyTuning::FromData(rk::DataFile::Parse("{" + good + "}", "difficulty.json").root()));
   struct Row {
     std::string text, field;
@@ -49,6 +49,7 @@ TEST(Difficulty, TheAuthoredCurvesNeverGetEasierAsTheLevelsRise) {
     EXPECT_GE(d.opponentPace, last.opponentPace) << "level " << level;
     EXPECT_GE(d.opponentAggression, last.opponentAggression) << "level " << level;
     EXPECT_GE(d.catchupProbability, last.catchupProbability) << "level " << level;
+    EXPECT_GE(d.glideCrosswind, last.glideCrosswind) << "level " << level;
     last = d;
   }
   EXPECT_GT(Difficulty::At(t, 60).opponentAggression, Difficulty::At(t, 0).opponentAggression);

@@ -25,6 +25,19 @@ class PlayerCartControllerTest : public RacerFixture {
   }
 };
 
+TEST_F(PlayerCartControllerTest, AKartWedgedWhereItCannotGetFartherIsOutOfTheRaceAfterItsStallTime) {
+  PlayerCartController& p = DrivingPlayer();
+  Frames(60);
+  EXPECT_TRUE(p.isActive) << "a kart driving down the road races on";
+  // Held where it stands (wedged, as a kart caught in the scenery is): it gets no farther.
+  p.cart->rigidbody->SetKinematic(true);
+  const int stall = static_cast<int>(p.stallSeconds * 60.0f);
+  Frames(stall - 30);
+  EXPECT_TRUE(p.isActive) << "a short stop is not a stall";
+  Frames(60);
+  EXPECT_FALSE(p.isActive) << "wedged for its stall time: out of the race, so the race ends";
+}
+
 TEST_F(PlayerCartControllerTest, TheTargetStopsAtTheClampAndComesBackOnlyPastTheOvershoot) {
   PlayerCartController& p = DrivingPlayer();
   // Pixels of drag that take the target to the clamp at this screen and strength.
