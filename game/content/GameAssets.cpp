@@ -45,6 +45,7 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   const rk::DataFile lighting = rk::DataFile::Load(dir / "lighting.json");
   a.lighting.sunColor = rk::Gradient::FromData(lighting.root().Child("sunColor"));
   a.lighting.fogColor = rk::Gradient::FromData(lighting.root().Child("fogColor"));
+  a.lighting.webScenePixels = lighting.root().Int("webScenePixels", 0, 100000000);
   a.presentation = PresentationTuning::Load(dir);
   Storage() = std::move(a);
 }

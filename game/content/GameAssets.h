@@ -31,6 +31,9 @@ struct GameTuning {
 struct LightingTuning {
   rk::Gradient sunColor;
   rk::Gradient fogColor;
+  /// In the browser, the most pixels the 3D view draws (rk::RenderSettings::maxScenePixels; 0:
+  /// the screen's size); the UI stays at the screen's size. The desktop always draws it whole.
+  int webScenePixels = 0;
 };
 
 struct GameAssets {

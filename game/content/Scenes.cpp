@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/Renderer.h"
 #include "game/content/Autoplay.h"
 #include "game/content/CameraRig.h"
 #include "game/content/TrackObjectTemplates.h"
@@ -73,6 +74,9 @@ void BuildRace(rk::Engine& engine, const SceneOptions& options) {
   lighting.directionalLight = light;
   lighting.directionalColor = assets.lighting.sunColor;
   lighting.fogColor = assets.lighting.fogColor;
+#ifdef __EMSCRIPTEN__
+  engine.System<rk::Renderer>().settings().maxScenePixels = assets.lighting.webScenePixels;
+#endif
 
   // Run-level helpers, after every manager of the race.
   engine.CreateObject("RaceReporter").AddComponent<RaceReporter>();
