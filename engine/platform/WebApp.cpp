@@ -149,6 +149,16 @@ void SamplePads(WebRun& run) {
   PushEvents(run);
 }
 
+// The page's safe-area insets (env(safe-area-inset-*), which the page puts on its #safe-area
+// element as padding), in CSS pixels, side by side: left, right, top, bottom.
+EM_JS(int, rk_web_safe_area, (int side), {
+  var probe = document.getElementById("safe-area");
+  if (!probe) return 0;
+  var style = getComputedStyle(probe);
+  var value = [style.paddingLeft, style.paddingRight, style.paddingTop, style.paddingBottom][side];
+  return Math.round(parseFloat(value) || 0);
+});
+
 /// The canvas's drawing buffer follows its size on the page at the display's pixel density.
 void SyncSizes(WebRun& run) {
   double cssW = 0.0, cssH = 0.0;
@@ -164,8 +174,20 @@ void SyncSizes(WebRun& run) {
     h = wantH;
   }
   run.mapper.SetSizes(cssW, cssH, w, h);
-  run.engine->screen().width = w;
-  run.engine->screen().height = h;
+  Screen& screen = run.engine->screen();
+  const bool resized = screen.width != w || screen.height != h;
+  screen.width = w;
+  screen.height = h;
+  if (resized || run.frames % 30 == 0) {
+    auto px = [ratio](int css) { return static_cast<int>(std::lround(static_cast<double>(css) * ratio)); };
+    const Screen::Insets safe{px(rk_web_safe_area(0)), px(rk_web_safe_area(1)), px(rk_web_safe_area(2)),
+                              px(rk_web_safe_area(3))};
+    if (safe != screen.safeArea) {
+      screen.safeArea = safe;
+      std::fprintf(stderr, "web: the UI keeps clear of the screen's edges: left %d, right %d, top %d, bottom %d px\n",
+                   safe.left, safe.right, safe.top, safe.bottom);
+    }
+  }
 }
 
 void Finish(WebRun& run, int status, const std::string& message) {
