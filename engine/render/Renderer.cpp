@@ -472,9 +472,8 @@ void Renderer::EndScaledScene() {
   glBlitFramebuffer(0, 0, g.sceneWidth, g.sceneHeight, 0, 0, viewportWidth_, viewportHeight_, GL_COLOR_BUFFER_BIT,
                     GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  // The UI draws over it without depth testing; the screen's depth starts clear for a preview.
-  gpu_->SetDepthWrite(true);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  // The screen's depth is left as it is: the UI draws without depth testing, and a preview
+  // clears the depth of its own rectangle.
 }
 
 void Renderer::RenderCamera(Camera& cam) {

@@ -457,9 +457,12 @@ async function main() {
         lines.push('offline load: ' + e.message);
       }
       fs.writeFileSync(path.join(outDir, 'console-offline.txt'), lines.join('\n') + '\n');
-      figures.offline_reload = !!reached && requested.length === 0;
+      // The browser's own check for a newer sw.js may go out (the offline switch covers pages, not
+      // that check); nothing the page loads may.
+      const fromServer = requested.filter((n) => n !== 'sw.js');
+      figures.offline_reload = !!reached && fromServer.length === 0;
       check(figures.offline_reload, 'offline, a reload reaches the race from the service worker\'s cache (' +
-            (reached || 'no race') + '; ' + requested.length + ' requests reached the server)');
+            (reached || 'no race') + '; requests that reached the server: ' + (requested.join(', ') || 'none') + ')');
       await context.setOffline(false);
     }
     await context.close();
