@@ -75,7 +75,9 @@ void BuildRace(rk::Engine& engine, const SceneOptions& options) {
   lighting.directionalColor = assets.lighting.sunColor;
   lighting.fogColor = assets.lighting.fogColor;
 #ifdef __EMSCRIPTEN__
-  engine.System<rk::Renderer>().settings().maxScenePixels = assets.lighting.webScenePixels;
+  // (Only where the page draws: a headless run has no renderer and gets none.)
+  if (rk::Renderer* renderer = engine.GetSystem<rk::Renderer>())
+    renderer->settings().maxScenePixels = assets.lighting.webScenePixels;
 #endif
 
   // Run-level helpers, after every manager of the race.

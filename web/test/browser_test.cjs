@@ -317,18 +317,25 @@ async function main() {
         check(lines.some((l) => l === 'ramkart: full screen'), 'the tap asks for the whole screen, and gets it');
 
         // A game controller: its left stick steers the kart one way, then the other.
-        await page.evaluate(() => { window.testPadOn = true; window.testPadX = -1; });
-        await page.waitForTimeout(1500);
-        const leftShot = await page.screenshot();
-        await page.evaluate(() => { window.testPadX = 1; });
-        await page.waitForTimeout(1500);
-        const rightShot = await page.screenshot();
+        // Where the kart goes while the stick is held: a few looks, the farthest one counts (the
+        // camera swings after the kart, so it drifts back towards the middle).
+        const hold = async (x, name) => {
+          await page.evaluate((v) => { window.testPadOn = true; window.testPadX = v; }, x);
+          const seen = [];
+          for (let i = 0; i < 4; ++i) {
+            await page.waitForTimeout(500);
+            const shot = await page.screenshot();
+            if (i === 1) fs.writeFileSync(path.join(outDir, name), shot);
+            const at = findKart(decodePng(shot));
+            if (at !== null) seen.push(at);
+          }
+          return seen.length ? (x < 0 ? Math.min(...seen) : Math.max(...seen)) : null;
+        };
+        const xLeft = await hold(-1, 'pad-left.png');
+        const xRight = await hold(1, 'pad-right.png');
         await page.evaluate(() => { window.testPadX = 0; });
-        fs.writeFileSync(path.join(outDir, 'pad-left.png'), leftShot);
-        fs.writeFileSync(path.join(outDir, 'pad-right.png'), rightShot);
-        const xLeft = findKart(decodePng(leftShot)), xRight = findKart(decodePng(rightShot));
         figures.padSteer = { left: xLeft, right: xRight };
-        check(lines.some((l) => /^web: game controller 0 /.test(l)) && xLeft !== null && xRight !== null && xRight - xLeft > 20,
+        check(lines.some((l) => /^web: game controller 0 /.test(l)) && xLeft !== null && xRight !== null && xRight - xLeft > 40,
               'a game controller\'s stick steers the kart (the kart at x ' + xLeft + ' held left, ' + xRight + ' held right)');
       }
       const manifest = await readManifest(context, page);
