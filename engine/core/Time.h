@@ -23,6 +23,12 @@ struct Time {
 struct Screen {
   int width = 720;
   int height = 1280;
+  /// The edges the screen-space UI keeps clear of, in pixels: a phone's notch, rounded corners
+  /// and home bar (the browser's safe-area insets). The 3D view still fills the whole screen.
+  struct Insets {
+    int left = 0, right = 0, top = 0, bottom = 0;
+    bool operator==(const Insets&) const = default;
+  } safeArea;
 };
 
 }  // namespace rk

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Data.h"
@@ -46,6 +48,10 @@ struct WebRun {
   long long frames = 0;
   double runStartMs = 0.0, lastMs = 0.0, workMs = 0.0;
   std::string scene;  ///< the scene of the last frame, to tell when a new one shows
+  std::vector<WebInputMapper::Pad> pads;
+  std::set<long> padsSeen;  ///< the controllers already named on the console
+  bool paused = false;   ///< the page is hidden: no frames
+  bool resumed = false;  ///< the next frame is the first after a pause
   bool ended = false;  ///< the engine stays after the run: the last frame remains on the canvas
 };
 
@@ -99,9 +105,66 @@ void SaveNow(WebRun& run) {
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* data) {
   auto& run = *static_cast<WebRun*>(data);
-  if (e->hidden && !run.ended) SaveNow(run);  // the player may never come back: keep the coins
+  if (run.ended) return EM_FALSE;
+  // Hidden (another app, the lock screen): the game stops where it is, silent, and is saved, since
+  // the player may never come back; back on the page it goes on from the same frame.
+  if (e->hidden && !run.paused) {
+    run.paused = true;
+    emscripten_pause_main_loop();
+    EM_ASM({
+      if (typeof AL === "undefined" || !AL.contexts) return;
+      for (var id in AL.contexts) {
+        var c = AL.contexts[id];
+        if (c && c.audioCtx && c.audioCtx.state === "running") c.audioCtx.suspend();
+      }
+    });
+    SaveNow(run);
+    std::fprintf(stderr, "web: paused (the page is hidden)\n");
+  } else if (!e->hidden && run.paused) {
+    run.paused = false;
+    run.resumed = true;  // the time away is not a frame's time
+    EM_ASM({
+      if (typeof AL === "undefined" || !AL.contexts) return;
+      for (var id in AL.contexts) {
+        var c = AL.contexts[id];
+        if (c && c.audioCtx && c.audioCtx.state === "suspended") c.audioCtx.resume();
+      }
+    });
+    emscripten_resume_main_loop();
+    std::fprintf(stderr, "web: resumed\n");
+  }
   return EM_FALSE;
 }
+
+/// The Gamepad API has no events for the sticks: the controllers are read once a frame.
+void SamplePads(WebRun& run) {
+  if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
+  std::vector<WebInputMapper::Pad>& pads = run.pads;
+  pads.clear();
+  const int count = emscripten_get_num_gamepads();
+  for (int i = 0; i < count; ++i) {
+    EmscriptenGamepadEvent state;
+    if (emscripten_get_gamepad_status(i, &state) != EMSCRIPTEN_RESULT_SUCCESS || !state.connected) continue;
+    const bool standard = std::string_view(state.mapping) == "standard" && state.numAxes >= 1;
+    if (standard && !run.padsSeen.contains(state.index)) {
+      run.padsSeen.insert(state.index);
+      std::fprintf(stderr, "web: game controller %ld \"%s\"\n", state.index, state.id);
+    }
+    pads.push_back({static_cast<int>(state.index), standard, standard ? state.axis[0] : 0.0});
+  }
+  run.mapper.Pads(pads, run.events);
+  PushEvents(run);
+}
+
+// The page's safe-area insets (env(safe-area-inset-*), which the page puts on its #safe-area
+// element as padding), in CSS pixels, side by side: left, right, top, bottom.
+EM_JS(int, rk_web_safe_area, (int side), {
+  var probe = document.getElementById("safe-area");
+  if (!probe) return 0;
+  var style = getComputedStyle(probe);
+  var value = [style.paddingLeft, style.paddingRight, style.paddingTop, style.paddingBottom][side];
+  return Math.round(parseFloat(value) || 0);
+});
 
 /// The canvas's drawing buffer follows its size on the page at the display's pixel density.
 void SyncSizes(WebRun& run) {
@@ -118,8 +181,20 @@ void SyncSizes(WebRun& run) {
     h = wantH;
   }
   run.mapper.SetSizes(cssW, cssH, w, h);
-  run.engine->screen().width = w;
-  run.engine->screen().height = h;
+  Screen& screen = run.engine->screen();
+  const bool resized = screen.width != w || screen.height != h;
+  screen.width = w;
+  screen.height = h;
+  if (resized || run.frames % 30 == 0) {
+    auto px = [ratio](int css) { return static_cast<int>(std::lround(static_cast<double>(css) * ratio)); };
+    const Screen::Insets safe{px(rk_web_safe_area(0)), px(rk_web_safe_area(1)), px(rk_web_safe_area(2)),
+                              px(rk_web_safe_area(3))};
+    if (safe != screen.safeArea) {
+      screen.safeArea = safe;
+      std::fprintf(stderr, "web: the UI keeps clear of the screen's edges: left %d, right %d, top %d, bottom %d px\n",
+                   safe.left, safe.right, safe.top, safe.bottom);
+    }
+  }
 }
 
 void Finish(WebRun& run, int status, const std::string& message) {
@@ -133,9 +208,10 @@ void Finish(WebRun& run, int status, const std::string& message) {
     const Renderer::Stats& rs = engine.System<Renderer>().stats();
     std::fprintf(stderr,
                  "stats: %lld frames at %dx%d, frame %.2f ms (%.1f fps), work %.2f ms; last frame %d draw calls, "
-                 "%d meshes, %lld triangles, %d particles\n",
+                 "%d meshes, %lld triangles, %d particles, the 3D view at %dx%d\n",
                  run.frames, engine.screen().width, engine.screen().height, frameMs, frameMs > 0.0 ? 1000.0 / frameMs : 0.0,
-                 run.workMs / static_cast<double>(run.frames), rs.drawCalls, rs.instances, rs.triangles, rs.particles);
+                 run.workMs / static_cast<double>(run.frames), rs.drawCalls, rs.instances, rs.triangles, rs.particles,
+                 rs.sceneWidth, rs.sceneHeight);
     std::fprintf(stderr, "stats: steady work %.3f ms on average, leaving out %lld load frames\n", run.steady.averageMs(),
                  run.steady.loadFrames());
   }
@@ -147,8 +223,12 @@ void Frame(void* data) {
   Engine& engine = *run.engine;
   const double startMs = emscripten_get_now();
   SyncSizes(run);
+  SamplePads(run);
   float dt = run.options.fixedFrameSeconds;
-  if (dt <= 0.0f) dt = run.frames == 0 ? 1.0f / 60.0f : static_cast<float>((startMs - run.lastMs) / 1000.0);
+  if (dt <= 0.0f) {
+    dt = run.frames == 0 || run.resumed ? 1.0f / 60.0f : static_cast<float>((startMs - run.lastMs) / 1000.0);
+  }
+  run.resumed = false;
   run.lastMs = startMs;
   const std::string drawn = engine.activeScene();  // a scene loaded during the frame shows in the next
   run.steady.Begin(engine);

@@ -103,4 +103,31 @@ Key WebInputMapper::MapKey(std::string_view key) {
   return Key::Unknown;
 }
 
+void WebInputMapper::Pads(const std::vector<Pad>& pads, std::vector<InputEvent>& out) {
+  std::map<int, float> now;
+  for (const Pad& p : pads) {
+    if (!p.standard) continue;
+    const float x = std::clamp(static_cast<float>(p.leftX), -1.0f, 1.0f);
+    now[p.index] = x;
+    const auto was = padX_.find(p.index);
+    const float before = was == padX_.end() ? 0.0f : was->second;
+    if (x != before) {
+      stickOwner_ = p.index;
+      InputEvent ev;
+      ev.kind = InputEvent::Kind::StickX;
+      ev.value = x;
+      out.push_back(ev);
+    }
+  }
+  if (stickOwner_ >= 0 && !now.contains(stickOwner_)) {
+    // A controller pulled out mid-steer must not leave the finger sliding.
+    stickOwner_ = -1;
+    InputEvent ev;
+    ev.kind = InputEvent::Kind::StickX;
+    ev.value = 0.0f;
+    out.push_back(ev);
+  }
+  padX_ = std::move(now);
+}
+
 }  // namespace rk

@@ -3,6 +3,7 @@
 /// desktop mapper does for SDL's: the primary mouse button and the first finger are the press
 /// button, a second finger is ignored, positions in drawable pixels with the origin bottom-left.
 /// Browser positions come in CSS pixels from the canvas's top-left corner.
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,18 @@ class WebInputMapper {
 
   [[nodiscard]] bool fingerDown() const { return fingerDown_; }
 
+  /// One game controller as the Gamepad API shows it in a frame.
+  struct Pad {
+    int index = 0;
+    bool standard = false;  ///< the browser's "standard" mapping: axis 0 is the left stick's x
+    double leftX = 0.0;     ///< -1 (left) to 1 (right)
+  };
+  /// The controllers connected this frame (sampled once a frame: the API has no axis events).
+  /// As on the desktop, the left stick of the controller that moved last steers: a StickX event
+  /// when its position changes, and a StickX of 0 when the steering controller goes away.
+  /// Controllers without the standard mapping are left out (their axes mean anything).
+  void Pads(const std::vector<Pad>& pads, std::vector<InputEvent>& out);
+
  private:
   [[nodiscard]] Vec2 FromCss(double x, double y) const;
   void Pointer(InputEvent::Kind kind, double x, double y, std::vector<InputEvent>& out) const;
@@ -44,6 +57,8 @@ class WebInputMapper {
   int drawableWidth_ = 720, drawableHeight_ = 1280;
   bool fingerDown_ = false;
   long primaryFinger_ = 0;
+  std::map<int, float> padX_;  ///< each standard controller's last stick position
+  int stickOwner_ = -1;        ///< the controller whose stick moved last
 };
 
 }  // namespace rk

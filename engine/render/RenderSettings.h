@@ -27,6 +27,10 @@ struct RenderSettings {
   Color clearColor{0.36f, 0.55f, 0.80f, 1.0f};
   /// The sun; empty: the first enabled Light in the scene.
   Ref<Light> sun;
+  /// The most pixels the cameras draw: a larger screen gets the 3D view drawn smaller, at the
+  /// screen's shape, and stretched onto it (a phone's render scale; what draws after the
+  /// renderer, the UI, stays at the screen's full size). 0: the screen's size always.
+  int maxScenePixels = 0;
 };
 
 }  // namespace rk

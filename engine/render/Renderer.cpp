@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <unordered_map>
 #include <vector>
@@ -147,6 +148,10 @@ struct Renderer::Gpu {
   // What is written anew every frame.
   StreamBuffer instanceStream{GL_ARRAY_BUFFER}, particleStream{GL_ARRAY_BUFFER}, shadowStream{GL_ARRAY_BUFFER};
   StreamBuffer trailStream{GL_ARRAY_BUFFER}, trailIndexStream{GL_ELEMENT_ARRAY_BUFFER};
+  // The smaller frame buffer the cameras draw into under RenderSettings::maxScenePixels.
+  unsigned sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+  int sceneWidth = 0, sceneHeight = 0;
+  bool sceneComplete = false;
   MaterialPtr defaultMaterial = Material::Lit(Color(1.0f));
 
   // Kept between frames so steady frames allocate nothing.
@@ -188,8 +193,14 @@ struct Renderer::Gpu {
       const unsigned vaos[] = {emptyVao, quadVao, trailVao};
       glDeleteVertexArrays(3, vaos);
       glDeleteBuffers(1, &quadBuffer);
+      if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+      const unsigned rbs[] = {sceneColor, sceneDepth};
+      glDeleteRenderbuffers(2, rbs);
     }
     for (StreamBuffer* sb : streams()) sb->Release();
+    sceneFbo = sceneColor = sceneDepth = 0;
+    sceneWidth = sceneHeight = 0;
+    sceneComplete = false;
     emptyVao = quadVao = trailVao = 0;
     quadBuffer = 0;
     generation = 0;
@@ -370,12 +381,17 @@ void Renderer::Render() {
   for (Camera* c : engine_.System<RenderRegistry>().cameras)
     if (c->isActiveAndEnabled()) cams.push_back(c);
   std::stable_sort(cams.begin(), cams.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  stats_.sceneWidth = viewportWidth_;
+  stats_.sceneHeight = viewportHeight_;
   if (cams.empty()) {
     gpu_->SetDepthWrite(true);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    const bool scaled = BeginScaledScene();
+    for (Camera* c : cams) RenderCamera(*c);
+    if (scaled) EndScaledScene();
   }
-  for (Camera* c : cams) RenderCamera(*c);
   if (frame_ % 240 == 0) gpu_->meshes.Sweep();
 
   // Leave the documented state for the systems drawing after us.
@@ -397,6 +413,58 @@ void Renderer::Render() {
   gpu_->depthTest = 0;
   gpu_->boundTexture = 0;
   gpu_->usedProgram = 0;
+}
+
+bool Renderer::BeginScaledScene() {
+  const long long budget = settings_.maxScenePixels;
+  const long long screenW = viewportWidth_, screenH = viewportHeight_;
+  if (budget <= 0 || screenW * screenH <= budget) return false;
+  const double scale = std::sqrt(static_cast<double>(budget) / static_cast<double>(screenW * screenH));
+  const int w = std::max(1, static_cast<int>(static_cast<double>(screenW) * scale));
+  const int h = std::max(1, static_cast<int>(static_cast<double>(screenH) * scale));
+  Gpu& g = *gpu_;
+  if (!g.sceneFbo) {
+    glGenFramebuffers(1, &g.sceneFbo);
+    glGenRenderbuffers(1, &g.sceneColor);
+    glGenRenderbuffers(1, &g.sceneDepth);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
+  if (w != g.sceneWidth || h != g.sceneHeight) {
+    glBindRenderbuffer(GL_RENDERBUFFER, g.sceneColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, g.sceneDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.sceneColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, g.sceneDepth);
+    g.sceneWidth = w;
+    g.sceneHeight = h;
+    // Asked once a size: the browser answers it only after the GPU has caught up.
+    g.sceneComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  if (!g.sceneComplete) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);  // draw at the full size rather than not at all
+    return false;
+  }
+  viewportWidth_ = w;
+  viewportHeight_ = h;
+  glViewport(0, 0, w, h);
+  stats_.sceneWidth = w;
+  stats_.sceneHeight = h;
+  return true;
+}
+
+void Renderer::EndScaledScene() {
+  const Gpu& g = *gpu_;
+  viewportWidth_ = std::max(engine_.screen().width, 1);
+  viewportHeight_ = std::max(engine_.screen().height, 1);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, g.sceneWidth, g.sceneHeight, 0, 0, viewportWidth_, viewportHeight_, GL_COLOR_BUFFER_BIT,
+                    GL_LINEAR);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // The screen's depth is left as it is: the UI draws without depth testing, and a preview
+  // clears the depth of its own rectangle.
 }
 
 void Renderer::RenderCamera(Camera& cam) {

@@ -69,6 +69,7 @@ class Renderer : public EngineSystem {
     int culledChunks = 0;  ///< parts of large meshes (the road) skipped
     long long triangles = 0;
     int particles = 0;
+    int sceneWidth = 0, sceneHeight = 0;  ///< what the cameras drew at (below the screen's size with maxScenePixels)
   };
   [[nodiscard]] const Stats& stats() const { return stats_; }
   /// Empty while the GPU side works; otherwise why it does not (a shader that failed to build).
@@ -77,6 +78,10 @@ class Renderer : public EngineSystem {
  private:
   struct Gpu;
   [[nodiscard]] bool EnsureGpu();
+  /// With settings().maxScenePixels below the screen's: binds a frame buffer of at most that
+  /// many pixels for the cameras and returns true (EndScaledScene stretches it onto the screen).
+  [[nodiscard]] bool BeginScaledScene();
+  void EndScaledScene();
   /// One pass; `only`, when given, is the whole list of meshes drawn (a preview).
   void RenderPass(const View& view, const std::vector<MeshRenderer*>* only);
   static void CollectPreviewMeshes(const GameObject& root, std::vector<MeshRenderer*>& out);

@@ -296,6 +296,11 @@ void Canvas::VisitLayoutInputs(const Screen& screen, Sink& in, std::vector<RectT
     }
     in.Word(static_cast<std::uint64_t>(static_cast<std::uint32_t>(screen.width)) << 32 |
             static_cast<std::uint32_t>(screen.height));
+    const Screen::Insets& safe = screen.safeArea;
+    in.Word(static_cast<std::uint64_t>(static_cast<std::uint16_t>(safe.left)) << 48 |
+            static_cast<std::uint64_t>(static_cast<std::uint16_t>(safe.right)) << 32 |
+            static_cast<std::uint64_t>(static_cast<std::uint16_t>(safe.top)) << 16 |
+            static_cast<std::uint16_t>(safe.bottom));
     const Transform& t = transform();
     in.Pointer(t.parent());
     if (t.parent()) in.Word(t.parent()->version());
@@ -405,13 +410,18 @@ void Canvas::UpdateLayout(const Screen& screen) {
     rt.ApplyActiveSubtree();
     return;
   }
+  // The root fills the screen but for its safe-area insets (none on the desktop).
+  const Screen::Insets& safe = screen.safeArea;
+  const int left = std::clamp(safe.left, 0, screen.width / 2), right = std::clamp(safe.right, 0, screen.width / 2);
+  const int top = std::clamp(safe.top, 0, screen.height / 2), bottom = std::clamp(safe.bottom, 0, screen.height / 2);
+  const int safeW = std::max(screen.width - left - right, 1), safeH = std::max(screen.height - top - bottom, 1);
   const auto* scaler = gameObject().GetComponent<CanvasScaler>();
-  const float s = scaler && scaler->enabled() ? scaler->ScaleFor(screen.width, screen.height) : 1.0f;
+  const float s = scaler && scaler->enabled() ? scaler->ScaleFor(safeW, safeH) : 1.0f;
   scaleFactor_ = s;
-  const float w = static_cast<float>(screen.width), h = static_cast<float>(screen.height);
+  const float w = static_cast<float>(safeW), h = static_cast<float>(safeH);
 
   Transform& t = transform();
-  const Vec3 centre(w * 0.5f, h * 0.5f, 0.0f);
+  const Vec3 centre(static_cast<float>(left) + w * 0.5f, static_cast<float>(bottom) + h * 0.5f, 0.0f);
   if (t.parent())
     t.SetPositionAndRotation(centre, kIdentity);
   else {

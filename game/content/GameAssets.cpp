@@ -45,6 +45,7 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   a.kartLooks = KartLooksTuning::FromData(rk::DataFile::Load(dir / "kartlooks.json").root());
   const rk::DataFile lighting = rk::DataFile::Load(dir / "lighting.json");
   a.lighting.sunColor = rk::Gradient::FromData(lighting.root().Child("sunColor"));
+  a.lighting.webScenePixels = lighting.root().Int("webScenePixels", 0, 100000000);
   a.presentation = PresentationTuning::Load(dir);
   a.haptics = rk::HapticPatterns::FromData(rk::DataFile::Load(dir / "haptics.json").root().Child("patterns"));
   Storage() = std::move(a);

@@ -32,6 +32,9 @@ struct GameTuning {
 /// Day-to-night colour of the sun, from assets/lighting.json (each level brings its own fog).
 struct LightingTuning {
   rk::Gradient sunColor;
+  /// In the browser, the most pixels the 3D view draws (rk::RenderSettings::maxScenePixels; 0:
+  /// the screen's size); the UI stays at the screen's size. The desktop always draws it whole.
+  int webScenePixels = 0;
 };
 
 struct GameAssets {

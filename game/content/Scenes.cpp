@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/Renderer.h"
 #include "game/content/Autoplay.h"
 #include "game/content/CameraRig.h"
 #include "game/content/TrackObjectTemplates.h"
@@ -73,6 +74,11 @@ void BuildRace(rk::Engine& engine, const SceneOptions& options) {
   lighting.levelManager = levelManager;
   lighting.directionalLight = light;
   lighting.directionalColor = assets.lighting.sunColor;
+#ifdef __EMSCRIPTEN__
+  // (Only where the page draws: a headless run has no renderer and gets none.)
+  if (rk::Renderer* renderer = engine.GetSystem<rk::Renderer>())
+    renderer->settings().maxScenePixels = assets.lighting.webScenePixels;
+#endif
 
   // Run-level helpers, after every manager of the race.
   engine.CreateObject("RaceReporter").AddComponent<RaceReporter>();

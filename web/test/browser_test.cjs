@@ -15,6 +15,11 @@
 //   4. breaks the save in IndexedDB: the game keeps it aside as prefs.json.corrupt and starts
 //      with defaults, as on the desktop;
 //   5. opens the page in a browser without WebGL 2: it says so and downloads nothing more.
+// Along the way: Chromium reads the web app manifest and loads its icons; a tap asks for the
+// whole screen; a stand-in game controller steers the kart; the first visit's bytes as sent are
+// counted; navigator.vibrate is a stand-in that counts its calls; with the service worker in
+// place the page is hidden and shown mid-race (the game pauses, is saved, goes on), reloaded,
+// and reloaded offline; and the 20-kart race plays on a phone-sized screen (1170 x 2532).
 // Exits 0 when all of it holds, 1 (saying what failed) otherwise.
 'use strict';
 
@@ -38,21 +43,46 @@ function check(ok, what) {
   if (!ok) failures.push(what);
 }
 
-// --- a static server for the build folder -------------------------------------------------
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+// --- a static server for the build folder, as web/serve.py serves it ----------------------------
+// Precompressed copies (NAME.br, NAME.gz) go to browsers that accept them; revalidations get a
+// 304. Every response's bytes are counted as sent (the download figure).
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+                '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
 const requested = [];
+const sent = { bytes: 0, files: {} };
 function serve(dir) {
   const server = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname).replace(/^\/+/, '');
     requested.push(name);
     const file = path.join(dir, name);
-    if (!file.startsWith(dir + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    if (!file.startsWith(dir + path.sep) || /\.(br|gz)$/.test(name) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
       res.end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-    fs.createReadStream(file).pipe(res);
+    const accepted = String(req.headers['accept-encoding'] || '').split(',').map((e) => e.split(';')[0].trim());
+    let encoding = null, body = file;
+    for (const [enc, suffix] of [['br', '.br'], ['gzip', '.gz']]) {
+      if (accepted.includes(enc) && fs.existsSync(file + suffix)) {
+        encoding = enc;
+        body = file + suffix;
+        break;
+      }
+    }
+    const st = fs.statSync(body);
+    const etag = '"' + st.size + '-' + st.mtimeMs + '-' + (encoding || 'identity') + '"';
+    if (req.headers['if-none-match'] === etag) {
+      res.writeHead(304, { ETag: etag, 'Cache-Control': 'no-cache' });
+      res.end();
+      return;
+    }
+    const headers = { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Content-Length': st.size,
+                      'Cache-Control': 'no-cache', ETag: etag, Vary: 'Accept-Encoding' };
+    if (encoding) headers['Content-Encoding'] = encoding;
+    res.writeHead(200, headers);
+    sent.bytes += st.size;
+    sent.files[name] = (sent.files[name] || 0) + st.size;
+    fs.createReadStream(body).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }
@@ -132,18 +162,68 @@ function findYellow(png) {
   return { x: median(xs), y: median(ys), count: xs.length };
 }
 
+/// Where the player's pink kart is across the screen: the median x of its pink pixels in the
+/// lower half (the opponents ahead are small and high up); null without enough of them.
+function findKart(png) {
+  const xs = [];
+  for (let y = png.height >> 1; y < png.height; ++y) {
+    for (let x = 0; x < png.width; ++x) {
+      const o = (y * png.width + x) * png.bpp;
+      const r = png.px[o], g = png.px[o + 1], b = png.px[o + 2];
+      if (r > 200 && g < 110 && b > 120 && b < 210) xs.push(x);
+    }
+  }
+  if (xs.length < 2000) return null;
+  return xs.sort((p, q) => p - q)[xs.length >> 1];
+}
+
+/// What Chromium reads of the page's web app manifest (the DevTools protocol's own reading),
+/// and whether each of its icons loads at the size it gives.
+async function readManifest(context, page) {
+  const cdp = await context.newCDPSession(page);
+  const got = await cdp.send('Page.getAppManifest');
+  await cdp.detach();
+  if (!got.url || !got.data) return { ok: false, why: 'no manifest linked' };
+  const errors = (got.errors || []).map((e) => e.message);
+  const m = JSON.parse(got.data);
+  const icons = await page.evaluate(async ([base, list]) => Promise.all(list.map((icon) => new Promise((resolve) => {
+    const img = new Image();
+    img.onload = () => resolve({ sizes: icon.sizes, width: img.naturalWidth, height: img.naturalHeight });
+    img.onerror = () => resolve({ sizes: icon.sizes, width: 0, height: 0 });
+    img.src = new URL(icon.src, base).href;
+  }))), [got.url, m.icons || []]);
+  const loaded = (n) => icons.some((i) => i.sizes === n + 'x' + n && i.width === n && i.height === n);
+  const ok = errors.length === 0 && !!m.name && !!m.short_name && ['fullscreen', 'standalone'].includes(m.display) &&
+             m.orientation === 'portrait' && !!m.theme_color && !!m.background_color && loaded(192) && loaded(512);
+  return { ok, why: JSON.stringify({ errors, display: m.display, orientation: m.orientation, icons }) };
+}
+
 // --- one page load -----------------------------------------------------------------------
 const viewport = { width: 720, height: 1280 };
 
-async function openProfile(dir, extraArgs = [], { gestureForSound = false } = {}) {
+async function openProfile(dir, extraArgs = [], { gestureForSound = false, size = viewport, scale = 1 } = {}) {
   const args = [...extraArgs, '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist', '--mute-audio'];
   // The autoplay races have no player to tap: let their sound start without one.
   if (!gestureForSound) args.push('--autoplay-policy=no-user-gesture-required');
   if (typeof process.geteuid === 'function' && process.geteuid() === 0) args.push('--no-sandbox');  // root only
-  return chromium.launchPersistentContext(dir, {
+  const context = await chromium.launchPersistentContext(dir, {
     executablePath: process.env.RAMKART_CHROMIUM || '/usr/bin/chromium',
-    headless: true, args, viewport, deviceScaleFactor: 1, hasTouch: true,
+    headless: true, args, viewport: size, deviceScaleFactor: scale, hasTouch: true,
   });
+  // Stand-ins the page cannot tell from the real thing: a vibration motor that counts what it is
+  // asked to do, and one game controller whose left stick the test moves (window.testPadX).
+  await context.addInitScript(() => {
+    window.testVibrations = [];
+    navigator.vibrate = (pattern) => { window.testVibrations.push(pattern); return true; };
+    window.testPadX = 0;
+    window.testPadOn = false;
+    const buttons = Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 }));
+    navigator.getGamepads = () => (window.testPadOn ? [{
+      id: 'test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard', timestamp: performance.now(),
+      axes: [window.testPadX, 0, 0, 0], buttons,
+    }] : []);
+  });
+  return context;
 }
 
 /// Opens the page and collects its console until `until(lines)` holds or the run ends.
@@ -170,6 +250,29 @@ async function load(context, base, query, { until, onPage } = {}) {
   await page.waitForFunction(() => !window.Module || !Module.ramkartSyncBusy || !Module.ramkartSyncBusy(), null, { timeout: 10000 });
   page.off('console', listener);
   return { page, lines, ended };
+}
+
+/// Waits for a console line matching `re`; the line, or null when it does not come in time.
+async function waitForLine(page, lines, re, timeoutMs) {
+  const t0 = Date.now();
+  while (Date.now() - t0 < timeoutMs) {
+    const found = lines.find((l) => re.test(l));
+    if (found) return found;
+    await page.waitForTimeout(50);
+  }
+  return null;
+}
+
+/// True once the page's service worker is active (it has cached the build).
+async function serviceWorkerReady(page) {
+  try {
+    return await page.evaluate(() => Promise.race([
+      navigator.serviceWorker.ready.then((r) => !!r.active),
+      new Promise((resolve) => setTimeout(() => resolve(false), 20000)),
+    ]));
+  } catch (e) {
+    return false;
+  }
 }
 
 const summaryOf = (lines) => lines.find((l) => l.startsWith('{"race":'));
@@ -211,14 +314,42 @@ async function main() {
         const after = await page.screenshot();
         fs.writeFileSync(path.join(outDir, 'after-tap.png'), after);
         check(!findYellow(decodePng(after)) && !after.equals(before), 'a tap on it starts the race (the control is gone, the view moves on)');
+        check(lines.some((l) => l === 'ramkart: full screen'), 'the tap asks for the whole screen, and gets it');
+
+        // A game controller: its left stick steers the kart one way, then the other.
+        // Where the kart goes while the stick is held: a few looks, the farthest one counts (the
+        // camera swings after the kart, so it drifts back towards the middle).
+        const hold = async (x, name) => {
+          await page.evaluate((v) => { window.testPadOn = true; window.testPadX = v; }, x);
+          const seen = [];
+          for (let i = 0; i < 4; ++i) {
+            await page.waitForTimeout(500);
+            const shot = await page.screenshot();
+            if (i === 1) fs.writeFileSync(path.join(outDir, name), shot);
+            const at = findKart(decodePng(shot));
+            if (at !== null) seen.push(at);
+          }
+          return seen.length ? (x < 0 ? Math.min(...seen) : Math.max(...seen)) : null;
+        };
+        const xLeft = await hold(-1, 'pad-left.png');
+        const xRight = await hold(1, 'pad-right.png');
+        await page.evaluate(() => { window.testPadX = 0; });
+        figures.padSteer = { left: xLeft, right: xRight };
+        check(lines.some((l) => /^web: game controller 0 /.test(l)) && xLeft !== null && xRight !== null && xRight - xLeft > 40,
+              'a game controller\'s stick steers the kart (the kart at x ' + xLeft + ' held left, ' + xRight + ' held right)');
       }
+      const manifest = await readManifest(context, page);
+      figures.manifest = manifest.ok;
+      check(manifest.ok, 'Chromium reads the web app manifest and its icons load: ' + manifest.why);
     }
     await context.close();
 
     // 1. A seeded autoplay race, with a screenshot mid-race.
     context = await openProfile(profileA);
     let shot = null;
-    const first = await load(context, base, '?autoplay&races=1&seed=7&stats', {
+    sent.bytes = 0;
+    sent.files = {};
+    const first = await load(context, base, '?autoplay&races=1&seed=7&cohort=NewEnemyCount&stats', {
       onPage: async (page, lines) => {
         // Mid-race: 25 s after the race scene's first frame.
         const t0 = Date.now();
@@ -234,12 +365,14 @@ async function main() {
     check(!!line1, 'the race summary line is on the console: ' + line1);
     const sceneLine = first.lines.find((l) => /^web: scene Main_Small/.test(l));
     const m = sceneLine && /drawn (\d+) ms/.exec(sceneLine);
-    figures.firstRaceFrameMs = m ? Number(m[1]) : null;
-    check(figures.firstRaceFrameMs !== null, 'the first race frame is timed: ' + figures.firstRaceFrameMs + ' ms after the page started loading');
+    figures.firstRaceFrameMsFirstVisit = m ? Number(m[1]) : null;
+    check(figures.firstRaceFrameMsFirstVisit !== null,
+          'the first race frame is timed: ' + figures.firstRaceFrameMsFirstVisit + ' ms after the page started loading (a first visit)');
     const stats = first.lines.find((l) => /^stats: \d+ frames at/.test(l));
     const f = stats && /frames at (\d+)x(\d+), frame ([0-9.]+) ms \(([0-9.]+) fps\), work ([0-9.]+) ms/.exec(stats);
     if (f) Object.assign(figures, { width: Number(f[1]), height: Number(f[2]), frameMs: Number(f[3]), fps: Number(f[4]), workMs: Number(f[5]) });
     check(!!f && figures.width === 720 && figures.height === 1280, 'the canvas drew at 720x1280: ' + stats);
+    check(!!f && figures.fps >= 55, 'the 20-kart race runs at 55 fps or more at 720x1280: ' + figures.fps + ' fps');
     if (shot) {
       const spread = colourSpread(decodePng(shot));
       figures.screenshot = spread;
@@ -249,16 +382,124 @@ async function main() {
     } else {
       check(false, 'a mid-race screenshot was taken');
     }
+    figures.vibrations = await first.page.evaluate(() => window.testVibrations.length);
+    figures.vibrationPatterns = await first.page.evaluate(() => window.testVibrations.slice(0, 5));
+    check(figures.vibrations > 0, 'the rams of the race reach navigator.vibrate: ' + figures.vibrations + ' calls');
+    // The service worker takes the build into its cache after the first visit.
+    const installed = await serviceWorkerReady(first.page);
+    check(installed, 'the service worker is installed after the first visit');
+    figures.download_bytes = sent.bytes;
+    figures.download_files = { ...sent.files };
+    check(sent.bytes > 0 && sent.bytes <= 2000000,
+          'a first visit downloads at most 2.0 MB as sent: ' + sent.bytes + ' bytes (' + JSON.stringify(sent.files) + ')');
     const save1 = await first.page.evaluate((dir) => Module.FS.readFile(dir + '/prefs.json', { encoding: 'utf8' }), dataDir);
     fs.writeFileSync(path.join(outDir, 'prefs-1.json'), save1);
     await context.close();
 
     // 2. The same race in a fresh profile: the same line.
     context = await openProfile(profileB);
-    const second = await load(context, base, '?autoplay&races=1&seed=7');
+    const second = await load(context, base, '?autoplay&races=1&seed=7&cohort=NewEnemyCount');
     fs.writeFileSync(path.join(outDir, 'console-2.txt'), second.lines.join('\n') + '\n');
     const line2 = summaryOf(second.lines);
     check(!!line1 && withoutWall(line1) === withoutWall(line2), 'a second load with the same seed prints the same line: ' + line2);
+    check(await serviceWorkerReady(second.page), 'the service worker is installed after the second profile\'s visit');
+    await context.close();
+
+    // 2b. A visit with the service worker in place: the first race frame within a second. The page
+    // is hidden mid-race: the game stops and is saved; shown again, it goes on; hidden again and
+    // reloaded, the save is the one it had.
+    context = await openProfile(profileB);
+    {
+      const page = context.pages()[0] || (await context.newPage());
+      const lines = [];
+      page.on('console', (msg) => lines.push(msg.text()));
+      await page.goto(base + '/ramkart.html?autoplay&races=1&seed=7&cohort=NewEnemyCount', { waitUntil: 'load' });
+      const raceLine = await waitForLine(page, lines, /^web: scene Main_Small/, 60000);
+      const mm = raceLine && /drawn (\d+) ms/.exec(raceLine);
+      figures.firstRaceFrameMs = mm ? Number(mm[1]) : null;
+      check(figures.firstRaceFrameMs !== null && figures.firstRaceFrameMs <= 1000,
+            'with the service worker in place the first race frame is drawn within 1 s: ' + figures.firstRaceFrameMs + ' ms');
+      await page.waitForTimeout(6000);
+      const hide = (hidden) => page.evaluate((h) => {
+        Object.defineProperty(document, 'hidden', { configurable: true, get: () => h });
+        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => (h ? 'hidden' : 'visible') });
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      const idle = () => page.waitForFunction(() => !Module.ramkartSyncBusy(), null, { timeout: 10000 });
+      await hide(true);
+      await page.waitForTimeout(300);
+      const frozen1 = await page.screenshot();
+      await page.waitForTimeout(1000);
+      const frozen2 = await page.screenshot();
+      await idle();
+      const hiddenSave = await page.evaluate((dir) => Module.FS.readFile(dir + '/prefs.json', { encoding: 'utf8' }), dataDir);
+      check(lines.includes('web: paused (the page is hidden)') && frozen1.equals(frozen2), 'a hidden page stops the game');
+      await hide(false);
+      await page.waitForTimeout(1000);
+      const moving = await page.screenshot();
+      check(lines.includes('web: resumed') && !moving.equals(frozen2), 'shown again, the game goes on');
+      await page.waitForTimeout(2000);
+      await hide(true);
+      await idle();
+      const savedAtHide = await page.evaluate((dir) => Module.FS.readFile(dir + '/prefs.json', { encoding: 'utf8' }), dataDir);
+      const back = await load(context, base, '?frames=30');
+      const readBack = await back.page.evaluate((dir) => Module.FS.readFile(dir + '/prefs.json', { encoding: 'utf8' }), dataDir);
+      const progress = (text) => { const j = JSON.parse(text); return JSON.stringify([j.ints, j.floats]); };
+      check(progress(hiddenSave).length > 2 && progress(savedAtHide) === progress(readBack),
+            'the save made when the page was hidden is the one a reload reads back (' + progress(readBack).slice(0, 100) + ')');
+    }
+
+    // 2c. Offline: the network is gone, the page reloads from the service worker and the race starts.
+    {
+      const page = context.pages()[0];
+      await context.setOffline(true);
+      requested.length = 0;
+      const lines = [];
+      page.on('console', (msg) => lines.push(msg.text()));
+      let reached = null;
+      try {
+        await page.goto(base + '/ramkart.html?autoplay&races=1&seed=7&cohort=NewEnemyCount', { waitUntil: 'load' });
+        reached = await waitForLine(page, lines, /^web: scene Main_Small/, 60000);
+      } catch (e) {
+        lines.push('offline load: ' + e.message);
+      }
+      fs.writeFileSync(path.join(outDir, 'console-offline.txt'), lines.join('\n') + '\n');
+      // The browser's own check for a newer sw.js may go out (the offline switch covers pages, not
+      // that check); nothing the page loads may.
+      const fromServer = requested.filter((n) => n !== 'sw.js');
+      figures.offline_reload = !!reached && fromServer.length === 0;
+      check(figures.offline_reload, 'offline, a reload reaches the race from the service worker\'s cache (' +
+            (reached || 'no race') + '; requests that reached the server: ' + (requested.join(', ') || 'none') + ')');
+      await context.setOffline(false);
+    }
+    await context.close();
+
+    // 2d. A phone's screen: 390 x 844 CSS pixels at 3 pixels each (1170 x 2532), the 20-kart race.
+    context = await openProfile(path.join(tmp, 'phone'), [], { size: { width: 390, height: 844 }, scale: 3 });
+    {
+      // With a notch and a home bar: the safe-area insets the page passes to the game.
+      const insets = { top: 47, bottom: 34, left: 0, right: 0 };
+      const cdp = await context.newCDPSession(context.pages()[0] || (await context.newPage()));
+      await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
+      let midShot = null;
+      const phone = await load(context, base, '?autoplay&races=1&seed=7&cohort=NewEnemyCount&stats&frames=1200', {
+        onPage: async (page, lines) => {
+          await waitForLine(page, lines, /^web: scene Main_Small/, 60000);
+          await page.waitForTimeout(8000);
+          midShot = await page.screenshot();
+        },
+      });
+      if (midShot) fs.writeFileSync(path.join(outDir, 'phone-insets.png'), midShot);
+      const told = phone.lines.find((l) => /^web: the UI keeps clear/.test(l));
+      check(!!told && / top 141, bottom 102 px/.test(told),
+            'the page passes the safe-area insets (47 and 34 CSS px) to the game: ' + told);
+      fs.writeFileSync(path.join(outDir, 'console-phone.txt'), phone.lines.join('\n') + '\n');
+      const st = phone.lines.find((l) => /^stats: \d+ frames at/.test(l));
+      const pf = st && /frames at (\d+)x(\d+), frame ([0-9.]+) ms \(([0-9.]+) fps\)/.exec(st);
+      figures.fps_phone = pf ? Number(pf[4]) : null;
+      check(!!pf && pf[1] === '1170' && pf[2] === '2532', 'the canvas drew at 1170x2532 on the phone\'s screen: ' + st);
+      check(figures.fps_phone >= 50, 'the 20-kart race runs at 50 fps or more at 1170x2532: ' + figures.fps_phone + ' fps');
+    }
     await context.close();
 
     // 3. The first profile again: its save is read back.

@@ -111,5 +111,30 @@ TEST_F(WebInputMapperTest, KeysMapAsOnTheDesktopAndTypedCharactersBecomeText) {
   EXPECT_EQ(out[3].kind, Kind::KeyUp);
 }
 
+TEST_F(WebInputMapperTest, TheLeftStickOfTheLastMovedStandardPadSteers) {
+  using Pad = WebInputMapper::Pad;
+  auto Frame = [this](std::vector<Pad> pads) {
+    std::vector<InputEvent> out;
+    mapper.Pads(pads, out);
+    std::vector<float> xs;
+    for (const InputEvent& e : out) {
+      EXPECT_EQ(e.kind, Kind::StickX);
+      xs.push_back(e.value);
+    }
+    return xs;
+  };
+  EXPECT_TRUE(Frame({{0, true, 0.0}}).empty());  // a pad at rest says nothing
+  EXPECT_EQ(Frame({{0, true, 0.5}}), std::vector<float>{0.5f});
+  EXPECT_TRUE(Frame({{0, true, 0.5}}).empty());  // only changes are sent, once a frame
+  EXPECT_EQ(Frame({{0, true, 2.0}}), std::vector<float>{1.0f});  // clamped
+  EXPECT_TRUE(Frame({{0, true, 1.0}, {1, false, -0.7}}).empty());  // no standard mapping: ignored
+  EXPECT_EQ(Frame({{0, true, 1.0}, {1, true, -0.25}}), std::vector<float>{-0.25f});
+  // The other pad steered last: the first one leaving changes nothing; the steering one leaving
+  // lets the finger go.
+  EXPECT_TRUE(Frame({{1, true, -0.25}}).empty());
+  EXPECT_EQ(Frame({}), std::vector<float>{0.0f});
+  EXPECT_TRUE(Frame({}).empty());
+}
+
 }  // namespace
 }  // namespace rk
