@@ -165,6 +165,48 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
   return true;
 }
 
+/// Counts the narrow-phase passes, so each object is looked at once a pass for whether it moved.
+struct StepDispatcher final : btCollisionDispatcher {
+  using btCollisionDispatcher::btCollisionDispatcher;
+  std::uint64_t pass = 0;
+  /// Every pair is tested through this pass: layers or the layer table changed, and a compound's
+  /// children are filtered by layer inside its test.
+  std::uint64_t testAllThrough = 0;
+};
+
+/// Whether the object stood still since the last narrow-phase pass: the same pose and the same
+/// shape, and not a dynamic body (whose contacts feed the solver and are worked out every step).
+bool StoodStill(const btCollisionObject& object, std::uint64_t pass) {
+  auto* tag = static_cast<ObjectTag*>(object.getUserPointer());
+  if (!tag) return false;
+  if (tag->seenPass == pass) return tag->still;
+  const btTransform& pose = object.getWorldTransform();
+  const btCollisionShape* shape = object.getCollisionShape();
+  const int revision = shape && shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getUpdateRevision() : 0;
+  const bool seen = tag->seenPass != 0;
+  tag->still = seen && !IsDynamicBody(*tag) && pose.getOrigin() == tag->seenPose.getOrigin() &&
+               pose.getBasis() == tag->seenPose.getBasis() && shape == tag->seenShape && revision == tag->seenRevision;
+  tag->seenPass = pass;
+  tag->seenPose = pose;
+  tag->seenShape = shape;
+  tag->seenRevision = revision;
+  return tag->still;
+}
+
+/// A pair whose two sides both stood still since the last step keeps the contacts it has: its
+/// test would find the same again. (Such pairs are overlaps of triggers with kinematic or static
+/// colliders; a pair with a dynamic body is tested every step.) A new pair is always tested.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  const auto& steps = static_cast<StepDispatcher&>(dispatcher);
+  const std::uint64_t pass = steps.pass;
+  const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  const bool still0 = StoodStill(*o0, pass);
+  const bool still1 = StoodStill(*o1, pass);
+  if (pair.m_algorithm && still0 && still1 && pass > steps.testAllThrough) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 int FilterBit(int layer) { return static_cast<int>(1u << static_cast<unsigned>(std::clamp(layer, 0, 31))); }
 
 bool SameTransform(const btTransform& a, const btTransform& b) {
@@ -252,7 +294,7 @@ struct PhysicsWorld::Impl {
   PairFilter filter;
   btDefaultCollisionConfiguration config;
   detail::TriggerOverlapAlgorithms triggerOverlap;  ///< outlives the dispatcher it is registered with
-  btCollisionDispatcher dispatcher{&config};
+  StepDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -291,6 +333,7 @@ struct PhysicsWorld::Impl {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     detail::RegisterSphereMeshAlgorithm(dispatcher);
     triggerOverlap.Register(dispatcher, config);
+    dispatcher.setNearCallback(&NearCallback);
     broadphase.setVelocityPrediction(kBoxPrediction);
     world.setForceUpdateAllAabbs(false);  // static objects are updated when they move
     btContactSolverInfo& info = world.getSolverInfo();
@@ -361,6 +404,7 @@ struct PhysicsWorld::Impl {
 
   void Refilter() {
     filtersDirty = false;
+    dispatcher.testAllThrough = dispatcher.pass + 1;
     for (auto& cs : colliders) {
       if (!cs->objectInWorld) continue;
       cs->builtLayer = LayerOf(*cs);
@@ -1088,6 +1132,7 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
     }
   }
   for (auto& bs : w.bodies) bs->velocityBeforeStep = ToVec(bs->body->getLinearVelocity());
+  ++w.dispatcher.pass;
   w.world.stepSimulation(stepSeconds, 0, stepSeconds);
   for (auto& bs : w.bodies) {
     if (!bs->inWorld) continue;
