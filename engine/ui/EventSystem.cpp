@@ -95,15 +95,17 @@ void EventSystem::UpdateHover(GameObject* hit, const Vec2& position) {
 void EventSystem::FrameUpdate() {
   if (!enabled) return;
   Engine& engine = Engine::Get();
-  Canvas::ForceUpdateCanvases(engine);
   const Input& in = engine.input();
   const Vec2 pos = in.mousePosition();
   const bool down = in.GetMouseButtonDown();
   const bool up = in.GetMouseButtonUp();
+  const bool atRest = raycastDone_ && !down && !up && !in.GetMouseButton() && pos == raycastPosition_;
+  // With nothing drawn, a pointer at rest has nobody to show a hover to: the UI is laid out for it
+  // and looked at again when it next moves or presses.
+  if (atRest && !engine.presenting()) return;
+  Canvas::ForceUpdateCanvases(engine);
   // A pointer at rest over a UI that did not change finds what it found last time: nothing to send.
-  if (raycastDone_ && !down && !up && !in.GetMouseButton() && pos == raycastPosition_ &&
-      Canvas::fullLayouts() == raycastLayouts_)
-    return;
+  if (atRest && Canvas::fullLayouts() == raycastLayouts_) return;
   GameObject* hit = RaycastLaidOut(pos);
   raycastDone_ = true;
   raycastPosition_ = pos;
