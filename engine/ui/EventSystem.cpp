@@ -99,10 +99,10 @@ void EventSystem::FrameUpdate() {
   const Vec2 pos = in.mousePosition();
   const bool down = in.GetMouseButtonDown();
   const bool up = in.GetMouseButtonUp();
+  // With nothing drawn, hovering shows nobody anything: the UI is laid out for the pointer and
+  // looked at under it only when it goes down or up (hover then catches up before the press).
+  if (!down && !up && !engine.presenting()) return;
   const bool atRest = raycastDone_ && !down && !up && !in.GetMouseButton() && pos == raycastPosition_;
-  // With nothing drawn, a pointer at rest has nobody to show a hover to: the UI is laid out for it
-  // and looked at again when it next moves or presses.
-  if (atRest && !engine.presenting()) return;
   Canvas::ForceUpdateCanvases(engine);
   // A pointer at rest over a UI that did not change finds what it found last time: nothing to send.
   if (atRest && Canvas::fullLayouts() == raycastLayouts_) return;
