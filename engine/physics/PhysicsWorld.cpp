@@ -185,11 +185,13 @@ bool StoodStill(const btCollisionObject& object, std::uint64_t pass) {
   const int revision = shape && shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getUpdateRevision() : 0;
   const bool seen = tag->seenPass != 0;
   tag->still = seen && !IsDynamicBody(*tag) && pose.getOrigin() == tag->seenPose.getOrigin() &&
-               pose.getBasis() == tag->seenPose.getBasis() && shape == tag->seenShape && revision == tag->seenRevision;
+               pose.getBasis() == tag->seenPose.getBasis() && shape == tag->seenShape && revision == tag->seenRevision &&
+               tag->childMoves == tag->seenChildMoves;
   tag->seenPass = pass;
   tag->seenPose = pose;
   tag->seenShape = shape;
   tag->seenRevision = revision;
+  tag->seenChildMoves = tag->childMoves;
   return tag->still;
 }
 
@@ -701,6 +703,7 @@ struct PhysicsWorld::Impl {
         moved = true;
       }
       if (moved) {
+        ++bs->tag.childMoves;
         bs->compound->recalculateLocalAabb();
         world.updateSingleAabb(bs->body.get());
       }

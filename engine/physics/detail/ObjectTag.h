@@ -20,6 +20,9 @@ struct ObjectTag {
   btTransform seenPose = btTransform::getIdentity();
   const btCollisionShape* seenShape = nullptr;
   int seenRevision = 0;
+  /// Bumped when a compound child moves on its body (which the compound's revision leaves alone).
+  std::uint64_t childMoves = 0;
+  std::uint64_t seenChildMoves = 0;
 };
 
 }  // namespace rk::detail
