@@ -289,6 +289,7 @@ struct PhysicsWorld::Impl {
   struct Event {
     PairKey key;
     EventKind kind;
+    std::map<PairKey, Pair>::iterator at;  ///< good while no callback has ended other pairs
   };
 
   PhysicsWorld& owner;
@@ -315,6 +316,9 @@ struct PhysicsWorld::Impl {
   bool bodyBoxesStale = false;
 
   std::map<PairKey, Pair> pairs;
+  /// Counts the times pairs were ended from outside the dispatch loop (a collider leaving the
+  /// world in a callback), when the loop's own iterators may have gone.
+  std::uint64_t pairsEnded = 0;
   std::uint64_t stepId = 0;
   std::vector<Event> events;
   std::vector<std::pair<ColliderState*, BodyState*>> todo;
@@ -921,17 +925,19 @@ struct PhysicsWorld::Impl {
     for (auto it = pairs.begin(); it != pairs.end();) {
       Pair& p = it->second;
       if (p.seenStep == stepId) {
-        events.push_back({it->first, p.enteredA || p.enteredB ? EventKind::Stay : EventKind::Enter});
+        events.push_back({it->first, p.enteredA || p.enteredB ? EventKind::Stay : EventKind::Enter, it});
       } else if (p.enteredA || p.enteredB) {
-        events.push_back({it->first, EventKind::Exit});
+        events.push_back({it->first, EventKind::Exit, it});
       } else {
         it = pairs.erase(it);  // seen once but never reported: nothing to end
         continue;
       }
       ++it;
     }
+    const std::uint64_t ended = pairsEnded;
     for (const Event& e : events) {
-      auto it = pairs.find(e.key);
+      // Until a callback ends pairs, each event's pair is where the event found it.
+      auto it = pairsEnded == ended ? e.at : pairs.find(e.key);
       if (it == pairs.end()) continue;  // ended by a callback (a collider left the world)
       Pair& p = it->second;
       Collider* a = p.a.Get();
@@ -984,6 +990,7 @@ struct PhysicsWorld::Impl {
       Vec3 relative;  ///< other minus leaving
     };
     std::vector<Ending> endings;
+    ++pairsEnded;
     for (auto it = pairs.begin(); it != pairs.end();) {
       if (it->first.first != serial && it->first.second != serial) {
         ++it;
