@@ -890,11 +890,28 @@ struct PhysicsWorld::Impl {
     return false;
   }
 
+  /// What AnyHearsStays said of an object since game code last ran: a kart's object is asked once
+  /// for its many unheard stays, not once a pair.
+  struct HeardBy {
+    const GameObject* object;
+    bool trigger;
+    bool hears;
+  };
+  std::vector<HeardBy> heard;
+
+  [[nodiscard]] bool ObjectHearsStays(const GameObject& object, bool trigger) {
+    for (const HeardBy& h : heard)
+      if (h.object == &object && h.trigger == trigger) return h.hears;
+    const bool hears = AnyHearsStays(object, trigger);
+    heard.push_back({&object, trigger, hears});
+    return hears;
+  }
+
   /// Whether a stay of the collider would reach anyone: most trigger contacts (a kart in another
   /// kart's proximity box, on a boost pad) go on for many steps with nobody listening for stays.
-  [[nodiscard]] static bool HearsStays(const Collider& self, const Rigidbody* body, bool trigger) {
-    if (AnyHearsStays(self.gameObject(), trigger)) return true;
-    return body && &body->gameObject() != &self.gameObject() && AnyHearsStays(body->gameObject(), trigger);
+  [[nodiscard]] bool HearsStays(const Collider& self, const Rigidbody* body, bool trigger) {
+    if (ObjectHearsStays(self.gameObject(), trigger)) return true;
+    return body && &body->gameObject() != &self.gameObject() && ObjectHearsStays(body->gameObject(), trigger);
   }
 
   static Rigidbody* BodyComponentOf(const Collider& c) {
@@ -935,6 +952,7 @@ struct PhysicsWorld::Impl {
       ++it;
     }
     const std::uint64_t ended = pairsEnded;
+    heard.clear();
     for (const Event& e : events) {
       // Until a callback ends pairs, each event's pair is where the event found it.
       auto it = pairsEnded == ended ? e.at : pairs.find(e.key);
@@ -950,6 +968,7 @@ struct PhysicsWorld::Impl {
       Rigidbody* rb = BodyComponentOf(*b);
       const bool trigger = p.trigger;
       if (e.kind == EventKind::Stay && !HearsStays(*a, ra, trigger) && !HearsStays(*b, rb, trigger)) continue;
+      heard.clear();  // game code runs now, and may change who listens
       const Vec3 relative = p.relativeVelocity;
       const bool toldA = p.enteredA;
       const bool toldB = p.enteredB;
