@@ -798,6 +798,8 @@ struct PhysicsWorld::Impl {
   void GatherContacts() {
     ++stepId;
     const int count = dispatcher.getNumManifolds();
+    Pair* last = nullptr;  // map nodes stay put while others are added
+    PairKey lastKey{0, 0};
     for (int i = 0; i < count; ++i) {
       const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
       const int points = m->getNumContacts();
@@ -815,8 +817,16 @@ struct PhysicsWorld::Impl {
         const bool swapped = c0->serial > c1->serial;
         ColliderState* a = swapped ? c1 : c0;
         ColliderState* b = swapped ? c0 : c1;
-        auto [it, inserted] = pairs.try_emplace(PairKey{a->serial, b->serial});
-        Pair& p = it->second;
+        // A manifold's points mostly belong to one pair: look it up once for the run of them.
+        const PairKey key{a->serial, b->serial};
+        bool inserted = false;
+        if (!last || key != lastKey) {
+          auto [it, added] = pairs.try_emplace(key);
+          last = &it->second;
+          lastKey = key;
+          inserted = added;
+        }
+        Pair& p = *last;
         if (inserted) {
           p.a = a->collider;
           p.b = b->collider;
