@@ -361,6 +361,7 @@ void Engine::DestroyNow(GameObject& object) {
 
 void Engine::RunEndOfFrame() {
   // Destroy hooks may destroy more: repeat until nothing is pending.
+  const bool destroying = !pendingDestroy_.empty() || !pendingComponentDestroy_.empty();
   while (!pendingDestroy_.empty() || !pendingComponentDestroy_.empty()) {
     auto comps = std::move(pendingComponentDestroy_);
     pendingComponentDestroy_.clear();
@@ -383,7 +384,9 @@ void Engine::RunEndOfFrame() {
       if (GameObject* g = ref.Get()) DestroyNow(*g);
   }
   CompactComponents();
-  std::erase_if(pendingStart_, [](const Ref<Component>& r) { return !r; });
+  // The components waiting to start (those of inactive objects: thousands) are only looked
+  // through when some were destroyed; the start phase steps over any destroyed otherwise.
+  if (destroying) std::erase_if(pendingStart_, [](const Ref<Component>& r) { return !r; });
   SweepRoutines();
   if (hasPendingScene_) {
     hasPendingScene_ = false;

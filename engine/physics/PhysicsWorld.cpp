@@ -165,6 +165,50 @@ bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
   return true;
 }
 
+/// Counts the narrow-phase passes, so each object is looked at once a pass for whether it moved.
+struct StepDispatcher final : btCollisionDispatcher {
+  using btCollisionDispatcher::btCollisionDispatcher;
+  std::uint64_t pass = 0;
+  /// Every pair is tested through this pass: layers or the layer table changed, and a compound's
+  /// children are filtered by layer inside its test.
+  std::uint64_t testAllThrough = 0;
+};
+
+/// Whether the object stood still since the last narrow-phase pass: the same pose and the same
+/// shape, and not a dynamic body (whose contacts feed the solver and are worked out every step).
+bool StoodStill(const btCollisionObject& object, std::uint64_t pass) {
+  auto* tag = static_cast<ObjectTag*>(object.getUserPointer());
+  if (!tag) return false;
+  if (tag->seenPass == pass) return tag->still;
+  const btTransform& pose = object.getWorldTransform();
+  const btCollisionShape* shape = object.getCollisionShape();
+  const int revision = shape && shape->isCompound() ? static_cast<const btCompoundShape*>(shape)->getUpdateRevision() : 0;
+  const bool seen = tag->seenPass != 0;
+  tag->still = seen && !IsDynamicBody(*tag) && pose.getOrigin() == tag->seenPose.getOrigin() &&
+               pose.getBasis() == tag->seenPose.getBasis() && shape == tag->seenShape && revision == tag->seenRevision &&
+               tag->childMoves == tag->seenChildMoves;
+  tag->seenPass = pass;
+  tag->seenPose = pose;
+  tag->seenShape = shape;
+  tag->seenRevision = revision;
+  tag->seenChildMoves = tag->childMoves;
+  return tag->still;
+}
+
+/// A pair whose two sides both stood still since the last step keeps the contacts it has: its
+/// test would find the same again. (Such pairs are overlaps of triggers with kinematic or static
+/// colliders; a pair with a dynamic body is tested every step.) A new pair is always tested.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  const auto& steps = static_cast<StepDispatcher&>(dispatcher);
+  const std::uint64_t pass = steps.pass;
+  const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  const bool still0 = StoodStill(*o0, pass);
+  const bool still1 = StoodStill(*o1, pass);
+  if (pair.m_algorithm && still0 && still1 && pass > steps.testAllThrough) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 int FilterBit(int layer) { return static_cast<int>(1u << static_cast<unsigned>(std::clamp(layer, 0, 31))); }
 
 bool SameTransform(const btTransform& a, const btTransform& b) {
@@ -245,6 +289,7 @@ struct PhysicsWorld::Impl {
   struct Event {
     PairKey key;
     EventKind kind;
+    std::map<PairKey, Pair>::iterator at;  ///< good while no callback has ended other pairs
   };
 
   PhysicsWorld& owner;
@@ -252,7 +297,7 @@ struct PhysicsWorld::Impl {
   PairFilter filter;
   btDefaultCollisionConfiguration config;
   detail::TriggerOverlapAlgorithms triggerOverlap;  ///< outlives the dispatcher it is registered with
-  btCollisionDispatcher dispatcher{&config};
+  StepDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -271,6 +316,9 @@ struct PhysicsWorld::Impl {
   bool bodyBoxesStale = false;
 
   std::map<PairKey, Pair> pairs;
+  /// Counts the times pairs were ended from outside the dispatch loop (a collider leaving the
+  /// world in a callback), when the loop's own iterators may have gone.
+  std::uint64_t pairsEnded = 0;
   std::uint64_t stepId = 0;
   std::vector<Event> events;
   std::vector<std::pair<ColliderState*, BodyState*>> todo;
@@ -295,6 +343,7 @@ struct PhysicsWorld::Impl {
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     detail::RegisterSphereMeshAlgorithm(dispatcher);
     triggerOverlap.Register(dispatcher, config);
+    dispatcher.setNearCallback(&NearCallback);
     broadphase.setVelocityPrediction(kBoxPrediction);
     world.setForceUpdateAllAabbs(false);  // static objects are updated when they move
     btContactSolverInfo& info = world.getSolverInfo();
@@ -365,6 +414,7 @@ struct PhysicsWorld::Impl {
 
   void Refilter() {
     filtersDirty = false;
+    dispatcher.testAllThrough = dispatcher.pass + 1;
     for (auto& cs : colliders) {
       if (!cs->objectInWorld) continue;
       cs->builtLayer = LayerOf(*cs);
@@ -661,6 +711,7 @@ struct PhysicsWorld::Impl {
         moved = true;
       }
       if (moved) {
+        ++bs->tag.childMoves;
         bs->compound->recalculateLocalAabb();
         world.updateSingleAabb(bs->body.get());
       }
@@ -751,6 +802,8 @@ struct PhysicsWorld::Impl {
   void GatherContacts() {
     ++stepId;
     const int count = dispatcher.getNumManifolds();
+    Pair* last = nullptr;  // map nodes stay put while others are added
+    PairKey lastKey{0, 0};
     for (int i = 0; i < count; ++i) {
       const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
       const int points = m->getNumContacts();
@@ -768,8 +821,16 @@ struct PhysicsWorld::Impl {
         const bool swapped = c0->serial > c1->serial;
         ColliderState* a = swapped ? c1 : c0;
         ColliderState* b = swapped ? c0 : c1;
-        auto [it, inserted] = pairs.try_emplace(PairKey{a->serial, b->serial});
-        Pair& p = it->second;
+        // A manifold's points mostly belong to one pair: look it up once for the run of them.
+        const PairKey key{a->serial, b->serial};
+        bool inserted = false;
+        if (!last || key != lastKey) {
+          auto [it, added] = pairs.try_emplace(key);
+          last = &it->second;
+          lastKey = key;
+          inserted = added;
+        }
+        Pair& p = *last;
         if (inserted) {
           p.a = a->collider;
           p.b = b->collider;
@@ -849,11 +910,28 @@ struct PhysicsWorld::Impl {
     return false;
   }
 
+  /// What AnyHearsStays said of an object since game code last ran: a kart's object is asked once
+  /// for its many unheard stays, not once a pair.
+  struct HeardBy {
+    const GameObject* object;
+    bool trigger;
+    bool hears;
+  };
+  std::vector<HeardBy> heard;
+
+  [[nodiscard]] bool ObjectHearsStays(const GameObject& object, bool trigger) {
+    for (const HeardBy& h : heard)
+      if (h.object == &object && h.trigger == trigger) return h.hears;
+    const bool hears = AnyHearsStays(object, trigger);
+    heard.push_back({&object, trigger, hears});
+    return hears;
+  }
+
   /// Whether a stay of the collider would reach anyone: most trigger contacts (a kart in another
   /// kart's proximity box, on a boost pad) go on for many steps with nobody listening for stays.
-  [[nodiscard]] static bool HearsStays(const Collider& self, const Rigidbody* body, bool trigger) {
-    if (AnyHearsStays(self.gameObject(), trigger)) return true;
-    return body && &body->gameObject() != &self.gameObject() && AnyHearsStays(body->gameObject(), trigger);
+  [[nodiscard]] bool HearsStays(const Collider& self, const Rigidbody* body, bool trigger) {
+    if (ObjectHearsStays(self.gameObject(), trigger)) return true;
+    return body && &body->gameObject() != &self.gameObject() && ObjectHearsStays(body->gameObject(), trigger);
   }
 
   static Rigidbody* BodyComponentOf(const Collider& c) {
@@ -884,17 +962,20 @@ struct PhysicsWorld::Impl {
     for (auto it = pairs.begin(); it != pairs.end();) {
       Pair& p = it->second;
       if (p.seenStep == stepId) {
-        events.push_back({it->first, p.enteredA || p.enteredB ? EventKind::Stay : EventKind::Enter});
+        events.push_back({it->first, p.enteredA || p.enteredB ? EventKind::Stay : EventKind::Enter, it});
       } else if (p.enteredA || p.enteredB) {
-        events.push_back({it->first, EventKind::Exit});
+        events.push_back({it->first, EventKind::Exit, it});
       } else {
         it = pairs.erase(it);  // seen once but never reported: nothing to end
         continue;
       }
       ++it;
     }
+    const std::uint64_t ended = pairsEnded;
+    heard.clear();
     for (const Event& e : events) {
-      auto it = pairs.find(e.key);
+      // Until a callback ends pairs, each event's pair is where the event found it.
+      auto it = pairsEnded == ended ? e.at : pairs.find(e.key);
       if (it == pairs.end()) continue;  // ended by a callback (a collider left the world)
       Pair& p = it->second;
       Collider* a = p.a.Get();
@@ -907,6 +988,7 @@ struct PhysicsWorld::Impl {
       Rigidbody* rb = BodyComponentOf(*b);
       const bool trigger = p.trigger;
       if (e.kind == EventKind::Stay && !HearsStays(*a, ra, trigger) && !HearsStays(*b, rb, trigger)) continue;
+      heard.clear();  // game code runs now, and may change who listens
       const Vec3 relative = p.relativeVelocity;
       const bool toldA = p.enteredA;
       const bool toldB = p.enteredB;
@@ -947,6 +1029,7 @@ struct PhysicsWorld::Impl {
       Vec3 relative;  ///< other minus leaving
     };
     std::vector<Ending> endings;
+    ++pairsEnded;
     for (auto it = pairs.begin(); it != pairs.end();) {
       if (it->first.first != serial && it->first.second != serial) {
         ++it;
@@ -1107,6 +1190,7 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
     }
   }
   for (auto& bs : w.bodies) bs->velocityBeforeStep = ToVec(bs->body->getLinearVelocity());
+  ++w.dispatcher.pass;
   w.world.stepSimulation(stepSeconds, 0, stepSeconds);
   for (auto& bs : w.bodies) {
     if (!bs->inWorld) continue;

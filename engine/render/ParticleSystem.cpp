@@ -152,7 +152,14 @@ void ParticleSystem::Simulate(float dt) {
 
   // Move and age. Most systems are idle most of the time: one with no particles skips the
   // look at its pose.
-  if (!particles_.empty()) {
+  // With nothing drawn, a particle is only its age: how many are alive still decides how many more
+  // may start (and draw from the random generator) and when the system finishes.
+  const bool shown = gameObject().engine().presenting();
+  if (!shown && !particles_.empty()) {
+    for (Particle& p : particles_) p.age += dt;
+    std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  }
+  if (shown && !particles_.empty()) {
     Vec3 g = gravity * gravityModifier;
     if (simulationSpace == SimulationSpace::Local) g = transform().InverseTransformDirection(g);
     for (Particle& p : particles_) {
@@ -163,7 +170,7 @@ void ParticleSystem::Simulate(float dt) {
     std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
   }
 
-  if (!particles_.empty()) {
+  if (shown && !particles_.empty()) {
     const Mat4 toWorld = simulationSpace == SimulationSpace::Local ? transform().localToWorldMatrix() : Mat4(1.0f);
     Vec3 lo(1e30f), hi(-1e30f);
     for (const Particle& p : particles_) {

@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -40,7 +41,10 @@ void Button::ApplyTint() {
     g->tint = colors.normal;
 }
 
-void Button::Update() { ApplyTint(); }
+void Button::Update() {
+  // The tint only feeds the picture; with nothing drawn it follows the presses and hovers alone.
+  if (gameObject().engine().presenting()) ApplyTint();
+}
 
 void Button::OnDisable() {
   held_ = hovered_ = false;

@@ -95,15 +95,17 @@ void EventSystem::UpdateHover(GameObject* hit, const Vec2& position) {
 void EventSystem::FrameUpdate() {
   if (!enabled) return;
   Engine& engine = Engine::Get();
-  Canvas::ForceUpdateCanvases(engine);
   const Input& in = engine.input();
   const Vec2 pos = in.mousePosition();
   const bool down = in.GetMouseButtonDown();
   const bool up = in.GetMouseButtonUp();
+  // With nothing drawn, hovering shows nobody anything: the UI is laid out for the pointer and
+  // looked at under it only when it goes down or up (hover then catches up before the press).
+  if (!down && !up && !engine.presenting()) return;
+  const bool atRest = raycastDone_ && !down && !up && !in.GetMouseButton() && pos == raycastPosition_;
+  Canvas::ForceUpdateCanvases(engine);
   // A pointer at rest over a UI that did not change finds what it found last time: nothing to send.
-  if (raycastDone_ && !down && !up && !in.GetMouseButton() && pos == raycastPosition_ &&
-      Canvas::fullLayouts() == raycastLayouts_)
-    return;
+  if (atRest && Canvas::fullLayouts() == raycastLayouts_) return;
   GameObject* hit = RaycastLaidOut(pos);
   raycastDone_ = true;
   raycastPosition_ = pos;

@@ -144,7 +144,11 @@ TrackObjectBehaviour ParseBehaviour(const rk::DataNode& n) {
     const rk::DataNode f = n.Child("fan");
     b.fan = TrackObjectBehaviour::Fan{f.Float("spinSpeed", -5000.0f, 5000.0f), f.String("spinGroup")};
   }
-  if (n.Has("coin")) b.coinSpinSpeed = n.Child("coin").Float("spinSpeed", -5000.0f, 5000.0f);
+  if (n.Has("coin")) {
+    const rk::DataNode c = n.Child("coin");
+    b.coinSpinSpeed = c.Float("spinSpeed", -5000.0f, 5000.0f);
+    b.coinSpinGroup = c.String("spinGroup");
+  }
   if (n.Has("collectible")) {
     const rk::DataNode c = n.Child("collectible");
     b.collectibleCoinAmount = c.Int("coinAmount", 0, 10000);
@@ -217,6 +221,8 @@ TrackObjectTemplateData ParseTemplate(const rk::DataNode& n) {
     };
     if (t.behaviour.fan && !hasGroup(t.behaviour.fan->spinGroup))
       b.Child("fan").Child("spinGroup").Fail("the group of one of the template's parts");
+    if (t.behaviour.coinSpinSpeed && !hasGroup(t.behaviour.coinSpinGroup))
+      b.Child("coin").Child("spinGroup").Fail("the group of one of the template's parts");
     if (t.behaviour.itemBox && !hasGroup(t.behaviour.itemBox->boxGroup))
       b.Child("itemBox").Child("boxGroup").Fail("the group of one of the template's parts");
     if ((t.behaviour.obstacle || t.behaviour.puddle) && !(t.behaviour.pad && t.behaviour.pad->isSlow))

@@ -93,6 +93,7 @@ struct TrackObjectBehaviour {
   bool puddle = false;  ///< splashes every kart
   std::optional<Fan> fan;
   std::optional<float> coinSpinSpeed;
+  std::string coinSpinGroup;  ///< the part group that spins (the coin's trigger stays still)
   std::optional<int> collectibleCoinAmount;
   std::optional<TrackObjectEffect> collectibleIdle, collectibleTrigger;
   std::optional<ItemBox> itemBox;

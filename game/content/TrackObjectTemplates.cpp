@@ -170,7 +170,11 @@ void AddBehaviour(rk::Engine& engine, rk::GameObject& object, const TrackObjectB
     fan.spinSpeed = b.fan->spinSpeed;
     fan.spinTarget = GroupObject(engine, object, b.fan->spinGroup);
   }
-  if (b.coinSpinSpeed) object.AddComponent<Coin>().spinSpeed = *b.coinSpinSpeed;
+  if (b.coinSpinSpeed) {
+    Coin& coin = object.AddComponent<Coin>();
+    coin.spinSpeed = *b.coinSpinSpeed;
+    coin.spinTarget = GroupObject(engine, object, b.coinSpinGroup);
+  }
   if (b.collectibleCoinAmount) {
     Collectible& coin = object.AddComponent<Collectible>();
     coin.coinAmount = *b.collectibleCoinAmount;

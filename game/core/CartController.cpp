@@ -26,6 +26,7 @@ void CartController::Visit(rk::FieldVisitor& v) { v(cart, trackSpline, OnFinishG
 
 void CartController::Awake() {
   cart = gameObject().GetComponent<Cart>();
+  projected_ = false;
   if (LevelController* level = LevelController::Instance()) trackSpline = level->trackSpline;
 }
 
@@ -40,7 +41,14 @@ void CartController::SetControllerActive(bool active) {
 void CartController::FixedUpdate() {
   if (!cart || !cart->rigidbody || !trackSpline) return;
   const rk::Vec3 position = cart->rigidbody->position();
-  activeSplineSample = trackSpline->Project(position, 0.0, 1.0);
+  const rk::Spline& track = trackSpline->spline();
+  if (!projected_ || position != projectedAt_ || &track != projectedOn_ || track.version() != projectedVersion_) {
+    activeSplineSample = track.Project(position, 0.0, 1.0);
+    projected_ = true;
+    projectedAt_ = position;
+    projectedOn_ = &track;
+    projectedVersion_ = track.version();
+  }
   if (!isActive) return;
   if (LevelController* level = LevelController::Instance(); level && position.y < level->FallLimitY()) {
     SetControllerDead();  // fell past every ground: out of the race, as out of bounds

@@ -2,6 +2,8 @@
 // What the player's and the opponents' controllers share: the link to the kart body and the
 // track, the projection onto the track every physics step, the progress over the whole course,
 // the hand-over to the glide at the finish jump, and the end of a kart's race.
+#include <cstdint>
+
 #include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
 #include "engine/core/Curve.h"
@@ -9,6 +11,7 @@
 #include "engine/spline/SplineSample.h"
 
 namespace rk {
+class Spline;
 class SplinePath;
 struct Collision;
 }  // namespace rk
@@ -79,6 +82,12 @@ class CartController : public rk::Component {
   rk::Routine LandingRoutine();
   rk::RoutineHandle landingCoroutine;
   bool landingStarted_ = false;  ///< set when the landing starts and never cleared: one landing a race
+  /// Where activeSplineSample was projected from, on which curve and build of it: a kart standing
+  /// still (on the grid, parked) keeps its sample instead of searching the track again.
+  bool projected_ = false;
+  rk::Vec3 projectedAt_{0.0f};
+  const rk::Spline* projectedOn_ = nullptr;
+  std::uint64_t projectedVersion_ = 0;
 };
 
 }  // namespace game

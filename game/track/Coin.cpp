@@ -32,7 +32,10 @@ rk::Vec2 ScreenPoint(const rk::Vec3& world) {
 }  // namespace
 
 void Coin::Update() {
-  transform().Rotate(rk::Vec3(0.0f, 1.0f, 0.0f), spinSpeed * gameObject().engine().time().deltaTime);
+  // The spin only shows: with nothing drawn the look stands still.
+  if (!gameObject().engine().presenting()) return;
+  if (rk::GameObject* look = spinTarget.Get())
+    look->transform().Rotate(rk::Vec3(0.0f, 1.0f, 0.0f), spinSpeed * gameObject().engine().time().deltaTime);
 }
 
 void Coin::OnTriggerEnter(rk::Collider& other) {

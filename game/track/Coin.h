@@ -15,7 +15,11 @@ class Coin : public rk::Component {
   RK_COMPONENT(Coin)
  public:
   float spinSpeed = 180.0f;  ///< degrees per second
+  /// What spins: the coin's look, never its trigger (which stays still, costing the physics
+  /// nothing while no kart comes by).
+  rk::Ref<rk::GameObject> spinTarget;
 
+  void Visit(rk::FieldVisitor& v) override { v(spinTarget); }
   void Update() override;
   /// The player's kart (found on the collider's parent or an ancestor) collects it, once: the
   /// coin stops colliding before it pays, since a kart has several colliders.

@@ -188,6 +188,66 @@ TEST_F(ContactTest, AChildColliderReportsToItsOwnObjectAndToTheBodysObject) {
   EXPECT_EQ(hullLog.Count("TriggerEnter Coin"), 0);
 }
 
+// A pair whose sides both stood still since the last step keeps its contacts without a new test:
+// the stays go on for a kinematic body parked in a trigger, and whatever moves one side (the
+// body, a child on it) is seen at the next step.
+TEST_F(ContactTest, AStillPairKeepsItsContactAndAnyMoveIsSeen) {
+  GameObject& pad = CreateBox({0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f}, false, "Pad");
+  pad.GetComponent<BoxCollider>()->SetTrigger(true);
+  auto& padLog = pad.AddComponent<ContactRecorder>();
+  GameObject& kart = engine.CreateObject("Kart");
+  auto& body = kart.AddComponent<Rigidbody>();
+  body.SetKinematic(true);
+  GameObject& hull = engine.CreateObject("Hull", &kart.transform());
+  hull.AddComponent<SphereCollider>(0.5f);
+  GameObject& wing = engine.CreateObject("Wing", &kart.transform());
+  wing.transform().SetLocalPosition({0.0f, 10.0f, 0.0f});
+  wing.AddComponent<SphereCollider>(0.5f);
+
+  Step(30);
+  EXPECT_EQ(padLog.Count("TriggerEnter Hull"), 1);
+  EXPECT_EQ(padLog.Count("TriggerStay Hull"), 29);  // every step while it stands there
+  // A child moved on the still body.
+  hull.transform().SetLocalPosition({0.0f, 5.0f, 0.0f});
+  Step(2);
+  EXPECT_EQ(padLog.log.back(), "TriggerExit Hull");
+  hull.transform().SetLocalPosition({0.0f, 0.0f, 0.0f});
+  Step(2);
+  EXPECT_EQ(padLog.Count("TriggerEnter Hull"), 2);
+  // The body itself moved.
+  body.MovePosition({0.0f, 5.0f, 0.0f});
+  Step(2);
+  EXPECT_EQ(padLog.log.back(), "TriggerExit Hull");
+  body.MovePosition({0.0f, 0.0f, 0.0f});
+  Step(2);
+  EXPECT_EQ(padLog.Count("TriggerEnter Hull"), 3);
+}
+
+// A child of a still body that changes to a layer meeting the trigger it stands in meets it at the
+// next step, though the body's filter (its children's layers together) stays as it was.
+TEST_F(ContactTest, AStillChildTakingALayerThatMeetsATriggerMeetsIt) {
+  engine.layers().SetName(9, "KnockedOut");
+  world.SetLayerCollision(9, 0, false);
+  GameObject& pad = CreateBox({0.0f, 0.0f, 0.0f}, {2.0f, 2.0f, 2.0f}, false, "Pad");
+  pad.GetComponent<BoxCollider>()->SetTrigger(true);
+  auto& padLog = pad.AddComponent<ContactRecorder>();
+  GameObject& kart = engine.CreateObject("Kart");
+  kart.AddComponent<Rigidbody>().SetKinematic(true);
+  GameObject& hull = engine.CreateObject("Hull", &kart.transform());
+  hull.AddComponent<SphereCollider>(0.5f);
+  hull.SetLayer(9);
+  GameObject& wing = engine.CreateObject("Wing", &kart.transform());
+  wing.transform().SetLocalPosition({0.0f, 10.0f, 0.0f});
+  wing.AddComponent<SphereCollider>(0.5f);
+
+  Step(10);
+  EXPECT_TRUE(padLog.log.empty());
+  hull.SetLayer(0);
+  wing.SetLayer(9);
+  Step(2);
+  EXPECT_EQ(padLog.Count("TriggerEnter Hull"), 1);
+}
+
 TEST_F(ContactTest, DispatchFollowsTheOrderCollidersJoinedTheWorld) {
   CreateFloor(0.0f);
   Log order;

@@ -104,6 +104,8 @@ TEST(TrackObjectData, ABadFileNamesTheFileAndTheField) {
        "behaviour.obstacle.utilityInstances"},
       {"a fan spinning no parts", [](nlohmann::json& j) { Template(j, "JumpPad")["behaviour"]["fan"]["spinGroup"] = "Nothing"; },
        "behaviour.fan.spinGroup"},
+      {"a coin spinning no parts", [](nlohmann::json& j) { Template(j, "Coin")["behaviour"]["coin"]["spinGroup"] = "Nothing"; },
+       "behaviour.coin.spinGroup"},
       {"a box of unknown items", [](nlohmann::json& j) { Template(j, "ItemBox")["behaviour"]["itemBox"]["items"][1] = "Banana"; },
        "behaviour.itemBox.items[1]"},
       {"a negative flying coin", [](nlohmann::json& j) { Template(j, "FlyingCoin")["behaviour"]["collectible"]["coinAmount"] = -1; },
