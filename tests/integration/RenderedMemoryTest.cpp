@@ -46,7 +46,19 @@ Peak RunRendered(int frames, const fs::path& dataDir) {
   return p;
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RAMKART_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define RAMKART_UNDER_ASAN 1
+#endif
+
 TEST(RenderedMemory, ALongRaceOnASlowRasterizerPeaksNoHigherThanAShortOne) {
+#ifdef RAMKART_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine, so every peak follows the run's length";
+#endif
   const fs::path dir = fs::temp_directory_path() / ("ramkart_memory_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   const Peak shortRun = RunRendered(240, dir / "short");
