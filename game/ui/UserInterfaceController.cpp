@@ -58,6 +58,8 @@ void RequireFlowElements(const InterfaceScreens& s) {
   pre.Require("nameEntry", rk::UiPart::Input);
   pre.Require("settingsButton", rk::UiPart::Button);
   pre.Require("settingsContent");
+  pre.Require("settingsClose", rk::UiPart::Button);
+  pre.Require("settingsShade", rk::UiPart::Button);
   pre.Require("hapticsToggle", rk::UiPart::Button);
   pre.Require("soundToggle", rk::UiPart::Button);
   pre.Require("privacyButton", rk::UiPart::Button);
@@ -115,6 +117,9 @@ void UserInterfaceController::BindFlow() {
   soundOn = pre.Get<rk::UiImage>("soundOn");
   soundOff = pre.Get<rk::UiImage>("soundOff");
   OnClick(pre, "settingsButton", *this, [this] { ToggleSettings(); });
+  // The panel closes from its own close control and from a tap on the shade around it.
+  OnClick(pre, "settingsClose", *this, [this] { if (settingsVisible_) ToggleSettings(); });
+  OnClick(pre, "settingsShade", *this, [this] { if (settingsVisible_) ToggleSettings(); });
   OnClick(pre, "hapticsToggle", *this, [this] { ToggleHaptics(); });
   OnClick(pre, "soundToggle", *this, [this] { ToggleSound(); });
   OnClick(pre, "privacyButton", *this, [this] { OnPrivacyPolicyTriggered(); });
@@ -178,9 +183,31 @@ void UserInterfaceController::Update() {
     if (!typing) engine.prefs().DeleteAll();
   }
   UpdateHud();
+  UpdateShades();
+  if (preGame && preGame->gameObject().activeInHierarchy()) UpdateBuyButton();
 }
 
 void UserInterfaceController::LateUpdate() { PlaceKillStats(); }
+
+bool UserInterfaceController::RaceCovered() const {
+  if (settingsVisible_) return true;
+  if (postGame && postGame->gameObject().activeInHierarchy()) return true;
+  if (unlockLayout_.Has("unlockPopup")) {
+    const rk::GameObject& popup = unlockLayout_.Rect("unlockPopup").gameObject();
+    if (popup.activeInHierarchy() && rk::CanvasGroup::EffectiveAlpha(popup) > 0.0f) return true;
+  }
+  return gameObject().engine().sdk().overlayShowing();
+}
+
+void UserInterfaceController::UpdateShades() {
+  // The results carry their own shade; the unlock popup's follows the popup's fade.
+  if (!unlockLayout_.Has("unlockShade") || !unlockLayout_.Has("unlockPopup")) return;
+  const rk::GameObject& popup = unlockLayout_.Rect("unlockPopup").gameObject();
+  const float alpha = popup.activeInHierarchy() ? rk::CanvasGroup::EffectiveAlpha(popup) : 0.0f;
+  rk::GameObject& shade = unlockLayout_.Rect("unlockShade").gameObject();
+  shade.SetActive(alpha > 0.0f);
+  if (auto* group = shade.GetComponent<rk::CanvasGroup>()) group->alpha = alpha;
+}
 
 void UserInterfaceController::Visit(rk::FieldVisitor& v) {
   v(preGame, inGame, postGame, nameInput, controlsTutorial, tutorialKillPanel, tutorialGlidingPanel, settingsContent,
@@ -279,6 +306,7 @@ void UserInterfaceController::ToggleTutorial(bool active) { Show(controlsTutoria
 void UserInterfaceController::ToggleSettings() {
   settingsVisible_ = !settingsVisible_;
   Show(settingsContent, settingsVisible_);
+  if (preGameLayout_.Has("settingsShade")) preGameLayout_.Rect("settingsShade").gameObject().SetActive(settingsVisible_);
 }
 
 void UserInterfaceController::ToggleHaptics() {
