@@ -172,16 +172,25 @@ void UserInterfaceController::PlaceKillStats() {
   if (kartX < width * (0.5f - kKillStatsSideSwitch)) killStatsSide_ = -1.0f;
   if (kartX > width * (0.5f + kKillStatsSideSwitch)) killStatsSide_ = 1.0f;
   const rk::Vec3 right = camera->transform().rotation() * rk::Vec::Right;
-  rk::Vec3 at = camera->WorldToScreenPoint(body + rk::Vec3(0.0f, killStatsHeightOffset, 0.0f) +
-                                           right * (killStatsSideOffset * killStatsSide_));
   const float d = rk::Distance(camera->transform().position(), body);
-  const float scale = kKillStatsScaleDistance / d;
-  kills->SetPivot(rk::Vec2(killStatsSide_ > 0.0f ? 0.0f : 1.0f, 0.5f));
-  kills->transform().SetLocalScale(rk::Vec3(scale));
-  // Kept whole on the screen when the kart runs along an edge.
+  kills->transform().SetLocalScale(rk::Vec3(kKillStatsScaleDistance / d));
   const float w = kills->rect().width * kills->transform().lossyScale().x;
-  if (killStatsSide_ > 0.0f) at.x = std::min(at.x, width - w);
+  auto beside = [&](float side) {
+    return camera->WorldToScreenPoint(body + rk::Vec3(0.0f, killStatsHeightOffset, 0.0f) +
+                                      right * (killStatsSideOffset * side));
+  };
+  auto fits = [&](const rk::Vec3& p, float side) { return side > 0.0f ? p.x + w <= width : p.x - w >= 0.0f; };
+  // Along an edge it goes to the other side when there is room there, else it is kept whole
+  // on the screen.
+  float side = killStatsSide_;
+  rk::Vec3 at = beside(side);
+  if (!fits(at, side) && fits(beside(-side), -side)) {
+    side = -side;
+    at = beside(side);
+  }
+  if (side > 0.0f) at.x = std::min(at.x, width - w);
   else at.x = std::max(at.x, w);
+  kills->SetPivot(rk::Vec2(side > 0.0f ? 0.0f : 1.0f, 0.5f));
   kills->transform().SetPosition(at);
 }
 

@@ -227,15 +227,19 @@ TEST_F(HudTest, TheKillStatsRideBesideTheKartsTagOnTheSideAwayFromTheMiddleScale
     EXPECT_NEAR(ui->kills->transform().position().y, p.y, 1e-2f);
   }
   // A kart well left of the middle has its stats on its left, toward the screen's edge.
-  eye.transform().SetPosition(body + rk::Vec3(1.5f, 0.0f, -10.0f));
-  eye.transform().LookAt(body + rk::Vec3(1.5f, 0.0f, 0.0f));
+  eye.transform().SetPosition(body + rk::Vec3(2.0f, 0.0f, -20.0f));
+  eye.transform().LookAt(body + rk::Vec3(2.0f, 0.0f, 0.0f));
   ui->LateUpdate();
   EXPECT_EQ(ui->kills->pivot().x, 1.0f);
   const rk::Vec3 right = eye.transform().rotation() * rk::Vec::Right;
   const rk::Vec3 p = camera.WorldToScreenPoint(body + rk::Vec3(0.0f, ui->killStatsHeightOffset, 0.0f) -
                                                right * ui->killStatsSideOffset);
-  const float w = ui->kills->rect().width * ui->kills->transform().lossyScale().x;
-  EXPECT_NEAR(ui->kills->transform().position().x, std::max(p.x, w), 1e-2f);
+  EXPECT_NEAR(ui->kills->transform().position().x, p.x, 1e-2f);
+  // Right at the edge, with no room on its left, it goes back to the right of the tag.
+  eye.transform().SetPosition(body + rk::Vec3(6.0f, 0.0f, -20.0f));
+  eye.transform().LookAt(body + rk::Vec3(6.0f, 0.0f, 0.0f));
+  ui->LateUpdate();
+  EXPECT_EQ(ui->kills->pivot().x, 0.0f);
 }
 
 TEST_F(HudTest, CountersReadTheBalanceAndTheKillsAndEveryBopEndsAtScaleOne) {
