@@ -94,6 +94,7 @@ struct TrackObjectBehaviour {
   std::optional<float> coinSpinSpeed;
   std::optional<int> collectibleCoinAmount;
   std::optional<TrackObjectEffect> collectibleIdle, collectibleTrigger;
+  float collectibleHideNearCamera = 0.0f;  ///< a flying coin nearer the camera than this hides
   std::optional<ItemBox> itemBox;
 };
 

@@ -31,6 +31,7 @@ namespace {
 constexpr float kDefaultPhysicsStep = 1.0f / 60.0f;
 constexpr const char* kPlayerNameKey = "playerName";
 constexpr const char* kTutorialGliderKey = "tutorialGlider";
+constexpr float kUnlitSwitchAlpha = 0.4f;  ///< the settings switch's half that is not the setting
 
 /// Shows or hides an element; a missing one is left alone (a screen not laid out yet).
 void Show(const UserInterfaceController::Rect& rect, bool on) {
@@ -323,6 +324,17 @@ void UserInterfaceController::ToggleHaptics() {
 void UserInterfaceController::SetHapticsIcon(bool on) {
   if (hapticsOn) hapticsOn->SetEnabled(on);
   if (hapticsOff) hapticsOff->SetEnabled(!on);
+  LightSwitchTexts("haptics", on);
+}
+
+void UserInterfaceController::LightSwitchTexts(const std::string& setting, bool on) {
+  // The half that is the setting reads bright on its lit pill; the other fades back.
+  for (const bool half : {true, false}) {
+    const std::string name = setting + (half ? "OnText" : "OffText");
+    if (!preGameLayout_.Has(name)) continue;
+    rk::Text& text = preGameLayout_.Get<rk::Text>(name);
+    text.color.a = half == on ? 1.0f : kUnlitSwitchAlpha;
+  }
 }
 
 void UserInterfaceController::ToggleSound() {
@@ -339,6 +351,7 @@ void UserInterfaceController::ToggleSound() {
 void UserInterfaceController::SetSoundIcon(bool on) {
   if (soundOn) soundOn->SetEnabled(on);
   if (soundOff) soundOff->SetEnabled(!on);
+  LightSwitchTexts("sound", on);
 }
 
 void UserInterfaceController::OnPrivacyPolicyTriggered() {

@@ -256,6 +256,7 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   void OnPlayerNameEditEnded();
   void ShowConsentSettings();
   void UpdateShades();
+  void LightSwitchTexts(const std::string& setting, bool on);
 
   // hud
   rk::RoutineHandle activePowerupCoroutine_;
