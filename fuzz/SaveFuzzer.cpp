@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -29,7 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
       rk::PreferenceStore store(file);
       Check(!store.readError());
-      store.SetInt("level", store.GetInt("level") + 1);
+      const int level = store.GetInt("level");
+      store.SetInt("level", level < std::numeric_limits<int>::max() ? level + 1 : level);
+      if (store.writtenByNewerVersion()) {
+        // A newer version's file is never written over.
+        Check(!store.Save() && store.saveError().has_value());
+        return 0;
+      }
       Check(store.Save());
     }
     rk::PreferenceStore again(file);

@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
   if (!rk::WebApp::running()) return WebEnd(status, {});
   return status;
 #else
+  // An offscreen seeded run advances 1/60 s a frame, as the browser's does: its pictures replay.
+  if (commandLine->seed && commandLine->app.offscreen) commandLine->app.fixedFrameSeconds = 1.0f / 60.0f;
   return game::RunGame(*commandLine);
 #endif
 }

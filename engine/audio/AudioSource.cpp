@@ -52,11 +52,16 @@ void AudioSource::NotifyDevice() {
   if (AudioSystem* system = gameObject().engine().GetSystem<AudioSystem>()) system->Track(*this);
 }
 
+void AudioSource::AnnouncePlay() {
+  if (AudioSystem* system = gameObject().engine().GetSystem<AudioSystem>()) system->OnPlay.Raise(*this);
+}
+
 void AudioSource::Play() {
   if (!clip || !isActiveAndEnabled()) return;
   scheduledAt_.reset();
   AddVoice(clip, 1.0f, true);
   NotifyDevice();
+  AnnouncePlay();
 }
 
 void AudioSource::PlayDelayed(float seconds) {
@@ -66,12 +71,14 @@ void AudioSource::PlayDelayed(float seconds) {
   const float wait = std::isfinite(seconds) ? std::max(seconds, 0.0f) : 0.0f;
   scheduledAt_ = gameObject().engine().time().time + wait;
   NotifyDevice();
+  AnnouncePlay();
 }
 
 void AudioSource::PlayOneShot(std::shared_ptr<AudioClip> oneShot, float volumeScale) {
   if (!oneShot || !isActiveAndEnabled()) return;
   AddVoice(std::move(oneShot), std::max(volumeScale, 0.0f), false);
   NotifyDevice();
+  AnnouncePlay();
 }
 
 void AudioSource::Stop() {

@@ -66,6 +66,8 @@ class AudioSource : public Component {
   void Advance() const;
   void AddVoice(std::shared_ptr<AudioClip> voiceClip, float volumeScale, bool main);
   void NotifyDevice();
+  /// Tells the sound device of a play that has started (or been scheduled).
+  void AnnouncePlay();
 
   mutable std::vector<Voice> voices_;
   mutable std::optional<double> scheduledAt_;  ///< game time at which a delayed play starts

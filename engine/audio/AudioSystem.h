@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/CallbackList.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
 
@@ -33,6 +34,9 @@ class AudioSystem : public EngineSystem {
 
   /// Called by a source whose voices changed, so the change is heard at once instead of next frame.
   void Track(AudioSource& source);
+  /// Raised by every play a source starts (Play, PlayDelayed, PlayOneShot), device or not: tools
+  /// and tests see what was played.
+  CallbackList<const AudioSource&> OnPlay;
 
   void FrameUpdate() override;
   void SceneUnloaded() override;

@@ -284,6 +284,10 @@ struct PhysicsWorld::Impl {
   /// Mesh colliders: a mesh may bump its version without telling its collider, so these few are
   /// compared at every look.
   std::vector<ColliderState*> meshColliders;
+  bool measuring = false;  ///< MeasurePenetration was asked for
+  int measuredLayerA = 0;
+  int measuredLayerB = 0;
+  float deepestPenetration = 0.0f;
   Collision scratchA;  ///< reused so dispatch does not allocate once warmed up
   Collision scratchB;
 
@@ -779,6 +783,12 @@ struct PhysicsWorld::Impl {
           p.relativeVelocity = VelocityOf(*b) - VelocityOf(*a);
         }
         if (trigger) continue;
+        if (measuring && -pt.getDistance() > deepestPenetration) {
+          const int l0 = LayerOf(*c0);
+          const int l1 = LayerOf(*c1);
+          if ((l0 == measuredLayerA && l1 == measuredLayerB) || (l0 == measuredLayerB && l1 == measuredLayerA))
+            deepestPenetration = -pt.getDistance();
+        }
         const Vec3 on0 = ToVec(pt.getPositionWorldOnA());
         const Vec3 on1 = ToVec(pt.getPositionWorldOnB());
         const Vec3 toward0 = ToVec(pt.m_normalWorldOnB);
@@ -1064,6 +1074,15 @@ void PhysicsWorld::ResetLayerCollisions() {
   impl_->filtersDirty = true;
   impl_->structureDirty = true;
 }
+
+void PhysicsWorld::MeasurePenetration(int layerA, int layerB) {
+  impl_->measuring = true;
+  impl_->measuredLayerA = layerA;
+  impl_->measuredLayerB = layerB;
+  impl_->deepestPenetration = 0.0f;
+}
+
+float PhysicsWorld::deepestPenetration() const { return impl_->deepestPenetration; }
 
 void PhysicsWorld::PhysicsStep(float stepSeconds) {
   Impl& w = *impl_;

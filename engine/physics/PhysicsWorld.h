@@ -75,6 +75,12 @@ class PhysicsWorld : public EngineSystem {
   /// Colliders currently touching (contact or trigger overlap) the given one.
   [[nodiscard]] std::vector<Collider*> Touching(const Collider& collider) const;
 
+  /// Keeps the deepest overlap (in world units) of the solid contacts between a collider on
+  /// layerA and one on layerB, over the steps since this call; nothing is kept until it is made.
+  void MeasurePenetration(int layerA, int layerB);
+  /// 0 when the measured layers have not overlapped (or nothing is measured).
+  [[nodiscard]] float deepestPenetration() const;
+
   struct Impl;  ///< the Bullet side; defined in PhysicsWorld.cpp
 
  private:

@@ -1,5 +1,6 @@
 #pragma once
 /// How the app runs: with a window or headless, its size, and when to stop.
+#include <functional>
 #include <string>
 
 namespace rk {
@@ -12,6 +13,11 @@ struct AppOptions {
   int height = 1280;
   long long frames = -1;    ///< stop after this many frames; -1 runs until quit
   std::string screenshotPath;  ///< write the last frame as PNG at the end of the run
+  /// What a screenshot run does with its frames, asked after every frame when set: until it says
+  /// Draw the frames run without being drawn (the game the same, only faster); Capture makes the
+  /// frame just run, which it only says of a drawn one, the screenshot and the last frame.
+  enum class Shot { Skip, Draw, Capture };
+  std::function<Shot()> shotFrame;
   bool stats = false;       ///< print frame-time statistics at the end of the run
   /// In the browser: each animation frame advances the game by this much instead of the real
   /// frame time, so a seeded run replays exactly there too (0: real frame time).

@@ -11,7 +11,9 @@
 
 #include "engine/platform/Signals.h"
 #include "engine/platform/SdlInputMapper.h"
+#include "engine/platform/SdlRumble.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/render/FramesInFlight.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
@@ -110,9 +112,11 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     return 1;
   }
   Renderer& renderer = engine.System<Renderer>();
-  engine.SetRenderEnabled(true);
+  engine.SetRenderEnabled(!options.shotFrame);  // a screenshot run draws from its moment on
+  engine.SetPresenting(!options.shotFrame);
 
   SdlInputMapper mapper;
+  const ScopedHapticsBackend rumble(engine.haptics(), std::make_unique<SdlRumble>(mapper));
   std::vector<InputEvent> events;
   int swapInterval = -1;
   auto syncSizes = [&] {
@@ -131,6 +135,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
   Clock::time_point nextFrame = runStart;  ///< when the next frame is due; steps by exact periods
   double workSeconds = 0.0;
   SteadyFrameWork steady;
+  FramesInFlight inFlight;  // bounds what the driver queues (and the memory it holds for it)
   bool running = true;
   int status = 0;
   while (running) {
@@ -158,16 +163,28 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
       swapInterval = wantedInterval;
     }
 
-    const float dt = stats_.frames == 0 ? 1.0f / 60.0f : std::chrono::duration<float>(frameStart - last).count();
+    // A fixed frame (a seeded offscreen run) replays exactly: the same frames, the same pictures.
+    const float dt = options.fixedFrameSeconds > 0.0f ? options.fixedFrameSeconds
+                     : stats_.frames == 0           ? 1.0f / 60.0f
+                                                    : std::chrono::duration<float>(frameStart - last).count();
     last = frameStart;
     steady.Begin(engine);
     engine.Frame(dt);
+    if (HapticsBackend* haptics = engine.haptics().backend()) haptics->Update();
     ++stats_.frames;
 
-    const bool lastFrame = (options.frames > 0 && stats_.frames >= options.frames) || engine.quitRequested();
-    if (lastFrame && !options.screenshotPath.empty())
+    bool captured = false;
+    if (options.shotFrame) {
+      const AppOptions::Shot shot = options.shotFrame();
+      captured = shot == AppOptions::Shot::Capture;
+      engine.SetRenderEnabled(shot != AppOptions::Shot::Skip);
+      engine.SetPresenting(shot != AppOptions::Shot::Skip);
+    }
+    const bool lastFrame = captured || (options.frames > 0 && stats_.frames >= options.frames) || engine.quitRequested();
+    if (lastFrame && !options.screenshotPath.empty() && (!options.shotFrame || captured))
       screenshot = Image::FromFramebuffer(renderer.viewportWidth(), renderer.viewportHeight());
     SDL_GL_SwapWindow(window.window());
+    inFlight.EndFrame();
     const double frameWork = std::chrono::duration<double>(Clock::now() - frameStart).count();
     workSeconds += frameWork;
     steady.End(engine, frameWork * 1000.0);
@@ -176,7 +193,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     // Deadlines advance by whole periods, so a sleep that wakes a little late is made up on the
     // next frame instead of slowing the game; a frame that fell far behind resets the clock.
     const int fps = engine.time().targetFrameRate;
-    if (fps > 0) {
+    if (fps > 0 && !(options.offscreen && options.fixedFrameSeconds > 0.0f)) {  // pictures need not wait
       const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
       nextFrame += period;
       if (Clock::now() > nextFrame + period) nextFrame = Clock::now();
@@ -187,7 +204,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
   }
 
   if (!options.screenshotPath.empty()) {
-    if (screenshot.empty() && stats_.frames > 0) {
+    if (screenshot.empty() && stats_.frames > 0 && !options.shotFrame) {
       // Closed from outside: the last frame is on the front buffer now.
       glReadBuffer(GL_FRONT);
       screenshot = Image::FromFramebuffer(renderer.viewportWidth(), renderer.viewportHeight());
@@ -195,7 +212,8 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     }
     // SavePng says why itself when it fails.
     if (screenshot.empty()) {
-      error_ = "no frame was drawn for the screenshot " + options.screenshotPath;
+      error_ = (options.shotFrame ? "the moment never came for the screenshot " : "no frame was drawn for the screenshot ") +
+               options.screenshotPath;
       std::fprintf(stderr, "ramkart: %s\n", error_.c_str());
       status = 1;
     } else if (!screenshot.SavePng(options.screenshotPath)) {
@@ -221,6 +239,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     std::fprintf(stderr, "stats: steady work %.3f ms on average, leaving out %lld load frames\n", stats_.steadyWorkMs,
                 steady.loadFrames());
   }
+  inFlight.Release();
   renderer.ReleaseGpuResources();
   engine.SetRenderEnabled(false);
   return status;

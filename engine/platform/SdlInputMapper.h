@@ -27,6 +27,12 @@ class SdlInputMapper {
   [[nodiscard]] static Key MapKey(SDL_Keycode key);
   /// Game controllers open now (plugged in and recognised).
   [[nodiscard]] std::size_t controllerCount() const { return controllers_.size(); }
+  /// The open game controllers (owned here; valid until the next Translate).
+  [[nodiscard]] std::vector<SDL_GameController*> controllers() const {
+    std::vector<SDL_GameController*> open;
+    for (const auto& [id, c] : controllers_) open.push_back(c.get());
+    return open;
+  }
 
  private:
   [[nodiscard]] Vec2 FromWindow(float x, float y) const;

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/Data.h"
@@ -16,6 +18,11 @@
 #include "engine/render/GlApi.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/Renderer.h"
+
+EM_JS(char*, rk_web_storage_error, (), {
+  var e = Module['ramkartStorageError'];
+  return allocateUTF8(e ? String(e) : "the browser storage refused the save");
+});
 
 EM_JS(char*, rk_web_page_query, (), {
   var q = (typeof location !== 'undefined' && location.search) ? location.search : "";
@@ -257,6 +264,20 @@ void WebApp::SyncStorage() {
 }
 
 }  // namespace rk
+
+// The page's answer to a write of the data folder to IndexedDB (web/pre.js): a refused write
+// (quota, private mode) is a save that did not last, and the player is told as on the desktop.
+extern "C" EMSCRIPTEN_KEEPALIVE void rk_web_storage_written(int ok) {
+  if (!rk::Current() || !rk::Current()->engine) return;
+  rk::PreferenceStore& prefs = rk::Current()->engine->prefs();
+  if (ok) {
+    prefs.SetStorageError(std::nullopt);
+    return;
+  }
+  char* why = rk_web_storage_error();
+  prefs.SetStorageError(std::string(why ? why : "the browser storage refused the save"));
+  std::free(why);
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE void rk_web_page_hide() {
   if (rk::WebApp::running()) rk::SaveNow(*rk::Current());

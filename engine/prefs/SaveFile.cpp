@@ -40,7 +40,8 @@ SaveFileRead ReadSaveFile(const fs::path& file, std::size_t maxBytes) {
   // Non-blocking, so a FIFO opens at once (and is then refused) instead of waiting for a writer.
   Fd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) {
-    if (errno == ENOENT) return r;
+    // No file, or a path through something that is not a folder: nothing saved there yet.
+    if (errno == ENOENT || errno == ENOTDIR) return r;
     r.status = SaveFileRead::Status::Refused;
     r.error = std::strerror(errno);
     return r;

@@ -44,6 +44,7 @@ void ParticleSystem::ForEachChildSystem(const std::function<void(ParticleSystem&
 }
 
 void ParticleSystem::Play(bool withChildren) {
+  ++playCount_;
   if (!playing_) {
     playing_ = true;
     emitting_ = true;

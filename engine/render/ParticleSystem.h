@@ -103,6 +103,8 @@ class ParticleSystem : public Component {
   void Simulate(float seconds);
 
   [[nodiscard]] bool isPlaying() const { return playing_; }
+  /// How many times Play has been asked of this system (a play of a parent counts here too).
+  [[nodiscard]] int playCount() const { return playCount_; }
   [[nodiscard]] bool isEmitting() const { return emitting_; }
   /// Playing, or still showing particles.
   [[nodiscard]] bool IsAlive() const { return playing_ || !particles_.empty(); }
@@ -126,6 +128,7 @@ class ParticleSystem : public Component {
 
   std::vector<Particle> particles_;
   bool playing_ = false;
+  int playCount_ = 0;
   bool emitting_ = false;
   bool wasAlive_ = false;          ///< played since the last stop action ran
   bool cycleStartPending_ = false; ///< the time-0 bursts of a new play are still to come

@@ -20,6 +20,7 @@
 #include "engine/render/RenderRegistry.h"
 #include "engine/render/ShaderProgram.h"
 #include "engine/render/ShaderSources.h"
+#include "engine/render/StreamBuffer.h"
 #include "engine/render/TrailRenderer.h"
 
 namespace rk {
@@ -142,8 +143,10 @@ struct Renderer::Gpu {
   std::unordered_map<std::uint32_t, std::unique_ptr<Program>> programs;
   unsigned emptyVao = 0;
   unsigned quadVao = 0, quadBuffer = 0;
-  unsigned trailVao = 0, trailBuffer = 0, trailIndexBuffer = 0;
-  unsigned meshInstanceBuffer = 0, particleBuffer = 0, shadowBuffer = 0;
+  unsigned trailVao = 0;
+  // What is written anew every frame.
+  StreamBuffer instanceStream{GL_ARRAY_BUFFER}, particleStream{GL_ARRAY_BUFFER}, shadowStream{GL_ARRAY_BUFFER};
+  StreamBuffer trailStream{GL_ARRAY_BUFFER}, trailIndexStream{GL_ELEMENT_ARRAY_BUFFER};
   MaterialPtr defaultMaterial = Material::Lit(Color(1.0f));
 
   // Kept between frames so steady frames allocate nothing.
@@ -184,20 +187,18 @@ struct Renderer::Gpu {
     if (GpuContext::Owns(generation)) {
       const unsigned vaos[] = {emptyVao, quadVao, trailVao};
       glDeleteVertexArrays(3, vaos);
-      const unsigned bufs[] = {quadBuffer, trailBuffer, trailIndexBuffer, meshInstanceBuffer, particleBuffer, shadowBuffer};
-      glDeleteBuffers(6, bufs);
+      glDeleteBuffers(1, &quadBuffer);
     }
+    for (StreamBuffer* sb : streams()) sb->Release();
     emptyVao = quadVao = trailVao = 0;
-    quadBuffer = trailBuffer = trailIndexBuffer = meshInstanceBuffer = particleBuffer = shadowBuffer = 0;
+    quadBuffer = 0;
     generation = 0;
   }
 
   bool Init(std::string& error) {
     generation = GpuContext::generation();
     glGenVertexArrays(1, &emptyVao);
-    glGenBuffers(1, &meshInstanceBuffer);
-    glGenBuffers(1, &particleBuffer);
-    glGenBuffers(1, &shadowBuffer);
+    for (StreamBuffer* sb : streams()) sb->Create();
 
     // A unit quad (corners -1..1) for particles and shadows, instance attributes 4..6.
     const float corners[] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
@@ -213,19 +214,10 @@ struct Renderer::Gpu {
       glVertexAttribDivisor(a, 1);
     }
 
+    // Trail ribbons: the buffers and their offsets are given per frame.
     glGenVertexArrays(1, &trailVao);
-    glGenBuffers(1, &trailBuffer);
-    glGenBuffers(1, &trailIndexBuffer);
     glBindVertexArray(trailVao);
-    glBindBuffer(GL_ARRAY_BUFFER, trailBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, trailIndexBuffer);
-    const auto stride = static_cast<GLsizei>(sizeof(TrailVertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(TrailVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(TrailVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(TrailVertex, color)));
+    for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
@@ -336,10 +328,8 @@ struct Renderer::Gpu {
     glCullFace(GL_BACK);
   }
 
-  static void Upload(unsigned buffer, const void* data, std::size_t bytes) {
-    glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr, GL_STREAM_DRAW);  // orphan
-    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+  std::array<StreamBuffer*, 5> streams() {
+    return {&instanceStream, &particleStream, &shadowStream, &trailStream, &trailIndexStream};
   }
 };
 
@@ -369,6 +359,7 @@ void Renderer::Render() {
   stats_ = Stats{};
   if (!EnsureGpu()) return;
   ++frame_;
+  for (StreamBuffer* sb : gpu_->streams()) sb->BeginFrame();
   viewportWidth_ = std::max(engine_.screen().width, 1);
   viewportHeight_ = std::max(engine_.screen().height, 1);
   glViewport(0, 0, viewportWidth_, viewportHeight_);
@@ -625,7 +616,7 @@ void Renderer::RenderPass(const View& pass, const std::vector<MeshRenderer*>* on
     item.batch = static_cast<int>(g.batches.size()) - 1;
     previousWasMesh = true;
   }
-  Gpu::Upload(g.meshInstanceBuffer, g.instances.data(), g.instances.size() * sizeof(MeshInstance));
+  const std::size_t instanceBase = g.instanceStream.Write(g.instances.data(), g.instances.size() * sizeof(MeshInstance));
 
   auto drawBatch = [&](const Gpu::Batch& b, ProgramKind kind) {
     const Material& m = *b.material;
@@ -639,8 +630,8 @@ void Renderer::RenderPass(const View& pass, const std::vector<MeshRenderer*>* on
     if (b.bits & kTextured) g.BindTexture(m.texture);
     g.SetCull(!m.doubleSided);
     glBindVertexArray(b.mesh->vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.meshInstanceBuffer);
-    const std::size_t base = static_cast<std::size_t>(b.first) * sizeof(MeshInstance);
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceStream.handle());
+    const std::size_t base = instanceBase + static_cast<std::size_t>(b.first) * sizeof(MeshInstance);
     for (GLuint a = 0; a < 5; ++a)
       glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance), reinterpret_cast<void*>(base + a * 16));
     const GLenum indexType = b.mesh->shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
@@ -727,13 +718,13 @@ void Renderer::RenderPass(const View& pass, const std::vector<MeshRenderer*>* on
   g.SetCull(false);
   if (!g.shadowData.empty()) {
     if (g.Use(ProgramKind::Shadow, fogBit)) {
-      Gpu::Upload(g.shadowBuffer, g.shadowData.data(), g.shadowData.size() * sizeof(ShadowInstance));
       g.SetBlend(Blend::Alpha);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(-1.0f, -2.0f);
       glBindVertexArray(g.quadVao);
+      const std::size_t base = g.shadowStream.Write(g.shadowData.data(), g.shadowData.size() * sizeof(ShadowInstance));
       for (GLuint a = 0; a < 3; ++a)
-        glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowInstance), reinterpret_cast<void*>(a * 16u));
+        glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(ShadowInstance), reinterpret_cast<void*>(base + a * 16u));
       glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(g.shadowData.size()));
       glDisable(GL_POLYGON_OFFSET_FILL);
       ++stats_.drawCalls;
@@ -787,9 +778,13 @@ void Renderer::RenderPass(const View& pass, const std::vector<MeshRenderer*>* on
   }
   if (!g.trailIndices.empty()) {
     glBindVertexArray(g.trailVao);
-    Gpu::Upload(g.trailBuffer, g.trailData.data(), g.trailData.size() * sizeof(TrailVertex));
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.trailIndices.size() * 4), g.trailIndices.data(),
-                 GL_STREAM_DRAW);
+    const std::size_t vertexBase = g.trailStream.Write(g.trailData.data(), g.trailData.size() * sizeof(TrailVertex));
+    const auto stride = static_cast<GLsizei>(sizeof(TrailVertex));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(vertexBase + offsetof(TrailVertex, position)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(vertexBase + offsetof(TrailVertex, uv)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(vertexBase + offsetof(TrailVertex, color)));
+    // Bound into the trail vertex array, which is bound.
+    const std::size_t indexBase = g.trailIndexStream.Write(g.trailIndices.data(), g.trailIndices.size() * 4);
     for (const Gpu::TrailGroup& tg : g.trailGroups) {
       const bool textured = tg.material && tg.material->texture;
       const ShaderProgram* s = g.Use(ProgramKind::Trail, fogBit | (textured ? kTextured : 0) | (tg.additive ? kAdditive : 0));
@@ -798,7 +793,8 @@ void Renderer::RenderPass(const View& pass, const std::vector<MeshRenderer*>* on
       glUniform4f(s->location(Uniform::Color), mc.r, mc.g, mc.b, mc.a);
       if (textured) g.BindTexture(tg.material->texture);
       g.SetBlend(tg.additive ? Blend::Additive : Blend::Alpha);
-      glDrawElements(GL_TRIANGLES, tg.count, GL_UNSIGNED_INT, reinterpret_cast<void*>(static_cast<std::size_t>(tg.first) * 4u));
+      glDrawElements(GL_TRIANGLES, tg.count, GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(indexBase + static_cast<std::size_t>(tg.first) * 4u));
       ++stats_.drawCalls;
     }
   }
@@ -826,8 +822,8 @@ void Renderer::RenderPass(const View& pass, const std::vector<MeshRenderer*>* on
     it.particleCount = static_cast<int>(g.particleData.size()) - first;
     stats_.particles += it.particleCount;
   }
-  if (!g.particleData.empty())
-    Gpu::Upload(g.particleBuffer, g.particleData.data(), g.particleData.size() * sizeof(ParticleInstance));
+  const std::size_t particleBase =
+      g.particleData.empty() ? 0 : g.particleStream.Write(g.particleData.data(), g.particleData.size() * sizeof(ParticleInstance));
 
   g.SetDepthTest(true);
   g.SetDepthWrite(false);
@@ -848,8 +844,8 @@ void Renderer::RenderPass(const View& pass, const std::vector<MeshRenderer*>* on
       g.SetBlend(additive ? Blend::Additive : Blend::Alpha);
       g.SetCull(false);
       glBindVertexArray(g.quadVao);
-      glBindBuffer(GL_ARRAY_BUFFER, g.particleBuffer);
-      const std::size_t base = static_cast<std::size_t>(it.particleFirst) * sizeof(ParticleInstance);
+      glBindBuffer(GL_ARRAY_BUFFER, g.particleStream.handle());
+      const std::size_t base = particleBase + static_cast<std::size_t>(it.particleFirst) * sizeof(ParticleInstance);
       for (GLuint a = 0; a < 3; ++a)
         glVertexAttribPointer(4 + a, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleInstance), reinterpret_cast<void*>(base + a * 16u));
       glDrawArraysInstanced(GL_TRIANGLES, 0, 6, it.particleCount);

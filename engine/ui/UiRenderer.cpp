@@ -12,6 +12,7 @@
 #include "engine/render/GpuContext.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
+#include "engine/render/StreamBuffer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Graphic.h"
@@ -60,14 +61,14 @@ void main() {
 struct UiRenderer::Gpu {
   std::uint64_t generation = 0;
   ShaderProgram program;
-  GLuint vao = 0, vbo = 0, ebo = 0;
+  GLuint vao = 0, ebo = 0;
+  StreamBuffer vertices{GL_ARRAY_BUFFER};  ///< the frame's quads, all in one upload
   GLint toClip = -1, texture = -1, sdf = -1;
-  std::size_t indexQuads = 0;  ///< quads the index buffer covers
-  std::size_t vertexCapacity = 0;
+  std::size_t indexQuads = 0;  ///< quads the index buffer covers (it never changes otherwise)
 
   ~Gpu() {
     if (!GpuContext::Owns(generation)) return;  // the context took them along
-    glDeleteBuffers(1, &vbo);
+    vertices.Release();
     glDeleteBuffers(1, &ebo);
     glDeleteVertexArrays(1, &vao);
   }
@@ -98,18 +99,11 @@ bool UiRenderer::EnsureGpu() {
   g->sdf = glGetUniformLocation(program, "uSdf");
 
   glGenVertexArrays(1, &g->vao);
-  glGenBuffers(1, &g->vbo);
   glGenBuffers(1, &g->ebo);
+  g->vertices.Create();
   glBindVertexArray(g->vao);
-  glBindBuffer(GL_ARRAY_BUFFER, g->vbo);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                        reinterpret_cast<const void*>(offsetof(UiVertex, position)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(offsetof(UiVertex, uv)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
-                        reinterpret_cast<const void*>(offsetof(UiVertex, color)));
+  // The vertex buffer and its offset are given each frame.
+  for (GLuint a = 0; a < 3; ++a) glEnableVertexAttribArray(a);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ebo);
   glBindVertexArray(0);
   gpu_ = std::move(g);
@@ -218,13 +212,13 @@ void UiRenderer::Render() {
     glBindVertexArray(g.vao);
   };
   bindUi();
+  g.vertices.BeginFrame();
   if (!vertices.empty()) {
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    if (vertices.size() > g.vertexCapacity) {
-      g.vertexCapacity = vertices.size() * 2;
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.vertexCapacity * sizeof(UiVertex)), nullptr, GL_STREAM_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)), vertices.data());
+    const std::size_t base = g.vertices.Write(vertices.data(), vertices.size() * sizeof(UiVertex));
+    auto at = [base](std::size_t field) { return reinterpret_cast<const void*>(base + field); };
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), at(offsetof(UiVertex, position)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), at(offsetof(UiVertex, uv)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex), at(offsetof(UiVertex, color)));
   }
   if (mesh_.quadCount() > g.indexQuads) {
     g.indexQuads = mesh_.quadCount() * 2;

@@ -24,6 +24,7 @@
 #include "game/content/GameAssets.h"
 #include "game/content/RaceSummary.h"
 #include "game/content/Scenes.h"
+#include "game/content/ShotMoments.h"
 #include "game/core/DevKeys.h"
 #include "game/core/GameConstant.h"
 #include "game/core/GameState.h"
@@ -38,6 +39,14 @@ void ReportState(rk::Engine& engine) {
 }  // namespace
 
 namespace {
+/// A run whose progress did not reach lasting storage ends with status 1, saying so last.
+int Finish(rk::Engine& engine, int status) {
+  const auto& error = engine.prefs().saveError();
+  if (!error) return status;
+  std::fprintf(stderr, "ramkart: progress was not saved: %s\n", error->c_str());
+  return status == 0 ? 1 : status;
+}
+
 int Run(const CommandLine& cl) {
   if (!cl.assetDir.empty()) rk::AssetDir() = cl.assetDir;
   try {
@@ -56,11 +65,12 @@ int Run(const CommandLine& cl) {
                  dataDir.c_str());
     return 2;
   }
+  // A folder that cannot be made is no reason not to play: the progress stays in memory, every
+  // save tries again, and the player and the exit status are told.
   std::filesystem::create_directories(dataDir, ec);
-  if (ec) {
-    std::fprintf(stderr, "ramkart: cannot create the data folder %s: %s\n", dataDir.c_str(), ec.message().c_str());
-    return 1;
-  }
+  if (ec)
+    std::fprintf(stderr, "ramkart: cannot create the data folder %s: %s; progress stays in memory until it can be saved\n",
+                 dataDir.c_str(), ec.message().c_str());
 
   auto ownedEngine = std::make_unique<rk::Engine>();  // the browser's loop takes it over
   rk::Engine& engine = *ownedEngine;
@@ -75,16 +85,17 @@ int Run(const CommandLine& cl) {
                  engine.prefs().file().c_str(), error->c_str());
     return 1;
   }
+  GameState::CheckSavedProgress(engine.prefs(), GameAssets::Get().userProgression.get());
   auto sdk = std::make_unique<rk::LocalPublisherSdk>(engine, rk::LocalPublisherSdk::Options{cl.cohort, cl.ads, dataDir});
   if (const auto& error = sdk->readError()) {
     std::fprintf(stderr, "ramkart: cannot read %s (%s); leaving it untouched\n", (dataDir / "sdk.json").c_str(),
                  error->c_str());
     return 1;
   }
-  if (cl.level) {
-    engine.prefs().SetInt(GameConstant::levelSaved, *cl.level);
-    engine.prefs().Save();
-  }
+  if (cl.level) engine.prefs().SetInt(GameConstant::levelSaved, *cl.level);
+  // Saved once now: a folder that cannot be written is found (and the player told) before the
+  // first race rather than after it.
+  (void)engine.prefs().Save();
   rk::LocalPublisherSdk& localSdk = *sdk;
   engine.SetSdk(std::move(sdk));
   DevKeys::enabled = cl.dev;
@@ -127,19 +138,21 @@ int Run(const CommandLine& cl) {
   engine.LoadSceneNow("Preload");
   if (rk::StopRequested()) {
     engine.prefs().Save();
-    return 0;
+    return Finish(engine, 0);
   }
 
   if (cl.app.headless) {
     const int status = rk::RunHeadless(engine, cl.app);
     if (cl.app.stats) ReportState(engine);
-    return status;
+    return Finish(engine, status);
   }
 #ifdef __EMSCRIPTEN__
   return rk::WebApp::Start(std::move(ownedEngine), cl.app);  // the frames run on after this returns
 #else
+  rk::AppOptions options = cl.app;
+  if (!cl.shotAt.empty()) options.shotFrame = ShotTrigger(engine, cl.shotAt, cl.shotAfter);
   rk::SdlApp app;
-  return app.Run(engine, cl.app);  // it prints why when it fails
+  return Finish(engine, app.Run(engine, options));  // it prints why when it fails
 #endif
 }
 }  // namespace

@@ -70,6 +70,7 @@ AutoplayTuning AutoplayTuning::FromData(const rk::DataNode& n) {
   t.glideYawGain = n.Float("glideYawGain", 0.0f, 100000.0f);
   t.glideDescentEstimate = n.Float("glideDescentEstimate", 0.1f, 1000.0f);
   t.glideReleaseRatio = n.Float("glideReleaseRatio", 1.0f, 100.0f);
+  t.glideRoadLookAhead = n.Float("glideRoadLookAhead", 0.1f, 1000.0f);
   t.resultsReadSeconds = n.Float("resultsReadSeconds", 0.0f, 60.0f);
   t.rewardWatchSeconds = n.Float("rewardWatchSeconds", 0.0f, 60.0f);
   if (n.Has("slipChance")) t.slipChance = n.Float("slipChance", 0.0f, 1.0f);
@@ -356,17 +357,44 @@ void Autoplay::Drive() {
   MoveTo(next);
 }
 
-void Autoplay::Glide() {
+void Autoplay::GlideAlongTheRoad() {
   rk::Engine& engine = gameObject().engine();
   const PlayerCartController* player = CartManager::Instance()->playerCart.Get();
   const LevelController* level = LevelController::Instance();
   const rk::SplinePath* track = level ? level->trackSpline.Get() : nullptr;
+  if (!track || !player->cart || !player->cart->rigidbody) {
+    Release();
+    return;
+  }
+  // Heads for the middle of the road a little way ahead, as a person would steer the glide to
+  // come down on the road where it bends.
+  const rk::Vec3 p = player->cart->rigidbody->position();
+  const rk::Vec3 v = player->cart->rigidbody->velocity();
+  const rk::SplineSample here = track->Project(p);
+  const rk::Vec3 aim = track->EvaluatePosition(track->Travel(here.percent, tuning.glideRoadLookAhead));
+  const rk::Vec2 heading(v.x, v.z), toAim(aim.x - p.x, aim.z - p.z);
+  if (!held_) {
+    Press(Anchor());
+    return;
+  }
+  const float yawError = glm::length(heading) > 0.1f ? YawBetween(heading, toAim) : 0.0f;
+  const rk::Vec2 next = pointer_ + rk::Vec2(tuning.glideYawGain * yawError * engine.time().deltaTime, 0.0f);
+  const float margin = static_cast<float>(engine.screen().width) * tuning.edgeMargin;
+  if (next.x < margin || next.x > static_cast<float>(engine.screen().width) - margin) {
+    Release();  // put the finger down again in the middle: the glide keeps its heading
+    return;
+  }
+  MoveTo(next);
+}
+
+void Autoplay::Glide() {
+  rk::Engine& engine = gameObject().engine();
+  const PlayerCartController* player = CartManager::Instance()->playerCart.Get();
   if (!player->cart || !player->cart->rigidbody) return;
   const rk::Vec3 p = player->cart->rigidbody->position();
-  // Only the glide off the final ramp aims for a pad; a short glide just holds its line.
-  const bool finish = track && track->Project(p).percent > 0.97;
-  if (!finish) {
-    Release();
+  // Only the glide off the final ramp aims for a pad; a jump pad's glide follows the road.
+  if (!player->endGlideActive) {
+    GlideAlongTheRoad();
     return;
   }
   if (!lookedAround_) LookAround();

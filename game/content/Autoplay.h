@@ -4,9 +4,10 @@
 // and only reads the world: the start control, the karts from the roster, the placed track
 // objects by name or tag, the landing pads, the screens' controls. It buys an upgrade when it can
 // afford one, presses the start control, steers toward coins and opponents it can ram and away
-// from obstacles, closes the tutorials, holds through the finish glide aiming at the best pad it
-// can reach, and on the results takes each offer shown (the advert mode decides whether its
-// video is watched or closed early) and taps continue.
+// from obstacles, takes the jump pads and glides along the road off them, closes the tutorials,
+// holds through the finish glide aiming at the best pad it can reach, and on the results takes
+// each offer shown (the advert mode decides whether its video is watched or closed early) and
+// taps continue.
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct AutoplayTuning {
   float glideYawGain = 4.0f;    ///< pixels per second per degree of heading error in the glide
   float glideDescentEstimate = 8.0f;  ///< descent speed assumed while the kart still climbs
   float glideReleaseRatio = 1.2f;     ///< lets go when the glide would carry this far past the pad
+  float glideRoadLookAhead = 12.0f;   ///< a jump pad's glide aims at the road this far ahead
   float resultsReadSeconds = 1.0f;    ///< looks at the results this long before a tap
   float rewardWatchSeconds = 1.5f;    ///< watches the multiplied coins count up before continuing
   float slipChance = 0.0f;  ///< chance a race has one slip: the finish glide turns away from the pads
@@ -75,6 +77,8 @@ class Autoplay : public rk::Component {
   void Tap(const rk::GameObject& control);
   void Drive();
   void Glide();
+  /// A jump pad's glide: steers along the road so that the kart comes down on it again.
+  void GlideAlongTheRoad();
   void Press(const rk::Vec2& at);
   void MoveTo(const rk::Vec2& at);
   void Release();

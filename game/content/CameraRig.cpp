@@ -67,6 +67,11 @@ CameraTuning CameraTuning::FromData(const rk::DataNode& c) {
   t.glidingPositionSmoothing = c.Float("glidingPositionSmoothing", 0.0f, kRate);
   t.glidingRotationSmoothing = c.Float("glidingRotationSmoothing", 0.0f, kRate);
   t.startDistanceWithoutPlayer = c.Float("startDistanceWithoutPlayer", 0.0f, 10000.0f);
+  // The near plane's corners lie a little beyond the near distance: a lens closer than that to a
+  // prop would show its inside.
+  t.sceneryClearance = c.Float("sceneryClearance", 0.0f, 10.0f);
+  if (t.sceneryClearance < t.nearClipPlane * 1.5f)
+    c.Fail("a clearance of at least 1.5 times the near clip plane", "sceneryClearance");
 
   const rk::DataNode lens = c.Child("lens");
   t.lensPosition = OffsetIn(lens, "localPosition", 100.0f);
@@ -113,6 +118,7 @@ void CameraTuning::ApplyTo(CameraController& controller, rk::Camera& cam) const 
   controller.glidingPositionSmoothing = glidingPositionSmoothing;
   controller.glidingRotationSmoothing = glidingRotationSmoothing;
   controller.startDistanceWithoutPlayer = startDistanceWithoutPlayer;
+  controller.sceneryClearance = sceneryClearance;
 }
 
 rk::GameObject& BuildCameraRig(rk::Engine& engine, const GameAssets& assets) {

@@ -40,6 +40,7 @@ struct CameraTuning {
   float glidingPositionSmoothing = 4.0f;
   float glidingRotationSmoothing = 4.0f;
   float startDistanceWithoutPlayer = 0.0f;
+  float sceneryClearance = 0.0f;  ///< how far the lens keeps from every prop's box
   /// Where the lens sits on the rig and the rig-space point it looks at: behind and above the
   /// kart, aimed down the road, so the kart sits low in a portrait frame.
   rk::Vec3 lensPosition{0.0f, 4.0f, -6.0f};

@@ -1,5 +1,7 @@
 #include "game/content/CommandLine.h"
 
+#include "game/content/ShotMoments.h"
+
 #include "engine/core/CharConv.h"
 
 #include <charconv>
@@ -27,6 +29,8 @@ constexpr FlagHelp kFlags[] = {
     {"--fullscreen", "open full screen"},
     {"--offscreen", "render without a display (SDL offscreen driver)"},
     {"--screenshot FILE", "write the last frame as a PNG when the run ends"},
+    {"--shot-at MOMENT", "with --screenshot: the picture is the first frame of MOMENT (see the README), and the run ends"},
+    {"--shot-after N", "with --shot-at: N frames after the moment (default 0)"},
     {"--stats", "print frame-time statistics when the run ends (on standard error), and race summaries"},
     {"--autoplay", "the built-in driver plays: taps start, steers, rams, glides to a pad"},
     {"--races N", "stop after the N-th race has ended (1 or more)"},
@@ -187,6 +191,25 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
       }
       cl.app.screenshotPath = *v;
+    } else if (a == "--shot-at") {
+      auto v = value(i, a, "a moment name");
+      if (!v) return std::nullopt;
+      if (!IsShotMoment(*v)) {
+        std::string names;
+        for (const std::string& n : ShotMomentNames()) names += (names.empty() ? "" : ", ") + n;
+        error = "--shot-at: expected one of " + names + ", got \"" + Shown(*v) + "\"";
+        return std::nullopt;
+      }
+      cl.shotAt = *v;
+    } else if (a == "--shot-after") {
+      auto v = value(i, a, "a whole number of frames, 0 or more");
+      long long n = 0;
+      if (!v) return std::nullopt;
+      if (!ParseNumber(*v, n) || n < 0) {
+        error = "--shot-after: expected a whole number of frames, 0 or more, got \"" + *v + "\"";
+        return std::nullopt;
+      }
+      cl.shotAfter = n;
     } else if (a == "--cohort") {
       auto v = value(i, a, "a cohort name");
       if (!v) return std::nullopt;
@@ -209,6 +232,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   // A fresh start must never run over the player's own progress.
   if (cl.level && cl.dataDir.empty()) {
     error = "--level starts a fresh data folder: give one with --data-dir (a new or empty folder)";
+    return std::nullopt;
+  }
+  if (!cl.shotAt.empty() && cl.app.screenshotPath.empty()) {
+    error = "--shot-at names the moment of a screenshot: give the file with --screenshot";
     return std::nullopt;
   }
   if (cl.app.headless && !cl.app.screenshotPath.empty()) {

@@ -22,6 +22,8 @@ struct CommandLine {
   bool autoplay = false;               ///< the built-in driver plays the player's side
   long long races = 0;                 ///< stop after this many races have ended; 0: never
   std::optional<int> level;            ///< start a fresh data folder at this saved level
+  std::string shotAt;                  ///< the moment the screenshot waits for (ShotMoments.h)
+  long long shotAfter = 0;             ///< frames after that moment
   bool help = false;
 };
 

@@ -41,11 +41,12 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   a.screens = InterfaceScreens::Load(dir);
   a.autoplay = AutoplayTuning::FromData(rk::DataFile::Load(dir / "autoplay.json").root());
   a.racers = RacerTuning::Load(dir / "racers.json", dir / "sounds.json");
+  a.difficulty = std::make_shared<const DifficultyTuning>(DifficultyTuning::Load(dir / "difficulty.json"));
   a.kartLooks = KartLooksTuning::FromData(rk::DataFile::Load(dir / "kartlooks.json").root());
   const rk::DataFile lighting = rk::DataFile::Load(dir / "lighting.json");
   a.lighting.sunColor = rk::Gradient::FromData(lighting.root().Child("sunColor"));
-  a.lighting.fogColor = rk::Gradient::FromData(lighting.root().Child("fogColor"));
   a.presentation = PresentationTuning::Load(dir);
+  a.haptics = rk::HapticPatterns::FromData(rk::DataFile::Load(dir / "haptics.json").root().Child("patterns"));
   Storage() = std::move(a);
 }
 

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "engine/core/Gradient.h"
+#include "engine/sdk/Haptics.h"
+#include "game/content/Difficulty.h"
 #include "game/content/Autoplay.h"
 #include "game/content/CameraRig.h"
 #include "game/content/KartLooks.h"
@@ -27,10 +29,9 @@ struct GameTuning {
   float tutorialGlidingTimeScale = 0.25f;  ///< time scale while a tutorial is open
 };
 
-/// Day-to-night colours of the sun and the fog, from assets/lighting.json.
+/// Day-to-night colour of the sun, from assets/lighting.json (each level brings its own fog).
 struct LightingTuning {
   rk::Gradient sunColor;
-  rk::Gradient fogColor;
 };
 
 struct GameAssets {
@@ -40,12 +41,14 @@ struct GameAssets {
   RosterTuning roster;
   AutoplayTuning autoplay;
   RacerTuning racers;  ///< the karts' driving, gliding and sound, from racers.json
+  std::shared_ptr<const DifficultyTuning> difficulty;  ///< the opponents over the saved level, difficulty.json
   KartLooksTuning kartLooks;
   LightingTuning lighting;
   LevelCatalogue levels;
   TrackObjectCatalogue trackObjects;  ///< assets/objects.json
   PresentationTuning presentation;    ///< crown, name tags, markers and names.txt
   InterfaceScreens screens;           ///< assets/ui/*.json
+  rk::HapticPatterns haptics;         ///< the pulses of each kind of haptic, assets/haptics.json
   std::shared_ptr<UserProgression> userProgression;
 
   /// Loads everything under `dir`; throws rk::DataError naming the file and field on bad data.

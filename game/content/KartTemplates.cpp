@@ -247,7 +247,7 @@ KartTemplate BuildPlayerKartTemplate(rk::Engine& engine, const GameAssets& asset
   KartTemplate k = BuildKart(engine, assets, "PlayerKart");
   rk::GameObject& root = *k.root;
   Cart& cart = *root.GetComponent<Cart>();
-  cart.acceleration = cart.initialAcceleration = v.acceleration;
+  cart.acceleration = cart.initialAcceleration = cart.baseAcceleration = v.acceleration;
 
   rk::GameObject& audio = Child(engine, root, "Audio");
   rk::AudioSource& engineSound = audio.AddComponent<rk::AudioSource>();
@@ -287,6 +287,8 @@ KartTemplate BuildPlayerKartTemplate(rk::Engine& engine, const GameAssets& asset
   p.engineThrusterAudioSource = thrusters;
   p.confetti = ConfettiTemplate(engine, tuning, rk::Vec3(0.0f, tuning.looks.tagHeight, 0.0f));
   p.killBounceVFX = KillBounceTemplate(engine, tuning);
+  p.bumpVFX = EffectTemplate(engine, "Bump", tuning.bump, rk::Vec3(0.0f));
+  p.wreckVFX = EffectTemplate(engine, "Wreck", tuning.wreck, rk::Vec3(0.0f, tuning.looks.tagHeight * 0.5f, 0.0f));
 
   k.trackRelay->onCollisionEnter.Bind(p, &CartController::OnLandingCollisionEnter);
   k.trackRelay->onCollisionEnter.Bind(p, &PlayerCartController::OnTrackCollisionEnter);
@@ -327,6 +329,7 @@ KartTemplate BuildOpponentKartTemplate(rk::Engine& engine, const GameAssets& ass
   o.killBounceDuration = v.killBounceDuration;
   o.killBounceVelocitySlopeStart = v.killBounceVelocitySlopeStart;
   o.killBounceVelocitySlopeEnd = v.killBounceVelocitySlopeEnd;
+  o.difficulty = assets.difficulty;
 
   k.trackRelay->onCollisionEnter.Bind(o, &CartController::OnLandingCollisionEnter);
   k.proximityRelay->onTriggerEnter.Bind(o, &OpponentCartController::OnPlayerTriggerEnter);

@@ -22,6 +22,7 @@
 #include "game/core/LevelController.h"
 #include "game/core/LevelManager.h"
 #include "game/core/Planet.h"
+#include "game/presentation/CameraObstacle.h"
 #include "game/track/FinishJumpTrigger.h"
 #include "game/track/LandingLane.h"
 #include "game/track/LandingPad.h"
@@ -244,6 +245,17 @@ GameObject& AddProp(rk::Engine& engine, Palette& palette, Transform& parent, con
   Place(o, p.position, p.rotation, p.scale);
   if (p.shape == PropShape::Checker) Show(o, CheckerMesh(p.cellsX, p.cellsY, p.color, p.color2), palette.VertexColored(p.emission));
   else Show(o, palette.Shape(p.shape), palette.Lit(p.color, p.emission));
+  // The chase camera keeps out of the box around the prop's mesh.
+  if (const rk::MeshFilter* filter = o.GetComponent<rk::MeshFilter>(); filter && filter->mesh && !filter->mesh->positions.empty()) {
+    Vec3 lo = filter->mesh->positions.front(), hi = lo;
+    for (const Vec3& v : filter->mesh->positions) {
+      lo = glm::min(lo, v);
+      hi = glm::max(hi, v);
+    }
+    CameraObstacle& obstacle = o.AddComponent<CameraObstacle>();
+    obstacle.center = (lo + hi) * 0.5f;
+    obstacle.extents = (hi - lo) * 0.5f;
+  }
   return o;
 }
 
@@ -487,8 +499,7 @@ PlayableLevel MakePlayable(const LevelData& data, GameObject& level, GameObject&
   p.skyboxNight = SkyMaterial(data.look.skyboxNight);
   p.clearColor = data.look.clearColor;
   p.fogEnabled = data.look.fogEnabled;
-  p.fogColorDay = data.look.fogColorDay;
-  p.fogColorNight = data.look.fogColorNight;
+  p.fogColor = rk::Gradient::TwoColor(data.look.fogColorDay, data.look.fogColorNight);
   p.fogStartDistance = data.look.fogStartDistance;
   p.fogEndDistance = data.look.fogEndDistance;
   return p;

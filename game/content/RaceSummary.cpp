@@ -5,9 +5,12 @@
 
 #include "engine/core/CharConv.h"
 #include "engine/core/TextFormat.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
 #include "game/core/GameState.h"
+#include "game/core/LevelController.h"
+#include "game/core/LevelManager.h"
 #include "game/progression/UserProgression.h"
 #include "game/racers/PlayerCartController.h"
 #include "game/ui/UserInterfaceController.h"
@@ -25,12 +28,14 @@ std::string Fixed(double v, int decimals) { return rk::FixedText(v, decimals); }
 std::string FormatRaceSummary(const RaceSummary& s) {
   std::string line = "{\"race\":" + std::to_string(s.race);
   line += ",\"level\":" + std::to_string(s.level);
+  line += ",\"track\":\"" + s.track + "\"";
   line += std::string(",\"result\":\"") + (s.won ? "won" : "lost") + "\"";
   line += ",\"place\":" + std::to_string(s.place);
   line += ",\"karts\":" + std::to_string(s.karts);
   line += ",\"kills\":" + std::to_string(s.kills);
   line += ",\"pickups\":" + std::to_string(s.pickups);
   line += ",\"fevers\":" + std::to_string(s.fevers);
+  line += ",\"jumps\":" + std::to_string(s.jumps);
   line += ",\"coins\":" + Number(s.coins);
   line += ",\"multiplier\":" + Number(s.multiplier);
   line += ",\"upgrades\":" + std::to_string(s.upgrades);
@@ -38,6 +43,7 @@ std::string FormatRaceSummary(const RaceSummary& s) {
   line += std::string(",\"multiplied\":") + (s.multiplied ? "1" : "0");
   line += ",\"race_seconds\":" + Fixed(s.raceSeconds, 3);
   line += ",\"wall_ms\":" + Fixed(s.wallMs, 1);
+  line += ",\"kart_overlap_m\":" + Fixed(s.kartOverlapM, 3);
   return line + "}";
 }
 
@@ -77,6 +83,12 @@ void RaceReporter::OnRaceStarted() {
   if (!player || !player->cart) return;
   watching_ = true;
   player->cart->onFeverBoost.Add(*this, [this] { ++fevers_; });
+  // From the release on, the physics keeps how deep any two kart bodies went into each other.
+  rk::Engine& engine = gameObject().engine();
+  if (rk::PhysicsWorld* physics = engine.GetSystem<rk::PhysicsWorld>()) {
+    const int karts = engine.layers().NameToLayer("Cart");
+    physics->MeasurePenetration(karts, karts);
+  }
 }
 
 void RaceReporter::OnEnded() {
@@ -85,6 +97,11 @@ void RaceReporter::OnEnded() {
   rk::Engine& engine = gameObject().engine();
   RaceSummary s;
   s.level = level_;
+  if (const LevelController* levels = LevelController::Instance(); levels && levels->levelManager) {
+    const auto& set = levels->levelManager->activeLevelSet.levels;
+    const int index = LevelController::activeLevelIndex;
+    if (index >= 0 && index < static_cast<int>(set.size())) s.track = set[static_cast<std::size_t>(index)].name;
+  }
   s.fevers = fevers_;
   const GameState* state = GameState::Instance();
   s.won = state && state->postGameSuccess;
@@ -94,12 +111,14 @@ void RaceReporter::OnEnded() {
     s.place = roster->playerFinishPlacing;
     // A lost race has no finishing place: the player's place in the standings stands for it.
     const PlayerCartController* player = roster->playerCart.Get();
+    if (player) s.jumps = player->jumpPadLaunches();
     if (!s.won && player && player->cart) {
       const auto it = std::find(roster->activeCarts.begin(), roster->activeCarts.end(), player->cart.Get());
       if (it != roster->activeCarts.end()) s.place = static_cast<int>(it - roster->activeCarts.begin()) + 1;
     }
     if (roster->releaseTime() >= 0.0) s.raceSeconds = engine.time().time - roster->releaseTime();
   }
+  if (const rk::PhysicsWorld* physics = engine.GetSystem<rk::PhysicsWorld>()) s.kartOverlapM = physics->deepestPenetration();
   summary_ = s;
 }
 

@@ -14,12 +14,14 @@ namespace game {
 struct RaceSummary {
   long long race = 0;       ///< 1 for the first race of the run
   int level = 0;            ///< the saved level the race was played at
+  std::string track;        ///< the level's data name ("meadow")
   bool won = false;
   int place = 1;            ///< the player's finishing place, 1-based
   int karts = 0;            ///< karts that started, knocked-out ones included
   int kills = 0;
   int pickups = 0;          ///< item boxes the player took
   int fevers = 0;           ///< fever modes the player started
+  int jumps = 0;            ///< times a jump pad launched the player's kart
   float coins = 0.0f;       ///< coins gained in the race
   float multiplier = 0.0f;  ///< the landing pad's; 0 when the race was lost
   int upgrades = 0;         ///< upgrade stages bought on this race's pre-race screen
@@ -27,11 +29,12 @@ struct RaceSummary {
   bool multiplied = false;  ///< the coin multiplier video was watched to the end
   double raceSeconds = 0.0;  ///< game time from the release of the karts to the end
   double wallMs = 0.0;       ///< the process's wall time for the race, from its scene load
+  float kartOverlapM = 0.0f;  ///< the deepest the physics saw two kart bodies inside each other
 };
 
-/// {"race":N,"level":L,"result":"won"|"lost","place":P,"karts":K,"kills":X,"pickups":I,
-///  "fevers":F,"coins":C,"multiplier":M,"upgrades":U,"revives":R,"multiplied":0|1,
-///  "race_seconds":S,"wall_ms":W} on one line, without the line end.
+/// {"race":N,"level":L,"track":"NAME","result":"won"|"lost","place":P,"karts":K,"kills":X,"pickups":I,
+///  "fevers":F,"jumps":J,"coins":C,"multiplier":M,"upgrades":U,"revives":R,"multiplied":0|1,
+///  "race_seconds":S,"wall_ms":W,"kart_overlap_m":O} on one line, without the line end.
 [[nodiscard]] std::string FormatRaceSummary(const RaceSummary& s);
 
 class RaceLog : public rk::EngineSystem {

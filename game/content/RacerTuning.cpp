@@ -151,6 +151,8 @@ RacerTuning RacerTuning::Load(const std::filesystem::path& file, const std::file
   r.confetti = Effect(fx, "confetti");
   r.killBounce = Effect(fx, "killBounce");
   r.killBounceFlash = Effect(fx, "killBounceFlash");
+  r.bump = Effect(fx, "bump");
+  r.wreck = Effect(fx, "wreck");
   const std::vector<rk::DataNode> papers = fx.Array("confettiColors", 1);
   if (papers.size() > 8) fx.Fail("one to eight colours", "confettiColors");
   for (const rk::DataNode& c : papers) r.confettiColors.push_back(c.AsColor());

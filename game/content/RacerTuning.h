@@ -111,6 +111,8 @@ struct RacerTuning {
   EffectValues speedTrails, speedUp, speedBoost, smoke, fever, upgrade, waterSplash, debris, confetti, killBounce;
   std::vector<rk::Vec4> confettiColors;  ///< the paper colours, each thrown with its share of the burst
   EffectValues killBounceFlash;          ///< the bright pop at the centre of the ram's hit
+  EffectValues bump;                     ///< the puff of a ram that knocks nobody out
+  EffectValues wreck;                    ///< the smoke burst of a lost race
   Sound engineLoop;    ///< the player's engine, from the sound table's loops
   Sound thrusterLoop;  ///< the player's fever-mode thrusters
 

@@ -65,6 +65,7 @@ void BuildRace(rk::Engine& engine, const SceneOptions& options) {
   (void)BuildCameraRig(engine, assets);
 
   engine.CreateObject("AudioManager").AddComponent<AudioManager>(rk::AssetDir() / "sounds.json");
+  engine.haptics().SetPatterns(assets.haptics);  // what each kind of haptic feels like on the device
 
   rk::GameObject& sun = engine.CreateObject("Sun");
   rk::Light& light = sun.AddComponent<rk::Light>();
@@ -72,7 +73,6 @@ void BuildRace(rk::Engine& engine, const SceneOptions& options) {
   lighting.levelManager = levelManager;
   lighting.directionalLight = light;
   lighting.directionalColor = assets.lighting.sunColor;
-  lighting.fogColor = assets.lighting.fogColor;
 
   // Run-level helpers, after every manager of the race.
   engine.CreateObject("RaceReporter").AddComponent<RaceReporter>();

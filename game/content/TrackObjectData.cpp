@@ -168,6 +168,9 @@ TrackItemData ParseItem(const rk::DataNode& n) {
   TrackItemData d;
   d.name = n.String("name");
   if (d.name.empty() || d.name.size() > 48) n.Child("name").Fail("a name of 1 to 48 characters");
+  d.icon = n.String("icon");
+  if (const std::string problem = rk::AssetPathProblem(d.icon); !problem.empty())
+    n.Child("icon").Fail("a plain relative path inside the assets folder (" + problem + ")");
   const std::string kind = n.String("kind");
   if (kind == "speed") {
     d.kind = TrackItemData::Kind::Speed;
@@ -359,7 +362,21 @@ const TrackItemData* TrackObjectCatalogue::FindItem(const std::string& name) con
 
 TrackObjectCatalogue TrackObjectCatalogue::Load(const std::filesystem::path& file) {
   const rk::DataFile f = rk::DataFile::Load(file);
-  return FromRoot(f.root());
+  TrackObjectCatalogue c = FromRoot(f.root());
+  const std::vector<rk::DataNode> items = f.root().Has("items") ? f.root().Array("items") : std::vector<rk::DataNode>{};
+  for (std::size_t i = 0; i < c.items.size(); ++i) {
+    TrackItemData& item = c.items[i];
+    const std::filesystem::path png = items[i].AssetPath("icon", file.parent_path());
+    try {
+      rk::TexturePtr texture = rk::Texture::LoadPng(png);
+      texture->filter = rk::Texture::Filter::Linear;
+      texture->wrap = rk::Texture::Wrap::Clamp;
+      item.iconSprite = rk::Sprite::FromTexture(png.stem().string(), std::move(texture));
+    } catch (const rk::DataError& e) {
+      items[i].Child("icon").Fail(std::string("a readable PNG (") + e.what() + ")");
+    }
+  }
+  return c;
 }
 
 TrackObjectCatalogue TrackObjectCatalogue::Parse(const std::string& text, const std::string& name) {

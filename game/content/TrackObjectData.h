@@ -9,6 +9,7 @@
 
 #include "engine/core/Curve.h"
 #include "engine/math/Math.h"
+#include "engine/ui/Sprite.h"
 #include "game/core/GameConstant.h"
 
 namespace game {
@@ -111,6 +112,8 @@ struct TrackItemData {
   float lifetimeWithoutTarget = 0.0f;
   std::vector<TrackObjectPart> parts;  ///< the rocket's look
   TrackObjectEffect trail, impact;
+  std::string icon;        ///< the HUD's picture of the item: a PNG path inside the assets folder
+  rk::SpritePtr iconSprite;  ///< that picture, read by Load (Parse leaves it empty)
 };
 
 struct TrackObjectTemplateData {

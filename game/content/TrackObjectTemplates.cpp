@@ -139,8 +139,12 @@ ItemTemplates BuildItems(rk::Engine& engine, Looks& looks, const TrackObjectCata
       impact.removeDelay = d.impact.lifetime;
       rocket.OnTargetHit.Bind(impact, &RocketImpact::Explode);
     }
-    auto icon = std::make_shared<rk::Sprite>();
-    icon->name = d.name;
+    rk::SpritePtr icon = d.iconSprite;
+    if (!icon) {  // a catalogue parsed without its folder: a blank picture under the item's name
+      auto blank = std::make_shared<rk::Sprite>();
+      blank->name = d.name;
+      icon = std::move(blank);
+    }
     built[d.name] = ItemInstace{root, std::move(icon)};
   }
   return built;

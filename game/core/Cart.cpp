@@ -42,10 +42,6 @@ void StopIf(const rk::Ref<rk::ParticleSystem>& e) {
   if (e) e->Stop();
 }
 
-void SetCameraFov(bool speed) {
-  if (CameraController* cam = CameraController::Instance()) cam->targetFOV = speed ? cam->speedFOV : cam->defaultFOV;
-}
-
 void PlaySound(const char* name) {
   if (AudioManager* audio = AudioManager::Instance()) audio->Play(name, -1.0f, -1.0f);
 }
@@ -68,6 +64,13 @@ CartController* Cart::Presented() {
 }
 
 float Cart::FrameTime() const { return gameObject().engine().time().deltaTime; }
+
+void Cart::UpdateCameraFov() {
+  // A boost and a fever boost overlap, and a new boost replaces a running one before it ends:
+  // the lens follows what still runs, not whichever routine happened to end last.
+  if (!Presented()) return;
+  if (CameraController* cam = CameraController::Instance()) cam->targetFOV = speedingUp() ? cam->speedFOV : cam->defaultFOV;
+}
 
 void Cart::Awake() {
   if (CartManager* roster = CartManager::Instance()) roster->RegisterCart(this);
@@ -156,15 +159,19 @@ void Cart::SetActive(bool active, bool kinematic, bool setVelZero) {
   if (setVelZero) rigidbody->SetVelocity(rk::Vec3(0.0f));
 }
 
-void Cart::Boost(float strengthMultiplier, float duration, bool vfxBurst) {
+void Cart::Boost(float strengthMultiplier, float duration, bool vfxBurst, bool haptic) {
   if (!isActive) return;
   StopRoutine(activeBoost);
-  activeBoost = StartRoutine(BoostRoutine(strengthMultiplier, duration, vfxBurst));
+  boostSpeedsUp_ = false;  // the replaced boost never reaches its end
+  UpdateCameraFov();
+  activeBoost = StartRoutine(BoostRoutine(strengthMultiplier, duration, vfxBurst, haptic));
 }
 
 void Cart::FeverBoost(float strengthMultiplier, float duration) {
   if (!isActive) return;
   StopRoutine(activeFeverBoost);
+  feverSpeedsUp_ = false;
+  UpdateCameraFov();
   activeFeverBoost = StartRoutine(FeverBoostRoutine(strengthMultiplier, duration));
   onFeverBoost.Raise();
 }
@@ -174,33 +181,33 @@ void Cart::OnRocketHit() {
   activeRocketHit = StartRoutine(RocketHitRoutine());
 }
 
-rk::Routine Cart::BoostRoutine(float strengthMultiplier, float duration, bool vfxBurst) {
+rk::Routine Cart::BoostRoutine(float strengthMultiplier, float duration, bool vfxBurst, bool haptic) {
   CartController* player = Presented();
   if (player) {
-    PlayHaptic(rk::HapticKind::LightImpact);
+    if (haptic) PlayHaptic(rk::HapticKind::LightImpact);
     if (strengthMultiplier > 0.0f) {
       if (vfxBurst) {
         PlayIf(speedUpVFX);
         PlayAll(speedBoostVFX);
       }
       PlayIf(speedTrailsVFX);
-      SetCameraFov(true);
       PlaySound("Boost");
     } else if (player->inFeverMode()) {
       co_return;  // fever mode shrugs off slow-downs
     }
   }
+  boostSpeedsUp_ = strengthMultiplier > 0.0f;
+  UpdateCameraFov();
   activeBoostDuration = duration == -1.0f ? boostDuration : duration;
   for (rk::TimedLoop loop(activeBoostDuration, gameObject().engine().time()); loop.Step();) {
     accelerationAdditions = boost.Evaluate(loop.fraction()) * boostStrength * strengthMultiplier;
     co_await rk::NextFrame{};
   }
   accelerationAdditions = 0.0f;
+  boostSpeedsUp_ = false;
+  UpdateCameraFov();
   player = Presented();
-  if (player && !player->inFeverMode()) {
-    StopIf(speedTrailsVFX);
-    if (strengthMultiplier > 0.0f) SetCameraFov(false);
-  }
+  if (player && !player->inFeverMode()) StopIf(speedTrailsVFX);
 }
 
 rk::Routine Cart::FeverBoostRoutine(float strengthMultiplier, float duration) {
@@ -211,18 +218,20 @@ rk::Routine Cart::FeverBoostRoutine(float strengthMultiplier, float duration) {
     PlayIf(speedTrailsVFX);
     PlayAll(speedBoostVFX);
     PlayAll(feverVFX);
-    SetCameraFov(true);
   }
+  feverSpeedsUp_ = strengthMultiplier > 0.0f;
+  UpdateCameraFov();
   if (duration == -1.0f) duration = boostDuration;
   for (rk::TimedLoop loop(duration, gameObject().engine().time()); loop.Step();) {
     accelerationAdditions = feverBoost.Evaluate(loop.fraction()) * boostStrength * strengthMultiplier;
     co_await rk::NextFrame{};
   }
   accelerationAdditions = 0.0f;
+  feverSpeedsUp_ = false;
+  UpdateCameraFov();
   if ((player = Presented())) {
     StopIf(speedTrailsVFX);
     StopAll(feverVFX);
-    if (strengthMultiplier > 0.0f) SetCameraFov(false);
     player->EndFeverMode();
   }
 }

@@ -40,7 +40,10 @@ class Cart : public rk::Component {
   rk::Ref<rk::GameObject> cartBase;     ///< the chassis; tilts toward the ground
   rk::Ref<rk::GameObject> glider;
   float acceleration = 20.0f;  ///< current forward speed, world units per second
-  float initialAcceleration = 20.0f;
+  float initialAcceleration = 20.0f;  ///< reference speed: the base speed times the Speed factor once the roster has applied it
+  /// The kart's own speed before any Speed upgrade: the template's, or the one drawn at spawn.
+  /// The roster derives the raced speed from it, so applying the upgrade again changes nothing.
+  float baseAcceleration = 20.0f;
   float accelerationAdditions = 0.0f;  ///< extra speed written each frame by a running boost
   float rotationSmoothing = 10.0f;
   rk::Vec3 visualsOffset{0.0f};
@@ -84,12 +87,16 @@ class Cart : public rk::Component {
   void SetPosition(const rk::Vec3& position);
   void SetAcceleration(float value);
   void SetActive(bool active, bool kinematic, bool setVelZero);
-  void Boost(float strengthMultiplier, float duration, bool vfxBurst);
+  /// A timed speed change; for the player's kart it plays a light haptic unless `haptic` is
+  /// false (a caller that gives its own feedback).
+  void Boost(float strengthMultiplier, float duration, bool vfxBurst, bool haptic = true);
   void FeverBoost(float strengthMultiplier, float duration);
   void OnRocketHit();
   void ToggleGlider(bool active);
   void ToggleVisibility(bool visible);
   [[nodiscard]] bool isStunnedNow() const { return isStunned; }
+  /// A speed-up boost or a fever boost is running: the chase camera's lens is wide while one is.
+  [[nodiscard]] bool speedingUp() const { return boostSpeedsUp_ || feverSpeedsUp_; }
 
   void Awake() override;
   void Start() override;
@@ -110,7 +117,9 @@ class Cart : public rk::Component {
   /// The controller when the race is presented around this kart, else null.
   [[nodiscard]] CartController* Presented();
   [[nodiscard]] float FrameTime() const;
-  rk::Routine BoostRoutine(float strengthMultiplier, float duration, bool vfxBurst);
+  /// The player's camera lens: wide while any speed-up runs, back to normal once the last ends.
+  void UpdateCameraFov();
+  rk::Routine BoostRoutine(float strengthMultiplier, float duration, bool vfxBurst, bool haptic);
   rk::Routine FeverBoostRoutine(float strengthMultiplier, float duration);
   rk::Routine RocketHitRoutine();
   rk::Routine GliderRoutine(bool active);
@@ -123,6 +132,8 @@ class Cart : public rk::Component {
   rk::RoutineHandle activeRocketHit;
   rk::RoutineHandle activeGliderToggle;
   rk::Vec3 gliderInitialScale{1.0f};
+  bool boostSpeedsUp_ = false;  ///< the running boost routine is a speed-up, not a slow-down
+  bool feverSpeedsUp_ = false;  ///< the running fever routine speeds the kart up
 };
 
 }  // namespace game

@@ -104,15 +104,19 @@ void CartManager::ToggleCartsActive(bool active, bool forceKinematic) {
 
 void CartManager::ApplySpeedUpgrade() {
   const float v = userProgression ? userProgression->GetUpgradeValue(UpgradeType::Speed, false) : 1.0f;
-  if (CameraController* camera = CameraController::Instance()) camera->positionSmoothing *= v * 0.95f;
-  auto scale = [v](Cart& cart) { cart.acceleration = cart.initialAcceleration = v * cart.initialAcceleration; };
+  // Everything below is set from the kart's and the camera's own values, never from what an
+  // earlier run left: the roster applies the upgrade in pre-game and again at the start (a stage
+  // bought in between takes the place of the old one), and the karts race at exactly the speed
+  // the shop shows for the stage.
+  if (CameraController* camera = CameraController::Instance()) camera->ScalePositionSmoothing(v * 0.95f);
+  auto scale = [v](Cart& cart) { cart.acceleration = cart.initialAcceleration = v * cart.baseAcceleration; };
   if (PlayerCartController* player = playerCart.Get(); player && player->cart) scale(*player->cart);
   for (const rk::Ref<OpponentCartController>& ref : opponentCarts) {
     OpponentCartController* opponent = ref.Get();
     if (!opponent) continue;
     if (opponent->cart) scale(*opponent->cart);
     // A slower field also starts closer to the grid; a faster one keeps its start range.
-    if (v < 1.001f) opponent->startAdvantage *= v;
+    opponent->startAdvantage = opponent->authoredStartAdvantage() * (v < 1.001f ? v : 1.0f);
   }
   // The player's kart shows the look of its Speed stage.
   if (userProgression) ShowPlayerLooks(userProgression->GetUpgradeStage(UpgradeType::Speed));

@@ -58,8 +58,9 @@ class CartManager : public rk::Component, public SceneSingleton<CartManager> {
   /// Holds (false) every kart still racing, or releases (true) exactly the karts the last hold
   /// stopped. A kart that had landed or crashed before the hold stays as it was.
   void ToggleCartsActive(bool active, bool forceKinematic);
-  /// Multiplies the karts' speeds and the camera smoothing by the Speed upgrade's value, and sets
-  /// the kart looks and the world's gravity from it.
+  /// Sets the karts' speeds (their base speed times the Speed upgrade's value), the camera
+  /// smoothing, the kart looks and the world's gravity from the current Speed stage. Running it
+  /// again gives the same values.
   void ApplySpeedUpgrade();
   void KillOpponent(OpponentCartController* opponent);
 

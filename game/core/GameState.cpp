@@ -1,5 +1,7 @@
 #include "game/core/GameState.h"
 
+#include <limits>
+
 #include "engine/core/Engine.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/sdk/PublisherSdk.h"
@@ -36,7 +38,7 @@ void GameState::Start() {
 
   const rk::PreferenceStore& prefs = engine.prefs();
   level = prefs.GetInt(GameConstant::levelSaved, 0);
-  coins = prefs.GetFloat("coins", 0.0f);
+  coins = prefs.GetDouble("coins", 0.0);
   hapticsEnabled = prefs.GetInt("haptics", 1) == 1;
   soundEnabled = prefs.GetInt("sound", 1) == 1;
   if (userProgression) userProgression->LoadStages(prefs);
@@ -82,7 +84,8 @@ EGameState GameState::SetGameState(EGameState gameState) {
 void GameState::LevelProgressionEvaluation() {
   rk::Engine& engine = rk::Engine::Get();
   const bool success = Instance() && Instance()->postGameSuccess;
-  if (success) {
+  // The highest level stays the highest: a win there must not wrap to a negative level.
+  if (success && level < std::numeric_limits<int>::max()) {
     level += 1;
     engine.prefs().SetInt(GameConstant::levelSaved, level);
   }
@@ -100,11 +103,11 @@ float GameState::CoinFactor() const {
   return userProgression ? userProgression->GetUpgradeValue(UpgradeType::Coins, false) : 1.0f;
 }
 
-float GameState::AddCoins(float amount, bool applyMultiplier) {
-  if (applyMultiplier) amount *= CoinFactor();
+double GameState::AddCoins(double amount, bool applyMultiplier) {
+  if (applyMultiplier) amount *= static_cast<double>(CoinFactor());
   coins += amount;
-  gameObject().engine().prefs().SetFloat("coins", coins);
-  if (amount > 0.0f) coinsCollectedThisRound += amount;
+  gameObject().engine().prefs().SetDouble("coins", coins);
+  if (amount > 0.0) coinsCollectedThisRound += static_cast<float>(amount);
   return amount;
 }
 
@@ -118,6 +121,14 @@ void GameState::BuyUpgrade(bool deductMoney) {
   const UserInterfaceController* ui = UserInterfaceController::Instance();
   if (!userProgression || !ui) return;
   userProgression->BuyUpgrade(ui->selectedUpgrade, deductMoney);
+}
+
+void GameState::CheckSavedProgress(rk::PreferenceStore& prefs, const UserProgression* progression) {
+  prefs.ClampDouble("coins", 0.0, std::numeric_limits<double>::max());
+  prefs.ClampInt(GameConstant::levelSaved, 0, std::numeric_limits<int>::max());
+  if (progression)
+    for (const auto& [type, definition] : progression->upgrades)
+      prefs.ClampInt(UpgradeStageKey(type), 0, definition.stages);
 }
 
 void GameState::LoadLevel() {

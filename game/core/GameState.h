@@ -9,6 +9,10 @@
 #include "engine/core/Object.h"
 #include "game/core/SceneSingleton.h"
 
+namespace rk {
+class PreferenceStore;
+}
+
 namespace game {
 
 class UserProgression;
@@ -40,7 +44,8 @@ class GameState : public rk::Component, public SceneSingleton<GameState> {
   static inline rk::CallbackList<> OnPostGame;
   static inline rk::CallbackList<> OnGameStart;
   static inline int level = 0;
-  static inline float coins = 0.0f;
+  /// The balance, exact to a hundredth far beyond any real one (kept and saved as a double).
+  static inline double coins = 0.0;
 
   // Authored on the scene object.
   std::shared_ptr<UserProgression> userProgression;
@@ -58,13 +63,17 @@ class GameState : public rk::Component, public SceneSingleton<GameState> {
   /// Changes the state, raising the new state's list and then OnGameStateChanged.
   static EGameState SetGameState(EGameState gameState);
   void StartGame();
-  float AddCoins(float amount, bool applyMultiplier);
+  double AddCoins(double amount, bool applyMultiplier);
   void AddToFlyingCoins(float amount);
   void ApplyFlyingCoinsMultiplier(float multiplier);
   void ApplyFlyingCoins();
   void BuyUpgrade(bool deductMoney);
   static void LevelProgressionEvaluation();
   void LoadLevel();
+  /// Brings the saved progress into range once it is loaded: coins finite and at least 0, the
+  /// level at least 0, each upgrade stage within its table. Each value put right is named in
+  /// one line and the file as loaded kept aside (rk::PreferenceStore::ClampInt).
+  static void CheckSavedProgress(rk::PreferenceStore& prefs, const UserProgression* progression);
 
   void Awake() override;
   void Start() override;

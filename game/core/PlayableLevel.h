@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Gradient.h"
 #include "engine/core/MeshData.h"
 #include "engine/core/Object.h"
 #include "engine/render/Material.h"
@@ -20,9 +21,7 @@ struct PlayableLevel {
   rk::Color clearColor{0.36f, 0.55f, 0.80f, 1.0f};
   bool fogEnabled = true;
 
-  // What the lighting may use beyond the fields above: fog that matches this level's sky.
-  rk::Color fogColorDay{0.85f, 0.90f, 0.96f, 1.0f};
-  rk::Color fogColorNight{0.20f, 0.18f, 0.35f, 1.0f};
+  rk::Gradient fogColor = rk::Gradient::TwoColor({0.85f, 0.90f, 0.96f, 1.0f}, {0.20f, 0.18f, 0.35f, 1.0f});  ///< day (0) to night (1), from the level's fogColorDay/Night
   float fogStartDistance = 60.0f;
   float fogEndDistance = 320.0f;
   std::string name;  ///< the level's data name ("meadow"), for logs and tests

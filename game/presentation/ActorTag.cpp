@@ -1,5 +1,6 @@
 #include "game/presentation/ActorTag.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -56,7 +57,7 @@ void ActorTag::Awake() {
 
 void ActorTag::SetTags() {
   if (dynamic_cast<PlayerCartController*>(cart.Get())) {
-    actorName = "YOU";
+    actorName = kPlayerName;
     return;
   }
   rk::Random& random = TagRandomFor(gameObject().engine());
@@ -64,8 +65,19 @@ void ActorTag::SetTags() {
     // An empty line (the one after the last line break, say) is no name: it is never drawn.
     std::vector<std::string> lines = names->Lines();
     std::erase_if(lines, [](const std::string& l) { return l.empty(); });
-    if (!lines.empty()) {
-      actorName = lines[static_cast<std::size_t>(random.Range(0, static_cast<int>(lines.size())))];
+    // No two racers of a race share a name: the names the race's other tags carry (and the
+    // player's) are left out, and a line the list repeats counts once. Only a list with fewer
+    // names than opponents has to repeat one.
+    std::vector<std::string> taken{kPlayerName};
+    for (const ActorTag* other : gameObject().engine().FindObjectsOfType<ActorTag>())
+      if (other != this && !other->actorName.empty()) taken.push_back(other->actorName);
+    std::vector<std::string> free;
+    for (const std::string& l : lines)
+      if (std::find(taken.begin(), taken.end(), l) == taken.end() && std::find(free.begin(), free.end(), l) == free.end())
+        free.push_back(l);
+    const std::vector<std::string>& pool = free.empty() ? lines : free;
+    if (!pool.empty()) {
+      actorName = pool[static_cast<std::size_t>(random.Range(0, static_cast<int>(pool.size())))];
       if (rk::Text* label = actorNameText.Get())
         label->text = FitWidth(ShortString(actorName, kLabelLength), *label, label->rectTransform().rect().width);
     }

@@ -1,7 +1,7 @@
 // The floating name label and country flag above a kart, turned parallel to the screen. The
-// player's reads "YOU"; an opponent's takes a random name from the names list (on the label cut
-// to 15 characters, and to the label's width, ending with an ellipsis; kept whole for the
-// standings) and a random flag.
+// player's reads "YOU"; an opponent's takes a random name from the names list, one no other racer
+// of the race has (on the label cut to 15 characters, and to the label's width, ending with an
+// ellipsis; kept whole for the standings), and a random flag.
 #pragma once
 #include <string>
 
@@ -24,6 +24,8 @@ class ActorTag : public rk::Component {
  public:
   /// Longest name the label shows, in characters.
   static constexpr int kLabelLength = 15;
+  /// What the player's tag reads.
+  static constexpr const char* kPlayerName = "YOU";
   /// The resource folder the flags are loaded from.
   static constexpr const char* kFlagsFolder = "sprites/Flags";
 

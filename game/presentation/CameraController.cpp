@@ -9,6 +9,7 @@
 #include "game/core/Cart.h"
 #include "game/core/GameState.h"
 #include "game/core/LevelController.h"
+#include "game/presentation/CameraObstacle.h"
 #include "game/presentation/SpeedParticleController.h"
 #include "game/racers/PlayerCartController.h"
 
@@ -52,6 +53,10 @@ rk::Transform& CameraController::Rig() const { return rig ? rig->transform() : t
 void CameraController::SetTrackSpline(rk::SplinePath* spline) { trackSpline_ = spline; }
 
 void CameraController::Start() {
+  // The scenery is cloned with the level and the finish while the scene is created; nothing
+  // adds props later.
+  obstacles_.clear();
+  for (CameraObstacle* o : gameObject().engine().FindObjectsOfType<CameraObstacle>()) obstacles_.emplace_back(o);
   if (!trackSpline_)
     if (const LevelController* level = LevelController::Instance()) trackSpline_ = level->trackSpline.Get();
   rk::SplinePath* track = trackSpline_.Get();
@@ -117,9 +122,28 @@ void CameraController::FixedUpdate() {
         r.SetLocalEulerAngles(local);
       }
     }
+    KeepOutOfScenery(r);
   }
   if (rk::Camera* cam = gameObject().GetComponent<rk::Camera>())
     cam->fieldOfView = rk::Lerp(cam->fieldOfView, static_cast<float>(targetFOV), fovSmoothing * step);
+}
+
+void CameraController::KeepOutOfScenery(rk::Transform& r) {
+  if (obstacles_.empty()) return;
+  // Each push leaves the lens on a face of one box; a second pass settles a lens pushed from one
+  // box into a neighbour (a banner and its posts).
+  for (int pass = 0; pass < 2; ++pass) {
+    bool moved = false;
+    for (const rk::Ref<CameraObstacle>& ref : obstacles_) {
+      const CameraObstacle* o = ref.Get();
+      if (!o || !o->gameObject().activeInHierarchy()) continue;
+      const rk::Vec3 push = o->PushOut(transform().position(), sceneryClearance);
+      if (push == rk::Vec3(0.0f)) continue;
+      r.SetPosition(r.position() + push);
+      moved = true;
+    }
+    if (!moved) return;
+  }
 }
 
 void CameraController::SetPlayerDead(bool dead) {
@@ -131,6 +155,11 @@ void CameraController::SetPlayerDead(bool dead) {
   }
   activeCameraOffset_ = rk::Vec3(0.0f);
   if (lines) lines->Play();
+}
+
+void CameraController::ScalePositionSmoothing(float factor) {
+  if (authoredPositionSmoothing_ < 0.0f) authoredPositionSmoothing_ = positionSmoothing;
+  positionSmoothing = authoredPositionSmoothing_ * factor;
 }
 
 void CameraController::ToggleGliding(bool active) {

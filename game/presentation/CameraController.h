@@ -4,6 +4,8 @@
 // glides or after the finish it follows the kart itself. It owns the field of view (eased toward
 // a default or a boosted target, plus a short bop on hits) and publishes the cameras the rest of
 // the game projects through.
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Curve.h"
 #include "engine/core/GameObject.h"
@@ -19,6 +21,7 @@ class SplinePath;
 namespace game {
 
 class Cart;
+class CameraObstacle;
 class PlayerCartController;
 
 class CameraController : public rk::Component, public SceneSingleton<CameraController> {
@@ -55,8 +58,14 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   float fovSmoothing = 4.0f;
   /// Where the rig waits along the track when the scene has no player kart (tools, bare scenes).
   float startDistanceWithoutPlayer = 0.0f;
+  /// How far the lens keeps from the boxes of the scenery (CameraObstacle): it slides round the
+  /// finish banner, trees and signs instead of flying through them.
+  float sceneryClearance = 0.0f;
 
   void SetPlayerDead(bool dead);
+  /// Road follow rate = the rate as authored (read at the first call) times `factor`: the
+  /// roster's Speed scaling, which gives the same rate however often it is applied.
+  void ScalePositionSmoothing(float factor);
   void SpeedFOV(bool speedActive) { targetFOV = speedActive ? speedFOV : defaultFOV; }
   void Glide() { currentGlidingPositionSmoothing = positionSmoothing; }
   void ToggleGliding(bool active);
@@ -78,10 +87,14 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   void Awake() override;
   void Start() override;
   void FixedUpdate() override;
-  void Visit(rk::FieldVisitor& v) override { v(sInputCamera, target, rig, playerCartController_, trackSpline_); }
+  void Visit(rk::FieldVisitor& v) override {
+    v(sInputCamera, target, rig, playerCartController_, trackSpline_, obstacles_);
+  }
 
  private:
   void OnPreGame();
+  /// Moves the rig so the lens is clear of every obstacle by the scenery clearance.
+  void KeepOutOfScenery(rk::Transform& rig);
   [[nodiscard]] rk::Transform& Rig() const;
 
   rk::Ref<rk::SplinePath> trackSpline_;
@@ -90,6 +103,8 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   float currentTilt_ = 0.0f;
   rk::Vec3 activeCameraOffset_{0.0f};
   float currentRotationSmoothing_ = 0.0f;
+  float authoredPositionSmoothing_ = -1.0f;  ///< negative until the first scaling reads it
+  std::vector<rk::Ref<CameraObstacle>> obstacles_;  ///< the scene's scenery, found before the first frame
 };
 
 }  // namespace game

@@ -14,7 +14,8 @@ AudioManager::AudioManager(const std::filesystem::path& tableFile) { LoadTable(t
 const std::vector<std::string>& AudioManager::PlayedNames() {
   static const std::vector<std::string> names = {"Air_Woosh", "Boost", "Coin",          "Crash", "Drift",
                                                  "Explosion", "Hit",   "Hit_Opponent",  "Item",  "Rocket_Launch",
-                                                 "Water",     "Wood",  "Wrench"};
+                                                 "Water",     "Wood",  "Wrench",        "Bump",  "Rocket_Impact",
+                                                 "Lose"};
   return names;
 }
 

@@ -28,6 +28,7 @@ void LightingManager::UpdateLighting(float timePercent) {
   skyboxDay = level.skyboxDay;
   skyboxNight = level.skyboxNight;
   useSkybox = level.useSkybox;
+  fogColor = level.fogColor;
 
   rk::Renderer* renderer = gameObject().engine().GetSystem<rk::Renderer>();
   rk::RenderSettings* settings = renderer ? &renderer->settings() : nullptr;

@@ -22,7 +22,7 @@ class LightingManager : public rk::Component {
   std::shared_ptr<LevelManager> levelManager;
   rk::Ref<rk::Light> directionalLight;
   rk::Gradient directionalColor;  ///< sun colour from day (0) to night (1)
-  rk::Gradient fogColor;          ///< fog colour from day (0) to night (1)
+  rk::Gradient fogColor;          ///< fog colour from day (0) to night (1), copied from the level
   rk::MaterialPtr skyboxDay;
   rk::MaterialPtr skyboxNight;
   bool useSkybox = true;

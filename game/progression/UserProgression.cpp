@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/Data.h"
 #include "engine/core/Engine.h"
@@ -13,8 +14,9 @@ namespace game {
 
 const char* UpgradeTypeName(UpgradeType type) { return type == UpgradeType::Speed ? "Speed" : "Coins"; }
 
+std::string UpgradeStageKey(UpgradeType type) { return std::string("Upgrade_") + UpgradeTypeName(type); }
+
 namespace {
-std::string StageKey(UpgradeType type) { return std::string("Upgrade_") + UpgradeTypeName(type); }
 
 UpgradeType ParseType(const rk::DataNode& n) {
   const std::string s = n.AsString();
@@ -60,7 +62,12 @@ std::shared_ptr<UserProgression> UserProgression::FromData(const rk::DataNode& r
 
 void UserProgression::LoadStages(const rk::PreferenceStore& prefs) {
   for (const auto& [type, def] : upgrades) userUpgrades.try_emplace(type, 0);
-  for (auto& [type, stage] : userUpgrades) stage = prefs.GetInt(StageKey(type), 0);
+  // Within the table whatever the file says, so no stage arithmetic can run past it.
+  for (auto& [type, stage] : userUpgrades) {
+    const auto def = upgrades.find(type);
+    stage = prefs.GetInt(UpgradeStageKey(type), 0);
+    if (def != upgrades.end()) stage = std::clamp(stage, 0, def->second.stages);
+  }
 }
 
 int UserProgression::GetUpgradeStage(UpgradeType type) const {
@@ -70,7 +77,7 @@ int UserProgression::GetUpgradeStage(UpgradeType type) const {
 
 float UserProgression::Progress(UpgradeType type, bool nextStage) const {
   const UpgradeProcedural& u = upgrades.at(type);
-  const float t = static_cast<float>(GetUpgradeStage(type) + (nextStage ? 1 : 0)) / static_cast<float>(u.stages);
+  const float t = (static_cast<float>(GetUpgradeStage(type)) + (nextStage ? 1.0f : 0.0f)) / static_cast<float>(u.stages);
   return rk::Clamp01(t);
 }
 
@@ -93,15 +100,15 @@ int UserProgression::GetUpgradeCost(UpgradeType type) const {
 }
 
 std::optional<bool> UserProgression::CanPurchaseUpgrade(UpgradeType type) const {
-  if (GetUpgradeStage(type) + 1 > upgrades.at(type).stages) return std::nullopt;
-  return GameState::coins >= static_cast<float>(GetUpgradeCost(type));
+  if (GetUpgradeStage(type) >= upgrades.at(type).stages) return std::nullopt;
+  return GameState::coins >= static_cast<double>(GetUpgradeCost(type));
 }
 
 void UserProgression::BuyUpgrade(UpgradeType type, bool deductCoins) {
-  if (GetUpgradeStage(type) + 1 > upgrades.at(type).stages) return;
+  if (GetUpgradeStage(type) >= upgrades.at(type).stages) return;
   const int c = GetUpgradeCost(type);
-  if (GameState::coins >= static_cast<float>(c) || !deductCoins) {
-    if (deductCoins && GameState::Instance()) GameState::Instance()->AddCoins(static_cast<float>(-c), false);
+  if (GameState::coins >= static_cast<double>(c) || !deductCoins) {
+    if (deductCoins && GameState::Instance()) GameState::Instance()->AddCoins(-static_cast<double>(c), false);
     IncrementUpgrade(type, 1);
     // The shop shows the new stage and balance before the kart celebrates it.
     onPurchased.Raise(type);
@@ -115,10 +122,14 @@ void UserProgression::BuyUpgrade(UpgradeType type, bool deductCoins) {
 }
 
 void UserProgression::IncrementUpgrade(UpgradeType type, int amount) {
-  userUpgrades[type] += amount;
+  // Stages stay within the table, so the sum can never overflow.
+  int& stage = userUpgrades[type];
+  const auto def = upgrades.find(type);
+  const int last = def != upgrades.end() ? def->second.stages : std::numeric_limits<int>::max();
+  stage = static_cast<int>(std::clamp(static_cast<long long>(stage) + amount, 0LL, static_cast<long long>(last)));
   if (rk::Engine::Exists()) {
     rk::PreferenceStore& prefs = rk::Engine::Get().prefs();
-    prefs.SetInt(StageKey(type), userUpgrades[type]);
+    prefs.SetInt(UpgradeStageKey(type), userUpgrades[type]);
     prefs.Save();
   }
 }

@@ -20,6 +20,8 @@ namespace game {
 enum class UpgradeType { Speed = 0, Coins = 1 };
 
 [[nodiscard]] const char* UpgradeTypeName(UpgradeType type);
+/// The preference key of an upgrade's stage: "Upgrade_" and its name.
+[[nodiscard]] std::string UpgradeStageKey(UpgradeType type);
 
 /// One upgrade's authored definition.
 struct UpgradeProcedural {

@@ -8,6 +8,7 @@
 #include "engine/core/TimedLoop.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/render/Camera.h"
 #include "engine/spline/SplinePath.h"
 #include "game/core/ABTestManager.h"
@@ -46,10 +47,19 @@ PlayerCartController* OpponentCartController::Player() const {
 void OpponentCartController::Awake() {
   CartController::Awake();
   GameState::OnGameStart.Add(*this, [this] { OnGameStart(); });
-  if (cart) {
-    cart->acceleration = gameObject().engine().random().Range(acceleration.x, acceleration.y);
-    cart->initialAcceleration = cart->acceleration;
+  float pace = 1.0f;
+  if (difficulty) {
+    const Difficulty d = Difficulty::At(*difficulty, GameState::level);
+    pace = d.opponentPace;
+    aggression_ = d.opponentAggression;
+    randomCatchupProbability = d.catchupProbability;
+    catchupAccelerationMultiplier = d.catchupSpeed;
   }
+  if (cart) {
+    cart->acceleration = gameObject().engine().random().Range(acceleration.x, acceleration.y) * pace;
+    cart->initialAcceleration = cart->baseAcceleration = cart->acceleration;
+  }
+  authoredStartAdvantage_ = startAdvantage;
 }
 
 void OpponentCartController::Start() {
@@ -77,7 +87,24 @@ void OpponentCartController::OnGameStart() {
   if (const ABTestManager* flags = ABTestManager::Peek(); flags && flags->NewEnemyBehavior())
     startAdvantage.y = kNewBehaviorStartAdvantageMax;
   if (!cart || !trackSpline) return;
-  const rk::SplineSample s = trackSpline->Evaluate(gameObject().engine().random().Range(startAdvantage.x, startAdvantage.y));
+  double percent = gameObject().engine().random().Range(startAdvantage.x, startAdvantage.y);
+  // Every opponent starts on the middle of the road: one whose spot another kart already holds
+  // moves up the road until it is clear, so no two karts are released inside each other.
+  if (const CartManager* roster = CartManager::Instance(); roster && cart->rigidbody) {
+    const rk::SphereCollider* body = cart->gameObject().GetComponentInChildren<rk::SphereCollider>();
+    const float room = body ? body->radius() * 2.0f : 0.0f;
+    for (std::size_t tries = 0; room > 0.0f && tries <= roster->activeCarts.size(); ++tries) {
+      const rk::Vec3 at = trackSpline->EvaluatePosition(percent);
+      bool taken = false;
+      for (const rk::Ref<Cart>& other : roster->activeCarts)
+        if (other && other.Get() != cart.Get() && other->rigidbody &&
+            rk::Distance(other->rigidbody->position(), at + rk::Vec3(0.0f, 0.5f, 0.0f)) < room)
+          taken = true;
+      if (!taken) break;
+      percent = trackSpline->Travel(percent, room);
+    }
+  }
+  const rk::SplineSample s = trackSpline->Evaluate(percent);
   cart->SetPosition(s.position + rk::Vec3(0.0f, 0.5f, 0.0f));
   if (cart->cartBase) cart->cartBase->transform().SetForward(s.forward);
 }
@@ -86,7 +113,12 @@ void OpponentCartController::Update() {
   if (!isActive || finished || !cart || !cart->rigidbody) return;
   rk::Engine& engine = gameObject().engine();
   const float n = rk::PerlinNoise(steeringSeed + static_cast<float>(engine.time().time) * activeSteeringVolatility, 0.0f);
-  const float lane = rk::Clamp((n - 0.5f) * steeringMultiplier + horizontalStartPositionSeed, -steeringClamp, steeringClamp);
+  float lane = (n - 0.5f) * steeringMultiplier + horizontalStartPositionSeed;
+  // A kart beside the player at a harder level leans into the player's lane: a fight for the road.
+  if (aggression_ > 0.0f && isNearPlayer && !isCatchingUp)
+    if (const PlayerCartController* player = Player(); player && player->isActive && !player->isGliding)
+      lane = rk::Lerp(lane, player->cartRelativeTrackPosition.x, aggression_);
+  lane = rk::Clamp(lane, -steeringClamp, steeringClamp);
   const rk::SplineSample& s = activeSplineSample;
   const rk::Vec3 x = rk::Inverse(s.rotation) * (cart->rigidbody->position() - s.position);
   rk::Vec3 v = s.forward * cart->acceleration + s.right * ((lane - x.x) * steeringStrength);

@@ -3,8 +3,11 @@
 // own, makes room when it passes the player during a catch-up, may jump up behind the player and
 // race past it when offered a catch-up, and at the finish jumps and glides to a point of the
 // landing circle. A landed opponent is marked as finished.
+#include <memory>
+
 #include "engine/core/Component.h"
 #include "engine/math/Math.h"
+#include "game/content/Difficulty.h"
 #include "game/core/CartController.h"
 
 namespace rk {
@@ -19,6 +22,8 @@ class OpponentCartController : public CartController {
   RK_COMPONENT(OpponentCartController)
  public:
   rk::Vec2 startAdvantage{0.0f};  ///< range of track percents the kart starts at
+  /// The start range the kart was made with, before the roster scales it for a slow field.
+  [[nodiscard]] const rk::Vec2& authoredStartAdvantage() const { return authoredStartAdvantage_; }
   rk::Vec2 acceleration{20.0f};   ///< range the kart's forward speed is drawn from
   float steeringClamp = 1.0f;     ///< largest lane offset either side of the centre line
   float steeringStrength = 1.0f;  ///< lateral speed per unit of lateral error
@@ -38,6 +43,9 @@ class OpponentCartController : public CartController {
   float killBounceDuration = 1.0f;
   rk::Vec3 killBounceVelocitySlopeStart{0.0f};  ///< x, y times the strength, z times the kart's speed
   rk::Vec3 killBounceVelocitySlopeEnd{0.0f};
+  /// The curves over the saved level the kart takes its pace, aggression and catch-up from when
+  /// it joins a race; none keeps the values above as they stand.
+  std::shared_ptr<const DifficultyTuning> difficulty;
 
   /// Starts the glide of the final jump (once a race).
   void Glide();
@@ -57,6 +65,7 @@ class OpponentCartController : public CartController {
   [[nodiscard]] float ownLane() const { return horizontalStartPositionSeed; }
   [[nodiscard]] bool randomCatchupArmed() const { return !randomCatchupTriggered; }
   [[nodiscard]] bool knockedOut() const { return knockedOut_; }
+  [[nodiscard]] float aggression() const { return aggression_; }
   /// Racing: released, neither knocked out nor landed.
   [[nodiscard]] bool racing() const { return isActive && !knockedOut_ && !finished; }
 
@@ -91,6 +100,8 @@ class OpponentCartController : public CartController {
   bool isNearPlayer = false;
   rk::RoutineHandle activeGlide_;
   bool knockedOut_ = false;
+  float aggression_ = 0.0f;  ///< this race's pull into the player's lane, from the difficulty
+  rk::Vec2 authoredStartAdvantage_{0.0f};
   rk::RoutineHandle killBounce_;
 };
 

@@ -55,7 +55,7 @@ void PlayerCartController::JoinRoster(CartManager& roster) { roster.playerCart =
 
 void PlayerCartController::Awake() {
   CartController::Awake();
-  if (cart) cart->initialAcceleration = cart->acceleration;
+  if (cart) cart->initialAcceleration = cart->baseAcceleration = cart->acceleration;
   // The track frame is placed on the track each step; riding under the body it would be dragged
   // along by the body's motion in between, so it stands on its own.
   if (t) t->transform().SetParent(nullptr, true);
@@ -79,6 +79,10 @@ void PlayerCartController::Start() {
     });
   if (engineThrusterAudioSource) defaultEngineThrusterVolume = engineThrusterAudioSource->volume;
   CartManager::OnOpponentKill.Add(*this, [this] { FeverCheck(); });
+  GameState::OnGameEnd.Add(*this, [this] {
+    const GameState* state = GameState::Instance();
+    if (state && !state->postGameSuccess) LoseFeedback();
+  });
 }
 
 void PlayerCartController::SetControllerActive(bool active) {
@@ -144,6 +148,13 @@ void PlayerCartController::Glide(bool isFinish) {
   if (isGliding) return;
   StopRoutine(activeGlide_);
   activeGlide_ = StartRoutine(GlideRoutine(isFinish));
+}
+
+void PlayerCartController::LaunchFromJumpPad() {
+  // A kart out of the race (dead, landed, held on the grid) stays on the ground.
+  if (!isActive || isGliding) return;
+  ++jumpPadLaunches_;
+  Glide(false);
 }
 
 rk::Routine PlayerCartController::GlideRoutine(bool isFinish) {
@@ -233,6 +244,25 @@ void PlayerCartController::StartFeverMode() {
   feverModeActive = true;
   engineThrustersActive = true;
   if (engineThrusterAudioSource) engineThrusterAudioSource->Play();
+  PlayHaptic(rk::HapticKind::HeavyImpact);
+}
+
+void PlayerCartController::SpawnContactEffect(const rk::Ref<rk::GameObject>& effect, const rk::Collision& collision) {
+  if (!effect || !cart || !cart->cartVisuals || !cart->rigidbody || collision.contacts.empty()) return;
+  const rk::Vec3 p = collision.contacts.front().point;
+  const rk::Vec3 at = p + rk::Normalized(p - cart->rigidbody->position()) * 0.7f + rk::Vec3(0.0f, 0.5f, 0.0f);
+  rk::GameObject& hit = gameObject().engine().Instantiate(*effect, at, rk::kIdentity);
+  hit.transform().SetParent(&cart->cartVisuals->transform(), true);
+  if (rk::ParticleSystem* ps = hit.GetComponent<rk::ParticleSystem>()) ps->Play();
+}
+
+void PlayerCartController::LoseFeedback() {
+  if (wreckVFX && cart && cart->cartVisuals) {
+    rk::GameObject& smoke = gameObject().engine().Instantiate(*wreckVFX, &cart->cartVisuals->transform());
+    if (rk::ParticleSystem* ps = smoke.GetComponent<rk::ParticleSystem>()) ps->Play();
+  }
+  PlayHaptic(rk::HapticKind::HeavyImpact);
+  if (AudioManager* audio = AudioManager::Instance()) audio->Play("Lose", -1.0f, -1.0f);
 }
 
 void PlayerCartController::FinishConfetti() {
@@ -280,21 +310,20 @@ void PlayerCartController::OnOpponentCollision(const rk::Collision& collision) {
   if (a < kKillAngleLimit && (std::abs(currentSteeringVelocity) >= killHorizontalSpeed || feverModeActive)) {
     if (UserInterfaceController* ui = UserInterfaceController::Instance()) ui->CheckKillTutorial();
     opponent->KillBounce(currentSteeringVelocity);
-    if (killBounceVFX && cart->cartVisuals && !collision.contacts.empty()) {
-      const rk::Vec3 p = collision.contacts.front().point;
-      const rk::Vec3 at = p + rk::Normalized(p - cart->rigidbody->position()) * 0.7f + rk::Vec3(0.0f, 0.5f, 0.0f);
-      rk::GameObject& hit = gameObject().engine().Instantiate(*killBounceVFX, at, rk::kIdentity);
-      hit.transform().SetParent(&cart->cartVisuals->transform(), true);
-      if (rk::ParticleSystem* ps = hit.GetComponent<rk::ParticleSystem>()) ps->Play();
-    }
+    SpawnContactEffect(killBounceVFX, collision);
     PlayHaptic(rk::HapticKind::HeavyImpact);
     if (AudioManager* audio = AudioManager::Instance()) {
       audio->Play("Hit_Opponent", -1.0f, -1.0f);
       audio->Play("Crash", -1.0f, -1.0f);
     }
-  } else if (a < kNudgeAngle) {
-    cart->Boost(-1.0f, kNudgeDuration, true);
+    return;
   }
+  // A ram that knocks nobody out still bumps: a puff, a thud and a medium haptic. Nosing into
+  // an opponent ahead also slows the player (the slow-down's own light haptic is left out).
+  if (a < kNudgeAngle) cart->Boost(-1.0f, kNudgeDuration, true, false);
+  SpawnContactEffect(bumpVFX, collision);
+  PlayHaptic(rk::HapticKind::MediumImpact);
+  if (AudioManager* audio = AudioManager::Instance()) audio->Play("Bump", -1.0f, -1.0f);
 }
 
 void PlayerCartController::FeverCheck() {
@@ -345,26 +374,37 @@ void PlayerCartController::OnLandingStarted(CartManager* roster) {
   isGliding = false;
   if (roster) roster->playerFinishPlacing = roster->finishedActors;
   if (AudioManager* audio = AudioManager::Instance()) audio->Play("Drift", -1.0f, -1.0f);
+  ReadTouchdownGround();
+  PlayHaptic(rk::HapticKind::HeavyImpact);
 }
 
-void PlayerCartController::OnLanded() {
+void PlayerCartController::ReadTouchdownGround() {
+  // Read where the kart came down, not where the slide stops: the slide runs on past the pad
+  // the player aimed for.
+  touchdownMultiplier_ = 1.0f;
+  touchdownOutOfBounds_ = false;
   if (!cart || !cart->rigidbody) return;
   rk::Engine& engine = gameObject().engine();
   const rk::Vec3 origin = cart->rigidbody->position() + rk::Vec3(0.0f, 50.0f, 0.0f);
-  float multiplier = 1.0f;
   rk::RaycastHit hit;
   if (rk::Physics::Raycast(origin, rk::Vec::Down, rk::Physics::kInfinity, hit, engine.layers().GetMask({"LandingPad"}))) {
     rk::GameObject* pad = hit.gameObject();
     if (pad && pad->CompareTag("LandingPad"))
-      if (const LandingPad* lp = pad->GetComponent<LandingPad>()) multiplier = lp->multiplier;
+      if (const LandingPad* lp = pad->GetComponent<LandingPad>()) touchdownMultiplier_ = lp->multiplier;
   } else {
     rk::LayerMask everyButKarts = rk::kAllLayers & ~engine.layers().GetMask({"Cart"});
-    if (rk::Physics::Raycast(origin, rk::Vec::Down, rk::Physics::kInfinity, hit, everyButKarts) && hit.gameObject() &&
-        hit.gameObject()->CompareTag("OutOfBounds")) {
-      GameState::SetGameState(EGameState::EndGame);
-      return;
-    }
+    touchdownOutOfBounds_ = rk::Physics::Raycast(origin, rk::Vec::Down, rk::Physics::kInfinity, hit, everyButKarts) &&
+                            hit.gameObject() && hit.gameObject()->CompareTag("OutOfBounds");
   }
+}
+
+void PlayerCartController::OnLanded() {
+  if (!cart || !cart->rigidbody) return;
+  if (touchdownOutOfBounds_) {
+    GameState::SetGameState(EGameState::EndGame);
+    return;
+  }
+  const float multiplier = touchdownMultiplier_;
   FinishConfetti();
   if (GameState* state = GameState::Instance()) {
     state->ApplyFlyingCoinsMultiplier(multiplier);

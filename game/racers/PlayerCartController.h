@@ -47,6 +47,8 @@ class PlayerCartController : public CartController {
   // Contacts, kills and fever mode.
   float killHorizontalSpeed = 1.0f;
   rk::Ref<rk::GameObject> killBounceVFX;  ///< hit effect template
+  rk::Ref<rk::GameObject> bumpVFX;        ///< effect template of a ram that knocks nobody out
+  rk::Ref<rk::GameObject> wreckVFX;       ///< effect template of a lost race, on the kart
   int feverModeKillsRequired = 3;
   float feverModeDuration = 4.0f;
   float feverModeSpeedMltpl = 1.0f;
@@ -78,6 +80,14 @@ class PlayerCartController : public CartController {
   /// Back on the track after a death, at the nearest point between 2.5 % and 90 % of it.
   void Revive();
 
+  /// The landing pad's multiplier read at the touchdown (1 off the pads); 0 before the landing.
+  [[nodiscard]] float touchdownMultiplier() const { return touchdownMultiplier_; }
+  /// Times a jump pad has launched the kart this race.
+  [[nodiscard]] int jumpPadLaunches() const { return jumpPadLaunches_; }
+  /// A jump pad's launch: a short glide, counted, unless the kart is out of the race or already
+  /// in the air.
+  void LaunchFromJumpPad();
+
   [[nodiscard]] static float WrapAngle(float angle);
   [[nodiscard]] static float UnwrapAngle(float angle);
 
@@ -94,22 +104,31 @@ class PlayerCartController : public CartController {
   void OnDestroy() override;
   void Visit(rk::FieldVisitor& v) override {
     CartController::Visit(v);
-    v(t, killBounceVFX, engineAudioSource, engineThrusterAudioSource, confetti, activeGlide_, slowDown_);
+    v(t, killBounceVFX, bumpVFX, wreckVFX, engineAudioSource, engineThrusterAudioSource, confetti, activeGlide_,
+      slowDown_);
   }
 
  protected:
   /// The race is lost: the camera freezes and the kart slows to a stop.
   void OnDead() override;
+  /// The touchdown: the ground under the kart now decides the landing (the pad it came down on,
+  /// or out of bounds), before the slide carries it on.
   void OnLandingStarted(CartManager* roster) override;
-  /// Reads the landing pad under the kart and pays out the flying coins, or loses the race when
-  /// the kart came down out of bounds.
+  /// The slide is over: pays out the flying coins by the pad read at the touchdown, or loses the
+  /// race when the kart came down out of bounds.
   void OnLanded() override;
 
  private:
   rk::Routine GlideRoutine(bool isFinish);
+  /// Takes the landing pad (or the ground beyond the landing) under the kart.
+  void ReadTouchdownGround();
   /// Lines the steering target up with where the kart is, and a held finger's drag with it.
   void ReanchorSteering();
   [[nodiscard]] float PointerX() const;
+  /// A clone of an effect template at a contact, riding with the kart's visuals, played.
+  void SpawnContactEffect(const rk::Ref<rk::GameObject>& effect, const rk::Collision& collision);
+  /// The race is lost (a crash, or a landing out of bounds): smoke, a sad sound, a heavy haptic.
+  void LoseFeedback();
 
   float dragStartPosition = 0.0f;
   float dragStartSteeringPosition = 0.0f;
@@ -123,6 +142,9 @@ class PlayerCartController : public CartController {
   rk::RoutineHandle activeGlide_;
   rk::RoutineHandle slowDown_;
   bool finishGlideStartRaised_ = false;  ///< the flying coins are laid out once a race
+  float touchdownMultiplier_ = 0.0f;     ///< the pad under the kart at the touchdown
+  bool touchdownOutOfBounds_ = false;    ///< the kart came down over the ground beyond the landing
+  int jumpPadLaunches_ = 0;
 };
 
 }  // namespace game

@@ -15,7 +15,7 @@ void Fan::Update() {
 
 void Fan::OnTriggerEnter(rk::Collider& other) {
   // Only the player glides; opponents drive through.
-  if (PlayerCartController* player = other.gameObject().GetComponentInParent<PlayerCartController>()) player->Glide(false);
+  if (PlayerCartController* player = other.gameObject().GetComponentInParent<PlayerCartController>()) player->LaunchFromJumpPad();
 }
 
 }  // namespace game

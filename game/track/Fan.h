@@ -1,5 +1,6 @@
 #pragma once
-// A spinning fan: its trigger throws the player's kart into a short glide.
+// A spinning fan, the working part of a jump pad: its trigger throws the player's kart into a
+// short glide that comes down on the road again.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -12,6 +11,7 @@
 #include "game/core/Cart.h"
 #include "game/core/CartController.h"
 #include "game/core/CartManager.h"
+#include "game/core/Haptic.h"
 #include "game/core/LevelController.h"
 #include "game/progression/AudioManager.h"
 #include "game/racers/OpponentCartController.h"
@@ -70,8 +70,21 @@ void ItemRocket::Start() {
   pathLength = trackSpline_ ? trackSpline_->CalculateLength(0.0, 1.0) : 0.0f;
   transform().SetPosition(BodyPosition(*launcher->cart) + rk::Vec3(0.0f, -0.5f, 0.0f));
   (void)StartRoutine(Flight());
-  if (launcher->presentsRace())
+  launchedByPlayer_ = launcher->presentsRace();
+  if (launchedByPlayer_) {
     if (AudioManager* audio = AudioManager::Instance()) audio->Play("Rocket_Launch", -1.0f, -1.0f);
+    PlayHaptic(rk::HapticKind::LightImpact);
+  }
+}
+
+void ItemRocket::ImpactFeedback(Cart* hit) const {
+  const CartController* victim = hit ? hit->cartController() : nullptr;
+  const bool playerHit = victim && victim->presentsRace();
+  // Only rockets that concern the player are heard and felt: being flipped hits hard, one's own
+  // rocket landing on someone ahead is a firm confirmation.
+  if (!playerHit && !launchedByPlayer_) return;
+  if (AudioManager* audio = AudioManager::Instance()) audio->Play("Rocket_Impact", -1.0f, -1.0f);
+  PlayHaptic(playerHit ? rk::HapticKind::HeavyImpact : rk::HapticKind::MediumImpact);
 }
 
 rk::Routine ItemRocket::Flight() {
@@ -103,7 +116,7 @@ rk::Routine ItemRocket::Flight() {
     if (!chased) withoutTarget += dt;
     co_await rk::NextFrame{};
     if (hit_) {
-      if (rk::AudioSource* sound = impactSound.Get()) sound->Play();
+      ImpactFeedback(target_.Get());
       OnTargetHit.Raise();
       if (Cart* t = target_.Get()) t->OnRocketHit();
       co_return;

@@ -7,7 +7,6 @@
 #include "engine/math/Math.h"
 
 namespace rk {
-class AudioSource;
 class ParticleSystem;
 class SplinePath;
 }  // namespace rk
@@ -43,8 +42,7 @@ class ItemRocket : public Item {
   float targetLockOnDistance = 12.0f;
   /// With nobody to chase the rocket follows the track for this long and then goes.
   float lifetimeWithoutTarget = 4.0f;
-  rk::CallbackList<> OnTargetHit;
-  rk::Ref<rk::AudioSource> impactSound;  ///< plays on impact
+  rk::CallbackList<> OnTargetHit;  ///< the authored impact (RocketImpact::Explode)
 
   [[nodiscard]] Cart* target() const { return target_.Get(); }
   [[nodiscard]] bool hasHit() const { return hit_; }
@@ -52,7 +50,7 @@ class ItemRocket : public Item {
   void Start() override;
   void Visit(rk::FieldVisitor& v) override {
     Item::Visit(v);
-    v(OnTargetHit, impactSound, trackSpline_, target_);
+    v(OnTargetHit, trackSpline_, target_);
   }
 
   /// The kart a rocket fired by `launcher` chases: the one a place ahead; for the leader the
@@ -61,10 +59,13 @@ class ItemRocket : public Item {
 
  private:
   rk::Routine Flight();
+  /// The impact's sound ("Rocket_Impact") and haptic, when the player fired the rocket or is hit.
+  void ImpactFeedback(Cart* hit) const;
 
   rk::Ref<rk::SplinePath> trackSpline_;
   rk::Ref<Cart> target_;
   bool hit_ = false;
+  bool launchedByPlayer_ = false;
 };
 
 /// The authored impact of a rocket: the burst plays, the body and its trail hide, and the rocket

@@ -78,8 +78,13 @@ void RacingUtilitySlow::Trigger(Cart& cart) {
 }
 
 void Puddle::Start() {
+  // A puddle that is also a puddle obstacle splashes the player's kart there, with its sound;
+  // here it splashes everyone else, so the player's splash plays once.
+  const RacingUtilitySlow* obstacle = gameObject().GetComponent<RacingUtilitySlow>();
+  const bool obstacleSplashesPlayer = obstacle && obstacle->type == RacingUtilitySlowType::Puddle;
   if (BoostPad* pad = gameObject().GetComponent<BoostPad>())
-    pad->OnTrigger.Add(*this, [](Cart& cart) {
+    pad->OnTrigger.Add(*this, [obstacleSplashesPlayer](Cart& cart) {
+      if (obstacleSplashesPlayer && IsPlayersKart(cart)) return;
       for (const rk::Ref<rk::ParticleSystem>& e : cart.waterSplashVFX) PlayIf(e);
     });
 }

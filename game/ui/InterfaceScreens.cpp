@@ -12,6 +12,8 @@ InterfaceScreens InterfaceScreens::Load(const std::filesystem::path& dir) {
   s.results = rk::UiScreen::Load(dir, "ui/results.json", widgets);
   s.tutorials = rk::UiScreen::Load(dir, "ui/tutorials.json", widgets);
   s.unlock = rk::UiScreen::Load(dir, "ui/unlock.json", widgets);
+  s.notice = rk::UiScreen::Load(dir, "ui/notice.json", widgets);
+  s.notice.Require("saveNotice", rk::UiPart::Group, "SaveNotice");
   RequireFlowElements(s);
   RequireHudElements(s);
   RequireShopElements(s);

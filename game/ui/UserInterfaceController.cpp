@@ -86,6 +86,7 @@ void UserInterfaceController::Awake() {
     resultsLayout_ = rk::BuildScreen(engine, assets.screens.results);
     tutorialsLayout_ = rk::BuildScreen(engine, assets.screens.tutorials);
     unlockLayout_ = rk::BuildScreen(engine, assets.screens.unlock);
+    noticeLayout_ = rk::BuildScreen(engine, assets.screens.notice);
     BindFlow();
     BindHud();
     BindShop();
@@ -438,9 +439,11 @@ rk::Routine UserInterfaceController::TutorialGliding() {
   engine.time().timeScale = tutorialGlidingTimeScale;
   engine.time().fixedDeltaTime = tutorialGlidingTimeScale / 60.0f;
   Show(tutorialGlidingPanel, true);
+  // The panel asks the player to press and hold: a finger that is already down (the player was
+  // steering when the kart left the ramp) counts, so the race does not stay slowed until it lifts.
   bool pressed = false;
   while (true) {
-    if (engine.input().GetMouseButtonDown()) pressed = true;
+    if (engine.input().GetMouseButtonDown() || engine.input().GetMouseButton()) pressed = true;
     co_await rk::NextFrame{};
     if (pressed) break;
   }

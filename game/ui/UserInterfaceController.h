@@ -53,6 +53,7 @@ struct InterfaceScreens {
   rk::UiScreen results;    ///< assets/ui/results.json: results, revive, multiplier
   rk::UiScreen tutorials;  ///< assets/ui/tutorials.json: controls, kill and gliding tutorials
   rk::UiScreen unlock;     ///< assets/ui/unlock.json: the unlock popup
+  rk::UiScreen notice;     ///< assets/ui/notice.json: the notice that progress cannot be saved
 
   /// Reads every screen file under `dir`; throws rk::DataError naming the file and field,
   /// including for an element a screen needs that is missing or lacks a part.
@@ -245,7 +246,7 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
 
  private:
   // Built screens, kept for lookups by name.
-  rk::UiLayout preGameLayout_, hudLayout_, resultsLayout_, tutorialsLayout_, unlockLayout_;
+  rk::UiLayout preGameLayout_, hudLayout_, resultsLayout_, tutorialsLayout_, unlockLayout_, noticeLayout_;
 
   // flow
   bool settingsVisible_ = false;

@@ -145,6 +145,35 @@ TEST_F(HeadlessRun, OffscreenScreenshotShowsSkyAboveAndRoadBelow) {
   EXPECT_GT(colours.size(), 50u);
 }
 
+TEST_F(HeadlessRun, SeededOffscreenRunsDrawTheSamePictures) {
+  // A seeded offscreen run advances 1/60 s a frame: the race and its pictures replay exactly,
+  // at a fixed frame and at a named moment alike.
+  const char* rows[] = {"--frames 300", "--shot-at countdown --shot-after 10 --frames 2000"};
+  for (const char* flags : rows) {
+    std::string bytes[2];
+    for (int run = 0; run < 2; ++run) {
+      const fs::path shot = dir / ("same" + std::to_string(run) + ".png");
+      const fs::path data = dir / ("same-data" + std::to_string(run));
+      fs::remove_all(data);
+      const RunResult r = RunGame(std::string("--offscreen --autoplay --seed 4 ") + flags + " --screenshot " +
+                                  shot.string() + " --data-dir " + data.string());
+      if (r.status != 0 && r.output.find("context") != std::string::npos) GTEST_SKIP() << "no GL context here: " << r.output;
+      ASSERT_EQ(r.status, 0) << r.output;
+      std::ifstream in(shot, std::ios::binary);
+      bytes[run].assign((std::istreambuf_iterator<char>(in)), {});
+      ASSERT_FALSE(bytes[run].empty()) << flags;
+    }
+    EXPECT_TRUE(bytes[0] == bytes[1]) << flags << ": the two runs drew different pictures";
+  }
+  // A moment that never comes before the frames run out writes no picture and fails the run.
+  const fs::path never = dir / "never.png";
+  const RunResult r = RunGame("--offscreen --seed 4 --shot-at results-won --frames 30 --screenshot " + never.string() +
+                              " --data-dir " + (dir / "never-data").string());
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("the moment never came"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(never));
+}
+
 }  // namespace
 
 namespace {
@@ -210,9 +239,9 @@ TEST_F(HeadlessRun, ASeededAutoplayRaceEndsWithOneSummaryAndReplaysExactly) {
     ASSERT_EQ(r.status, 0);
     const auto doc = SummaryOf(r);
     ASSERT_FALSE(doc.is_discarded()) << r.output;
-    for (const char* key : {"race", "level", "result", "place", "karts", "kills", "pickups", "fevers", "coins",
+    for (const char* key : {"race", "level", "result", "place", "karts", "kills", "pickups", "fevers", "jumps", "coins",
                             "multiplier",
-                            "race_seconds", "wall_ms"})
+                            "race_seconds", "wall_ms", "kart_overlap_m"})
       EXPECT_TRUE(doc.contains(key)) << key;
     auto same = doc;
     same.erase("wall_ms");
@@ -230,6 +259,7 @@ TEST_F(HeadlessRun, AutoplayWinsMostButNotAllOfTwentySeedsInFortyToSeventySecond
                    (dir / ("seed" + std::to_string(seed))).string());
   const std::vector<RunResult> runs = RunGamesStdout(args);
   int won = 0;
+  std::vector<double> paidPads;
   for (int seed = 1; seed <= 20; ++seed) {
     const RunResult& r = runs[static_cast<std::size_t>(seed - 1)];
     ASSERT_EQ(r.status, 0) << "seed " << seed;
@@ -237,14 +267,51 @@ TEST_F(HeadlessRun, AutoplayWinsMostButNotAllOfTwentySeedsInFortyToSeventySecond
     ASSERT_FALSE(doc.is_discarded()) << "seed " << seed << ": " << r.output;
     EXPECT_EQ(doc["level"], 0);
     EXPECT_EQ(doc["karts"], 8);
+    EXPECT_EQ(doc["jumps"], 0) << "seed " << seed << ": no jump pads below the second track";
     if (doc["result"] != "won") continue;  // a knock-out ends a race early
     ++won;
     const double seconds = doc["race_seconds"].get<double>();
     EXPECT_GE(seconds, 40.0) << "seed " << seed;
     EXPECT_LE(seconds, 70.0) << "seed " << seed;
+    // The pad the glide came down on pays: the autoplay aims for one and mostly makes it.
+    const double multiplier = doc["multiplier"].get<double>();
+    if (multiplier > 1.0) paidPads.push_back(multiplier);
   }
   EXPECT_GT(won, 10);
   EXPECT_LT(won, 20);
+  EXPECT_GE(2 * static_cast<int>(paidPads.size()), won) << "at least half the wins paid a pad above x1";
+  std::sort(paidPads.begin(), paidPads.end());
+  EXPECT_GE(std::unique(paidPads.begin(), paidPads.end()) - paidPads.begin(), 2) << "more than one pad paid";
+}
+
+// Jump pads come with the second track of the default set (level 5 on) and only on tracks that
+// allow gliding: the third (levels 10-14) has none. Where there are some, the autoplay takes them.
+TEST_F(HeadlessRun, JumpPadsLaunchTheKartOnlyWhereTheLevelHasThem) {
+  struct Level {
+    int level;
+    bool jumpPads;
+  };
+  // Levels 10 (beach) and 15 (neon) in the standard order: neon has no jump pads.
+  const Level levels[] = {{4, false}, {5, true}, {10, true}, {15, false}};
+  std::vector<std::string> args;
+  for (const Level& l : levels)
+    for (int seed = 1; seed <= 4; ++seed)
+      args.push_back("--headless --autoplay --ads never --races 1 --seed " + std::to_string(seed) + " --level " +
+                     std::to_string(l.level) + " --data-dir " +
+                     (dir / ("jumps" + std::to_string(l.level) + "_" + std::to_string(seed))).string());
+  const std::vector<RunResult> runs = RunGamesStdout(args);
+  for (std::size_t i = 0; i < std::size(levels); ++i) {
+    int jumps = 0;
+    for (int seed = 1; seed <= 4; ++seed) {
+      const RunResult& r = runs[i * 4 + static_cast<std::size_t>(seed - 1)];
+      ASSERT_EQ(r.status, 0) << "level " << levels[i].level << " seed " << seed;
+      const auto doc = SummaryOf(r);
+      ASSERT_FALSE(doc.is_discarded()) << r.output;
+      jumps += doc["jumps"].get<int>();
+    }
+    if (levels[i].jumpPads) EXPECT_GT(jumps, 0) << "level " << levels[i].level;
+    else EXPECT_EQ(jumps, 0) << "level " << levels[i].level;
+  }
 }
 
 // Races at later levels (other tracks, more kinds of object) end too.

@@ -90,6 +90,11 @@ std::vector<Case> Cases() {
       // Faults that aborted the game: the sound table and its clips are read during the race build.
       {"sound field of the wrong type", SetRaw(sounds, "/sounds/0/volume", "\"loud\""), "sounds.json",
        "sounds[0].volume"},
+      {"haptic pulse past full strength", SetRaw("haptics.json", "/patterns/heavy/0/strength", "1.5"), "haptics.json",
+       "patterns.heavy[0].strength"},
+      {"haptics table missing", [](const fs::path& a) { fs::remove(a / "haptics.json"); }, "haptics.json", "(file)"},
+      {"item icon that is not a picture", SetRaw("objects.json", "/items/0/icon", "\"sounds/Coin.wav\""),
+       "objects.json", "items[0].icon"},
       {"sound table missing", [](const fs::path& a) { fs::remove(a / "sounds.json"); }, "sounds.json", "(file)"},
       {"sound table is not JSON", [](const fs::path& a) { WriteText(a / "sounds.json", "{\"sounds\": ["); },
        "sounds.json", "sounds[0]: expected valid JSON"},

@@ -159,6 +159,41 @@ TEST_F(GameRun, ASaveWithoutReadPermissionStopsTheGameAndIsLeftAsItWas) {
   EXPECT_EQ(ReadText(data / "prefs.json"), text);
 }
 
+// Races played in a folder that cannot be written: the progress stays in memory, and the run
+// ends with status 1 and a last line saying that progress was not saved, and why.
+TEST_F(GameRun, ARunThatCannotSaveEndsWithStatusOneAndSaysWhy) {
+  const fs::path blocked = dir / "blocker" / "data";  // a regular file where a folder should be: root cannot write there either
+  { std::ofstream(dir / "blocker") << ""; }
+  fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir, fs::perms::all);
+  const struct {
+    const char* name;
+    fs::path folder;
+    uid_t user;
+    const char* reason;
+  } rows[] = {
+      {"a path through a regular file", blocked, 0, "Not a directory"},
+      // Root writes anywhere: the read-only folder is tried as an ordinary user.
+      {"a read-only folder", data, ::geteuid() == 0 ? uid_t{65534} : uid_t{0}, "Permission denied"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string out;
+    const int status = Run({"--headless", "--autoplay", "--ads", "decline", "--races", "1", "--seed", "5", "--data-dir",
+                            row.folder.string()},
+                           out, row.user);
+    ASSERT_NE(status, 97) << "could not drop root to test a read-only folder";
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find("{\"race\":1,"), std::string::npos) << out;  // the race was played
+    std::string last = out.substr(0, out.size() - 1);
+    last = last.substr(last.rfind('\n') + 1);
+    EXPECT_EQ(last.rfind("ramkart: progress was not saved: ", 0), 0u) << out;
+    EXPECT_NE(last.find(row.reason), std::string::npos) << last;
+    EXPECT_FALSE(fs::exists(row.folder / "prefs.json"));
+  }
+}
+
 TEST_F(GameRun, TextFlagsMustBeCleanUtf8AndScreenshotsNeedARenderer) {
   const struct {
     std::vector<std::string> args;
@@ -173,6 +208,9 @@ TEST_F(GameRun, TextFlagsMustBeCleanUtf8AndScreenshotsNeedARenderer) {
       {{"--assets", "\xfe"}, "--assets: expected"},
       {{"--screenshot", "a\tb.png", "--offscreen"}, "--screenshot: expected"},
       {{"--headless", "--screenshot", "x.png"}, "--screenshot needs a renderer"},
+      {{"--offscreen", "--shot-at", "kill"}, "--shot-at names the moment of a screenshot"},
+      {{"--offscreen", "--screenshot", "x.png", "--shot-at", "nap"}, "--shot-at: expected one of pre-race,"},
+      {{"--offscreen", "--screenshot", "x.png", "--shot-after", "-1"}, "--shot-after: expected a whole number"},
   };
   for (const auto& row : rows) {
     std::vector<std::string> args = row.args;

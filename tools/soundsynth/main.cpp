@@ -305,6 +305,50 @@ Buffer AirWoosh(Synth& syn) {
   return out;
 }
 
+Buffer Bump(Synth& syn) {
+  // Two karts rubbing: a soft low thud with a short rubbery squeak over it.
+  Buffer out = Thud(syn, 0.28, 120.0, 70.0, 0.5);
+  Osc squeak;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double t = Seconds(i);
+    out[i] += 0.35 * squeak.Next(Sweep(900.0, 650.0, t / 0.12)) * Attack(t, 0.004) * Decay(t, 0.045);
+  }
+  return out;
+}
+
+Buffer RocketImpact(Synth& syn) {
+  // A sharp blast: a bright crack into a short boom, shorter and tighter than the barrel's.
+  Buffer out(Samples(0.9));
+  Filter f, crack;
+  Osc sub;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const double t = Seconds(i);
+    const double blast = f.Process(syn.Noise(), Sweep(5000.0, 250.0, t / 0.6), 1.0).low * Decay(t, 0.2);
+    const double snap = crack.Process(syn.Noise(), 2500.0, 0.7).high * Decay(t, 0.015);
+    const double boom = sub.Next(Sweep(120.0, 40.0, t / 0.4)) * Decay(t, 0.18);
+    out[i] = Attack(t, 0.001) * (1.1 * blast + 0.8 * snap + 0.9 * boom);
+  }
+  return out;
+}
+
+Buffer Lose(Synth&) {
+  // A sad fall of three notes, the last one sagging in pitch.
+  Buffer out(Samples(1.1));
+  const double notes[] = {392.0, 349.2, 311.1};
+  for (int n = 0; n < 3; ++n) {
+    const double start = 0.22 * n;
+    const double length = n == 2 ? 0.65 : 0.22;
+    Osc o;
+    for (std::size_t i = Samples(start); i < out.size() && Seconds(i) < start + length + 0.2; ++i) {
+      const double t = Seconds(i) - start;
+      const double hz = n == 2 ? Sweep(notes[n], notes[n] * 0.84, t / length) : notes[n];
+      const double env = Attack(t, 0.01) * (t < length ? 1.0 : Decay(t - length, 0.05)) * Decay(t, 0.5);
+      out[i] += env * o.NextSaw(hz, 5);
+    }
+  }
+  return out;
+}
+
 /// Makes `seconds` of loop from a generator run a little longer, folding the tail over the head.
 Buffer Fold(const std::function<double(std::size_t)>& sample, double seconds, double fadeSeconds) {
   const std::size_t n = Samples(seconds);
@@ -368,6 +412,8 @@ const ClipRecipe kClips[] = {
     {"Water", Water, false},          {"Wood", Wood, false},
     {"Wrench", Wrench, false},        {"Engine_Loop", EngineLoop, true},
     {"Thruster_Loop", ThrusterLoop, true},
+    {"Bump", Bump, false},            {"Rocket_Impact", RocketImpact, false},
+    {"Lose", Lose, false},
 };
 
 /// Peak-normalises, removes any offset and softens the edges of a one-shot so it cannot click.

@@ -16,6 +16,7 @@
 //   {"type": "UIUpgrade", "upgradeType": "Speed" | "Coins"}      an image on it and on its parent
 //   {"type": "UnlockObjectPopup", "button": "<element>", "title": "<element>",
 //    "describe": "<element>", "content": "<element>", "duration": 2}
+//   {"type": "SaveNotice", "seconds": 4, "fadeSeconds": 0.5}        needs a group on its element
 //
 // "target" fields may be left out (the widget's own element). <curve> is a curve as
 // rk::Curve::FromData reads it. Every element named must exist in the same file and carry what
@@ -34,6 +35,7 @@
 #include "game/ui/WidgetTypes.h"
 #include "game/ui/widgets/Button3D.h"
 #include "game/ui/widgets/PopupView.h"
+#include "game/ui/widgets/SaveNotice.h"
 #include "game/ui/widgets/Pulses.h"
 #include "game/ui/widgets/Tabs.h"
 #include "game/ui/widgets/UIUpgrade.h"
@@ -281,6 +283,18 @@ void RegisterPanelWidgets(rk::UiWidgetTypes& types) {
       p.describe = layout.Get<rk::Text>(describe);
       p.content = layout.Object(content);
       p.duration = duration;
+    };
+  });
+
+  types.RegisterLinked("SaveNotice", [](const rk::DataNode& w, Links& links) -> rk::UiWidgetBuild {
+    OnlyFields(w, {"seconds", "fadeSeconds"});
+    NeedsOwn(w, links, rk::UiPart::Group);
+    const float seconds = w.Float("seconds", 0.0f, 600.0f);
+    const float fadeSeconds = w.Float("fadeSeconds", 0.0f, 60.0f);
+    return [=](rk::GameObject& go, const rk::UiLayout&) {
+      SaveNotice& n = go.AddComponent<SaveNotice>();
+      n.seconds = seconds;
+      n.fadeSeconds = fadeSeconds;
     };
   });
 }

@@ -282,5 +282,34 @@ TEST_F(ContactTest, CallbacksMayDestroyOrDeactivateObjectsDuringDispatch) {
   EXPECT_TRUE(world.Touching(*floor.GetComponent<Collider>()).empty());
 }
 
+// The world keeps how deep the bodies of two measured layers went into each other, and only those.
+TEST_F(ContactTest, TheDeepestOverlapOfTheMeasuredLayersIsKept) {
+  constexpr int kKarts = 11, kOther = 12;
+  GameObject& a = CreateSphere({0.0f, 5.0f, 0.0f}, 0.5f, true, "A");
+  GameObject& b = CreateSphere({0.7f, 5.0f, 0.0f}, 0.5f, true, "B");  // 0.3 inside a
+  GameObject& c = CreateSphere({20.0f, 5.0f, 0.0f}, 0.5f, true, "C");
+  GameObject& d = CreateSphere({20.5f, 5.0f, 0.0f}, 0.5f, true, "D");  // 0.5 inside c, not measured
+  a.SetLayer(kKarts);
+  b.SetLayer(kKarts);
+  c.SetLayer(kKarts);
+  d.SetLayer(kOther);
+  for (GameObject* g : {&a, &b, &c, &d}) g->GetComponent<Rigidbody>()->SetUseGravity(false);
+  EXPECT_FLOAT_EQ(world.deepestPenetration(), 0.0f);
+  Step(1);
+  EXPECT_FLOAT_EQ(world.deepestPenetration(), 0.0f) << "nothing is kept before it is asked for";
+  world.MeasurePenetration(kKarts, kKarts);
+  Step(30);
+  // The step before had pushed a and b partly apart; what was left is the deepest, and it stays
+  // after they have separated.
+  EXPECT_GT(world.deepestPenetration(), 0.15f);
+  EXPECT_LT(world.deepestPenetration(), 0.3f);
+  world.MeasurePenetration(kKarts, kOther);  // starts again
+  EXPECT_FLOAT_EQ(world.deepestPenetration(), 0.0f);
+  a.transform().SetPosition(b.transform().position());  // deep, but no longer a measured pair
+  d.transform().SetPosition(c.transform().position() + Vec3(0.4f, 0.0f, 0.0f));
+  Step(1);
+  EXPECT_NEAR(world.deepestPenetration(), 0.6f, 0.05f);
+}
+
 }  // namespace
 }  // namespace rk::test

@@ -13,31 +13,14 @@
 #include <sstream>
 
 #include "engine/prefs/PreferenceStore.h"
+#include "SaveFolder.h"
 
 namespace rk::test {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PrefsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("ramkart-prefs-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    file = dir / "prefs.json";
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  void Write(const std::string& text) const { std::ofstream(file, std::ios::binary) << text; }
-  [[nodiscard]] static std::string Read(const fs::path& f) {
-    std::ifstream in(f, std::ios::binary);
-    std::stringstream buf;
-    buf << in.rdbuf();
-    return buf.str();
-  }
-  fs::path dir, file;
-};
+using PrefsTest = SaveFolder;
 
 TEST_F(PrefsTest, TypedValuesRoundTripThroughTheFile) {
   {

@@ -87,6 +87,7 @@ TEST(GameAssets, ABadCameraOrLooksValueNamesTheFileAndTheField) {
       {"camera.json", "/speedLines/rateOverVelocity", nullptr, "rateOverVelocity"},
       {"camera.json", "/speedLines/lifetime", "[0.5, 0.1]", "lifetime"},
       {"camera.json", "/positionSmoothing", "-1", "positionSmoothing"},
+      {"camera.json", "/sceneryClearance", "0.1", "sceneryClearance"},  // inside the near plane's corners
       {"kartlooks.json", "/body/shape", R"("teapot")", "shape"},
       {"kartlooks.json", "/body/size", "[1, 0, 1]", "size"},
       {"kartlooks.json", "/stages/2/hides", R"(["Gold Wing"])", "hides"},

@@ -55,6 +55,14 @@ TEST(LevelContent, AuthoredLevelsKeepToTheDesignRules) {
   const LevelCatalogue& c = Catalogue();
   ASSERT_GE(c.levels.size(), 3u);
   EXPECT_NE(c.defaultLevelSet, c.alteredLevelSet);
+  // Both sets hold every authored level once, so every order shows the player every track.
+  std::set<std::string> names;
+  for (const LevelData& l : c.levels) names.insert(l.name);
+  EXPECT_GE(names.size(), 8u);
+  for (const auto* set : {&c.defaultLevelSet, &c.alteredLevelSet}) {
+    EXPECT_EQ(std::set<std::string>(set->begin(), set->end()), names);
+    EXPECT_EQ(set->size(), names.size());
+  }
   bool someWithoutGliding = false;
   for (const LevelData& l : c.levels) {
     someWithoutGliding |= !l.supportsGliding;
@@ -62,6 +70,10 @@ TEST(LevelContent, AuthoredLevelsKeepToTheDesignRules) {
     EXPECT_GE(spline.length(), 1100.0f) << l.name;
     EXPECT_LE(spline.length(), 1600.0f) << l.name;
     EXPECT_GE(TightestRadius(spline), 40.0f) << l.name;
+    // The finish glide is flown down the world's forward axis: the road must end facing about
+    // that way, or the kart glides off past every ground.
+    const rk::Vec3 end = spline.EvaluatePosition(1.0), before = spline.EvaluatePosition(spline.DistanceToPercent(spline.length() - 10.0f));
+    EXPECT_LE(std::abs(std::atan2(end.x - before.x, end.z - before.z)) * rk::kRad2Deg, 50.0f) << l.name;
     EXPECT_FLOAT_EQ(l.track.roadWidth, 10.0f) << l.name;
     for (const rk::SplinePoint& p : l.track.points) EXPECT_LE(std::abs(p.position.y - l.track.points[0].position.y), 15.0f) << l.name;
     const float toTarget = glm::length(l.finishLane.landingTarget);

@@ -30,12 +30,14 @@ TEST(RaceSummary, IsOneLineOfJsonInTheFixedOrder) {
   RaceSummary s;
   s.race = 2;
   s.level = 3;
+  s.track = "canyon";
   s.won = true;
   s.place = 1;
   s.karts = 8;
   s.kills = 4;
   s.pickups = 2;
   s.fevers = 1;
+  s.jumps = 2;
   s.coins = 187.5f;
   s.multiplier = 5.0f;
   s.upgrades = 1;
@@ -43,10 +45,11 @@ TEST(RaceSummary, IsOneLineOfJsonInTheFixedOrder) {
   s.multiplied = true;
   s.raceSeconds = 52.25;
   s.wallMs = 310.04;
+  s.kartOverlapM = 0.0626f;
   EXPECT_EQ(FormatRaceSummary(s),
-            R"({"race":2,"level":3,"result":"won","place":1,"karts":8,"kills":4,"pickups":2,"fevers":1,)"
+            R"({"race":2,"level":3,"track":"canyon","result":"won","place":1,"karts":8,"kills":4,"pickups":2,"fevers":1,"jumps":2,)"
             R"("coins":187.5,"multiplier":5,"upgrades":1,"revives":1,"multiplied":1,)"
-            R"("race_seconds":52.250,"wall_ms":310.0})");
+            R"("race_seconds":52.250,"wall_ms":310.0,"kart_overlap_m":0.063})");
   s.won = false;
   s.coins = 0.1f;  // the shortest text that reads back as the same float
   s.multiplier = 0.0f;
@@ -54,7 +57,7 @@ TEST(RaceSummary, IsOneLineOfJsonInTheFixedOrder) {
   EXPECT_NE(lost.find(R"("result":"lost")"), std::string::npos) << lost;
   EXPECT_NE(lost.find(R"("coins":0.1,)"), std::string::npos) << lost;
   const auto doc = nlohmann::json::parse(lost);
-  EXPECT_EQ(doc.size(), 15u);
+  EXPECT_EQ(doc.size(), 18u);
   EXPECT_EQ(lost.find('\n'), std::string::npos);
 }
 
@@ -114,6 +117,11 @@ TEST(RaceSummary, AClickOnTheStartControlStartsTheRaceAndItsEndPrintsOneLineThen
   f.Frames(30);
   kart->FeverBoost(1.0f, 0.1f);
   UserInterfaceController::Instance()->PowerupPickup(nullptr);
+  // A jump pad launches the kart; a second pad touched while in the air launches nothing.
+  PlayerCartController& player = *CartManager::Instance()->playerCart;
+  player.LaunchFromJumpPad();
+  player.LaunchFromJumpPad();
+  f.Frames(2);
   GameState::SetGameState(EGameState::EndGame);  // lost, a second after the release
   GameState::SetGameState(EGameState::EndGame);  // ending again does not make it a second race
   const double sinceRelease = f.engine.time().time - CartManager::Instance()->releaseTime();
@@ -129,6 +137,7 @@ TEST(RaceSummary, AClickOnTheStartControlStartsTheRaceAndItsEndPrintsOneLineThen
   EXPECT_EQ(doc["multiplier"], 0);
   EXPECT_EQ(doc["fevers"], 2);
   EXPECT_EQ(doc["pickups"], 1);
+  EXPECT_EQ(doc["jumps"], 1);
   EXPECT_GT(sinceRelease, 1.0);
   EXPECT_NEAR(doc["race_seconds"].get<double>(), sinceRelease, 0.001) << "game time from the release to the end";
   EXPECT_GE(doc["wall_ms"].get<double>(), 0.0);

@@ -53,7 +53,16 @@ TEST(TrackObjectData, TheGamesTemplatesCarryTheirBehaviour) {
   }
   EXPECT_TRUE(c.Find("Puddle")->behaviour.puddle);
   EXPECT_FALSE(c.Find("Puddle")->behaviour.obstacle->isDestructable);
-  EXPECT_TRUE(c.Find("Fan")->behaviour.fan);
+  // The jump pad is the one thing that launches a glide mid-race, so a level's gliding follows
+  // whether it carries jump pads: no kind's templates (nor their parts) carry a fan.
+  EXPECT_TRUE(c.Find(c.population.jumpPad)->behaviour.fan);
+  for (const TrackObjectKindData& kind : c.kinds)
+    for (const std::string& name : kind.templates) {
+      const TrackObjectTemplateData* t = c.Find(name);
+      ASSERT_NE(t, nullptr) << name;
+      EXPECT_FALSE(t->behaviour.fan) << kind.name << ": " << name;
+      for (const TrackObjectChild& child : t->children) EXPECT_FALSE(c.Find(child.of)->behaviour.fan) << name << ": " << child.of;
+    }
   EXPECT_TRUE(c.Find("Coin")->behaviour.coinSpinSpeed);
   EXPECT_EQ(c.Find("FlyingCoin")->behaviour.collectibleCoinAmount, 10);
   ASSERT_TRUE(c.Find("ItemBox")->behaviour.itemBox);
@@ -93,7 +102,7 @@ TEST(TrackObjectData, ABadFileNamesTheFileAndTheField) {
        "behaviour.pad.boostStrength"},
       {"no cone bursts", [](nlohmann::json& j) { Template(j, "Cone")["behaviour"]["obstacle"]["utilityInstances"] = 0; },
        "behaviour.obstacle.utilityInstances"},
-      {"a fan spinning no parts", [](nlohmann::json& j) { Template(j, "Fan")["behaviour"]["fan"]["spinGroup"] = "Nothing"; },
+      {"a fan spinning no parts", [](nlohmann::json& j) { Template(j, "JumpPad")["behaviour"]["fan"]["spinGroup"] = "Nothing"; },
        "behaviour.fan.spinGroup"},
       {"a box of unknown items", [](nlohmann::json& j) { Template(j, "ItemBox")["behaviour"]["itemBox"]["items"][1] = "Banana"; },
        "behaviour.itemBox.items[1]"},

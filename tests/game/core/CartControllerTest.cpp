@@ -162,6 +162,53 @@ TEST_F(CartControllerTest, LandingOnAPadMultipliesTheFlyingCoinsAndWinsTheRace) 
   }
 }
 
+// The slide after the touchdown carries the kart on past the pad it came down on: the pad under
+// the kart at the touchdown is the one paid, once, however far the slide goes and whatever the
+// kart touches on the way.
+TEST_F(CartControllerTest, ThePadUnderTheKartAtTouchdownIsPaidOnceAfterTheSlide) {
+  struct Row {
+    const char* what;
+    rk::Vec3 touchdown;  ///< where the kart comes down
+    rk::Vec3 slideEnd;   ///< where the slide leaves it
+    float paid;          ///< the multiplier paid
+  };
+  Course();
+  rk::GameObject& lane = Ground({0, 0, 530}, "Landing", "Default", 80.0f);
+  rk::GameObject& five = Ground({0, 0.1f, 500}, "LandingPad", "LandingPad");
+  five.AddComponent<LandingPad>().multiplier = 5.0f;
+  rk::GameObject& ten = Ground({0, 0.1f, 520}, "LandingPad", "LandingPad");
+  ten.AddComponent<LandingPad>().multiplier = 10.0f;
+  for (const Row& r : {Row{"off the pad onto the lane", {0, 0.15f, 500}, {0, 0.05f, 510}, 5.0f},
+                       Row{"onto the next pad", {0, 0.15f, 500}, {0, 0.15f, 520}, 5.0f},
+                       Row{"from the lane onto a pad", {0, 0.05f, 510}, {0, 0.15f, 520}, 1.0f}}) {
+    Cart& player = SpawnKart<PlayerCartController>(r.touchdown);
+    player.cartController()->SetControllerActive(true);
+    state->postGameSuccess = false;
+    state->flyingCoinsCollected = 20.0f;
+    GameState::coins = 0.0f;
+    rk::GameObject& ground = r.touchdown.z == 500.0f ? five : lane;
+    player.cartController()->OnLandingCollisionEnter(ContactWith(ground));
+    EXPECT_FLOAT_EQ(static_cast<PlayerCartController*>(player.cartController())->touchdownMultiplier(), r.paid) << r.what;
+    EXPECT_FLOAT_EQ(state->flyingCoinsCollected, 20.0f) << r.what << ": nothing is paid before the slide ends";
+    Frames(1);
+    player.SetPosition(r.slideEnd);  // the slide has carried the kart on
+    // Touching another pad or the lane on the way starts no second landing.
+    player.cartController()->OnLandingCollisionEnter(ContactWith(ten));
+    player.cartController()->OnLandingCollisionEnter(ContactWith(lane));
+    Frames(60);
+    EXPECT_FLOAT_EQ(state->flyingCoinsCollected, 20.0f * r.paid) << r.what;
+    EXPECT_FLOAT_EQ(GameState::coins, 20.0f * r.paid) << r.what << ": paid into the balance once";
+    EXPECT_FLOAT_EQ(ui->landingMultiplier, r.paid) << r.what;
+    EXPECT_TRUE(state->postGameSuccess) << r.what;
+    Frames(60);
+    EXPECT_FLOAT_EQ(GameState::coins, 20.0f * r.paid) << r.what << ": and never again";
+    ui->landingMultiplier = 0.0f;
+    ui->StopAllRoutines();
+    engine.Destroy(player.gameObject());
+    Frames(1);
+  }
+}
+
 TEST_F(CartControllerTest, LandingBetweenPadsPaysThePoolUnchanged) {
   Course();
   rk::GameObject& lane = Ground({0, 0, 500}, "Landing");
@@ -191,7 +238,7 @@ TEST_F(CartControllerTest, ComingDownOutOfBoundsLosesTheRaceWithNoReward) {
   player.cartController()->SetControllerActive(true);
   state->flyingCoinsCollected = 20.0f;
   GameState::coins = 0.0f;
-  Land(player, lane);  // the contact is with the lane, but the kart slid out over the void's ground
+  Land(player, lane);  // the contact is with the lane, but the kart came down over the void's ground
   EXPECT_FALSE(state->postGameSuccess);
   EXPECT_EQ(GameState::currentGameState, EGameState::EndGame);
   EXPECT_FLOAT_EQ(ui->landingMultiplier, 0.0f) << "no landing reward";

@@ -68,26 +68,60 @@ struct SpeedRow {
 
 class SpeedUpgradeTest : public CartManagerTest, public ::testing::WithParamInterface<SpeedRow> {};
 
-TEST_P(SpeedUpgradeTest, IsAppliedTwicePerRace) {
+TEST_P(SpeedUpgradeTest, IsAppliedOnceFromTheStageHoweverOftenItRuns) {
   const SpeedRow r = GetParam();
   roster->userProgression = SpeedAt(r.speed);
-  StartAndRelease();
-  const Cart& player = *roster->playerCart->cart;
-  EXPECT_NEAR(player.acceleration, 20.0f * r.kartFactor, 1e-3f);
-  EXPECT_NEAR(player.initialAcceleration, 20.0f * r.kartFactor, 1e-3f);
-  EXPECT_NEAR(roster->opponentCarts[3]->cart->acceleration, 20.0f * r.kartFactor, 1e-3f);
-  EXPECT_NEAR(camera->positionSmoothing, 8.0f * r.cameraFactor, 1e-3f);
-  EXPECT_NEAR(roster->opponentCarts[0]->startAdvantage.x, 0.02f * r.startFactor, 1e-5f);
-  EXPECT_NEAR(roster->opponentCarts[0]->startAdvantage.y, 0.25f * r.startFactor, 1e-5f);
-  EXPECT_NEAR(engine.GetSystem<rk::PhysicsWorld>()->gravity().y, roster->defaultGravity * r.speed, 1e-4f);
-  EXPECT_TRUE(player.isActive) << "released";
+  StartAndRelease();  // applied in pre-game and again at the start
+  const auto check = [&](const char* when) {
+    const Cart& player = *roster->playerCart->cart;
+    EXPECT_NEAR(player.acceleration, 20.0f * r.kartFactor, 1e-3f) << when;
+    EXPECT_NEAR(player.initialAcceleration, 20.0f * r.kartFactor, 1e-3f) << when;
+    EXPECT_NEAR(roster->opponentCarts[3]->cart->acceleration, 20.0f * r.kartFactor, 1e-3f) << when;
+    EXPECT_NEAR(camera->positionSmoothing, 8.0f * r.cameraFactor, 1e-3f) << when;
+    EXPECT_NEAR(roster->opponentCarts[0]->startAdvantage.x, 0.02f * r.startFactor, 1e-5f) << when;
+    EXPECT_NEAR(roster->opponentCarts[0]->startAdvantage.y, 0.25f * r.startFactor, 1e-5f) << when;
+    EXPECT_NEAR(engine.GetSystem<rk::PhysicsWorld>()->gravity().y, roster->defaultGravity * r.speed, 1e-4f) << when;
+  };
+  check("after the start");
+  roster->ApplySpeedUpgrade();
+  roster->ApplySpeedUpgrade();
+  check("applied twice more");
+  EXPECT_TRUE(roster->playerCart->cart->isActive) << "released";
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SpeedUpgradeTest,
-                         ::testing::Values(SpeedRow{1.1f, 1.21f, (0.95f * 1.1f) * (0.95f * 1.1f), 1.0f},
-                                           SpeedRow{1.0f, 1.0f, 0.95f * 0.95f, 1.0f},
-                                           // a slower field also starts closer, twice over
-                                           SpeedRow{0.9f, 0.81f, (0.95f * 0.9f) * (0.95f * 0.9f), 0.81f}));
+                         ::testing::Values(SpeedRow{1.1f, 1.1f, 0.95f * 1.1f, 1.0f},
+                                           SpeedRow{1.0f, 1.0f, 0.95f, 1.0f},
+                                           // a slower field also starts closer, once
+                                           SpeedRow{0.9f, 0.9f, 0.95f * 0.9f, 0.9f}));
+
+TEST_F(CartManagerTest, AtEveryStageTheKartsRaceAtTheSpeedTheShopShows) {
+  // The shipped upgrades: the shop shows a speed per stage, and the player's kart races at its
+  // template speed in the same proportion, a stage bought on the grid replacing the old one.
+  std::shared_ptr<UserProgression> upgrades = UserProgression::Load(std::filesystem::path(RAMKART_ASSET_DIR) / "upgrades.json");
+  roster->userProgression = upgrades;
+  Frames(1);  // pre-game: spawned and applied once
+  const Cart& player = *roster->playerCart->cart;
+  const Cart& opponent = *roster->opponentCarts[2]->cart;
+  const float shownAtZero = upgrades->GetUpgradeDisplay(UpgradeType::Speed, false);
+  const int stages = upgrades->upgrades.at(UpgradeType::Speed).stages;
+  ASSERT_GT(stages, 0);
+  for (int stage = 0; stage <= stages; ++stage) {
+    if (stage > 0) upgrades->IncrementUpgrade(UpgradeType::Speed, 1);
+    roster->ApplySpeedUpgrade();
+    const float shown = upgrades->GetUpgradeDisplay(UpgradeType::Speed, false);
+    EXPECT_NEAR(player.acceleration / player.baseAcceleration, shown / shownAtZero, 1e-5f) << "stage " << stage;
+    EXPECT_NEAR(player.acceleration * shownAtZero / player.baseAcceleration, shown, 1e-3f) << "stage " << stage;
+    EXPECT_NEAR(opponent.acceleration / opponent.baseAcceleration, shown / shownAtZero, 1e-5f) << "stage " << stage;
+    EXPECT_NEAR(camera->positionSmoothing, 8.0f * 0.95f * upgrades->GetUpgradeValue(UpgradeType::Speed, false), 1e-4f)
+        << "stage " << stage;
+  }
+  // The start applies it once more: the last stage's speed, not its square.
+  state->StartGame();
+  Frames(2);
+  EXPECT_NEAR(player.acceleration * shownAtZero / player.baseAcceleration,
+              upgrades->GetUpgradeDisplay(UpgradeType::Speed, false), 1e-3f);
+}
 
 TEST_F(CartManagerTest, TheAuthoredGravityIsTheArcadeGravityTheKartsWereTunedFor) {
   // The physics settings carry the gravity the kart tuning was worked out under; at Speed 1 the

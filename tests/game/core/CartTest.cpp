@@ -7,6 +7,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "game/content/LevelData.h"
 #include "game/core/Haptic.h"
+#include "game/presentation/CameraController.h"
 
 namespace game::test {
 namespace {
@@ -168,6 +169,62 @@ TEST_F(CartTest, SlowDownDuringFeverOnlyPlaysTheHaptic) {
   EXPECT_EQ(engine.haptics().Count(rk::HapticKind::LightImpact), 1);
   Frames(5);
   EXPECT_FLOAT_EQ(cart.accelerationAdditions, 3.0f);
+}
+
+// Overlapping speed changes on the player's kart, each asked for at a frame: a boost (kind
+// 'b') or a fever boost ('f') with a strength and a duration in seconds.
+struct SpeedChange {
+  int frame;
+  char kind;
+  float strength;
+  float duration;
+};
+struct FovCase {
+  const char* name;
+  std::vector<SpeedChange> changes;
+  int lastWideFrame;  // the lens is wide up to about this frame and never after it; -1: never wide
+};
+
+TEST_F(CartTest, TheLensIsWideUntilTheLastSpeedUpEndsWhateverTheOrder) {
+  const FovCase cases[] = {
+      // a slower boost replacing a stronger one ends that one: the lens closes with it, and the
+      // slow-down's own end leaves it closed
+      {"slow-down replaces a boost", {{0, 'b', 1.0f, 2.0f}, {30, 'b', -0.5f, 0.5f}}, 29},
+      {"weak short boost replaces a strong long one", {{0, 'b', 2.0f, 2.0f}, {30, 'b', 0.5f, 0.25f}}, 44},
+      {"a boost inside a fever boost", {{0, 'f', 1.0f, 2.0f}, {30, 'b', 1.0f, 0.5f}}, 120},
+      {"a fever boost inside a boost", {{0, 'b', 1.0f, 2.0f}, {30, 'f', 1.0f, 0.5f}}, 120},
+      {"the boost outlasts the fever", {{0, 'f', 1.0f, 1.0f}, {30, 'b', 1.0f, 1.5f}}, 120},
+      {"a slow-down during fever", {{0, 'f', 1.0f, 1.0f}, {20, 'b', 1.0f, 2.0f}, {30, 'b', -1.0f, 1.0f}}, 60},
+      {"slow-downs alone", {{0, 'b', -1.0f, 0.5f}, {10, 'b', 0.0f, 0.5f}}, -1},
+  };
+  for (const FovCase& c : cases) {
+    Cart& cart = SpawnKart<PlayerCartController>({0, 5, 0});
+    cart.SetActive(true, true, true);
+    CameraController& cam = engine.CreateObject("Camera").AddComponent<CameraController>();
+    cam.defaultFOV = cam.targetFOV = 60;
+    cam.speedFOV = 72;
+    int lastWide = -1;
+    bool gap = false;
+    for (int frame = 0; frame < 300; ++frame) {
+      for (const SpeedChange& s : c.changes)
+        if (s.frame == frame) {
+          if (s.kind == 'f') cart.FeverBoost(s.strength, s.duration);
+          else cart.Boost(s.strength, s.duration, false);
+        }
+      if (cam.targetFOV == cam.speedFOV) {
+        gap = gap || (lastWide != frame - 1 && lastWide != -1);
+        lastWide = frame;
+      }
+      EXPECT_EQ(cart.speedingUp(), cam.targetFOV == cam.speedFOV) << c.name << ", frame " << frame;
+      Frames(1);
+    }
+    EXPECT_NEAR(lastWide, c.lastWideFrame, 1) << c.name;
+    EXPECT_FALSE(gap) << c.name << ": the lens closed while a speed-up still ran";
+    EXPECT_EQ(cam.targetFOV, cam.defaultFOV) << c.name;
+    engine.Destroy(cam.gameObject());
+    engine.Destroy(cart.gameObject());
+    Frames(1);
+  }
 }
 
 TEST_F(CartTest, RocketHitIgnoresASecondHitAndRestoresTheInitialSpeed) {

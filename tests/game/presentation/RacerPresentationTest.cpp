@@ -138,6 +138,35 @@ TEST_F(ActorTagTest, OpponentsGetAWholeNameAShortenedLabelThatFitsAndAFlag) {
   EXPECT_NEAR(tag.offset().y, 2.5f, 1e-4f);
 }
 
+// No two racers of a race share a name while the list has names left: a line the list repeats
+// counts once, and no opponent is called what the player's tag reads. Past the list's end the
+// names come round again.
+TEST_F(ActorTagTest, NoTwoRacersOfARaceShareANameWhileTheListLasts) {
+  const std::string names = "YOU\nAna\nBo\nAna\nCy\nDee\nEd\nFay\nGus\n";  // seven names besides the player's
+  Cart& you = SpawnKart<PlayerCartController>(rk::Vec3(0.0f));
+  (void)TagOn(you, names);
+  for (int race = 0; race < 10; ++race) {
+    std::vector<ActorTag*> tags;
+    for (int i = 0; i < 7; ++i) {
+      Cart& opponent = SpawnKart<OpponentCartController>(rk::Vec3(2.0f * static_cast<float>(i), 0.0f, 10.0f));
+      tags.push_back(&TagOn(opponent, names));
+    }
+    std::vector<std::string> seen;
+    for (const ActorTag* tag : tags) {
+      EXPECT_NE(tag->actorName, "YOU");
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), tag->actorName), 0) << tag->actorName << " twice in race " << race;
+      seen.push_back(tag->actorName);
+    }
+    // An eighth opponent finds every name taken and gets one again rather than none.
+    Cart& extra = SpawnKart<OpponentCartController>(rk::Vec3(0.0f, 0.0f, 20.0f));
+    EXPECT_FALSE(TagOn(extra, names).actorName.empty());
+    // The race is over: its karts and their tags go, and the next race draws from the whole list.
+    for (ActorTag* tag : tags) engine.Destroy(tag->cart->gameObject());
+    engine.Destroy(extra.gameObject());
+    Frames(1);
+  }
+}
+
 TEST_F(ActorTagTest, ThePlayerIsYouAndKeepsItsAuthoredLabel) {
   Cart& player = SpawnKart<PlayerCartController>(rk::Vec3(0.0f));
   ActorTag& tag = TagOn(player, "Ana\n");

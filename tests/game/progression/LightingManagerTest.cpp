@@ -33,7 +33,7 @@ class LightingTest : public ::testing::Test {
     lighting->levelManager = manager;
     lighting->directionalLight = sun;
     lighting->directionalColor = rk::Gradient::TwoColor({1, 1, 1, 1}, {0, 0, 1, 1});
-    lighting->fogColor = rk::Gradient::TwoColor({0.9f, 0.9f, 0.9f, 1}, {0.1f, 0.1f, 0.3f, 1});
+    manager->activeLevelSet.levels[0].fogColor = rk::Gradient::TwoColor({0.9f, 0.9f, 0.9f, 1}, {0.1f, 0.1f, 0.3f, 1});
   }
   PlayableLevel& level() { return manager->activeLevelSet.levels[0]; }
   rk::RenderSettings& settings() { return engine.System<rk::Renderer>().settings(); }

@@ -3,6 +3,8 @@
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "game/content/Difficulty.h"
+#include "game/core/GameState.h"
 #include "game/track/FinishJumpTrigger.h"
 #include "game/track/RacingUtilityController.h"
 #include "RacerFixture.h"
@@ -97,6 +99,44 @@ TEST_F(OpponentCartControllerTest, RandomCatchupsNeedTheCohortFlag) {
   rival->PlayerCatchup(false);
   EXPECT_FALSE(rival->catchingUp());
   EXPECT_NEAR(RivalZ(), 0.1f * kRoadLength, 1e-2f);
+}
+
+TEST_F(OpponentCartControllerTest, AtHigherLevelsOpponentsDriveFasterAndLeanIntoThePlayersLane) {
+  const DifficultyTuning& curves = *rival->difficulty;
+  const int saved = GameState::level;
+  struct Row {
+    int level;
+  };
+  for (const Row r : {Row{0}, Row{150}}) {
+    GameState::level = r.level;
+    OpponentCartController& o = Spawn<OpponentCartController>(opponent);
+    const Difficulty d = Difficulty::At(curves, r.level);
+    EXPECT_GE(o.cart->acceleration, o.acceleration.x * d.opponentPace - 1e-3f) << "level " << r.level;
+    EXPECT_LE(o.cart->acceleration, o.acceleration.y * d.opponentPace + 1e-3f) << "level " << r.level;
+    EXPECT_FLOAT_EQ(o.aggression(), d.opponentAggression);
+    EXPECT_FLOAT_EQ(o.randomCatchupProbability, d.catchupProbability);
+    engine.Destroy(o.gameObject());
+  }
+  EXPECT_GT(Difficulty::At(curves, 150).opponentPace, Difficulty::At(curves, 0).opponentPace);
+
+  // A kart beside the player at a hard level steers its lane toward the player's.
+  GameState::level = 150;
+  OpponentCartController& hard = Spawn<OpponentCartController>(opponent);
+  hard.steeringMultiplier = 0.0f;  // no wander: only its own lane and the lean
+  Place(*you, 0.3f, 3.0f);
+  Place(hard, 0.3f, -1.0f);
+  Release(*you);
+  Release(hard);
+  hard.cart->rigidbody->SetKinematic(false);
+  Frames(2);
+  ASSERT_TRUE(hard.nearPlayer());
+  for (int i = 0; i < 30; ++i) {
+    Place(*you, 0.3f + 0.0005f * static_cast<float>(i), 3.0f);  // the player holds its lane alongside
+    Frames(1);
+  }
+  const float x = hard.cart->rigidbody->position().x;
+  EXPECT_GT(x, hard.ownLane() + 0.5f) << "it leans toward the player's lane";
+  GameState::level = saved;
 }
 
 TEST_F(OpponentCartControllerTest, TheProximityTriggerNoticesThePlayerAndOnlyThePlayer) {

@@ -1,9 +1,12 @@
 // The player's steering, the keys and the stick steering like a drag, and the glides.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/Rigidbody.h"
+#include "engine/spline/SplinePath.h"
+#include "game/content/TrackObjectTemplates.h"
 #include "RacerFixture.h"
 
 namespace game::test {
@@ -155,6 +158,50 @@ TEST_F(PlayerCartControllerTest, TheFinishGlideWithTheFingerNeverDownFallsClosed
   Frames(180);
   EXPECT_NEAR(p.cart->rigidbody->velocity().y, -p.glidingFallingGravity, 0.05f);
   EXPECT_EQ(raised, 1);
+}
+
+// The game's jump pad, driven over: a short glide (not the finish glide), counted once, that
+// comes down on the road again and drives on. A kart out of the race is not launched.
+TEST_F(PlayerCartControllerTest, AJumpPadLaunchesAShortGlideThatComesDownOnTheRoadAndDrivesOn) {
+  const TrackObjectSet set = BuildTrackObjectTemplates(engine, GameAssets::Get().trackObjects);
+  ASSERT_TRUE(set.jumpPad);
+  PlayerCartController& p = DrivingPlayer();
+  GameState::currentGameState = EGameState::InGame;
+  const float padZ = p.cart->rigidbody->position().z + 30.0f;
+  rk::GameObject& pad = engine.Instantiate(*set.jumpPad);
+  pad.transform().SetPosition(rk::Vec3(0.0f, 0.0f, padZ));
+  int frames = 0;
+  while (!p.isGliding && frames++ < 180) Frames(1);
+  ASSERT_TRUE(p.isGliding) << "the pad launched the kart";
+  EXPECT_FALSE(p.endGlideActive) << "a short glide, not the finish glide";
+  EXPECT_EQ(p.jumpPadLaunches(), 1);
+
+  float highest = 0.0f;
+  frames = 0;
+  while (p.isGliding && frames++ < 300) {
+    Frames(1);
+    highest = std::max(highest, p.cart->rigidbody->position().y);
+  }
+  ASSERT_FALSE(p.isGliding) << "the glide came down";
+  EXPECT_GT(highest, 1.0f) << "it left the road";
+  EXPECT_TRUE(p.isActive);
+  EXPECT_EQ(GameState::currentGameState, EGameState::InGame) << "on the road, not off it";
+  const rk::Vec3 down = p.cart->rigidbody->position();
+  EXPECT_GT(down.z, padZ);
+  EXPECT_LT(std::fabs(down.x), 5.0f) << "within the road's width";
+  EXPECT_LT(down.y, 1.0f);
+  EXPECT_EQ(p.jumpPadLaunches(), 1) << "one launch for one pad";
+
+  Frames(60);  // back on the road, driving along it
+  EXPECT_GT(p.cart->rigidbody->position().z, down.z + 10.0f);
+  EXPECT_LT(p.cart->rigidbody->position().y, 1.0f);
+  EXPECT_FALSE(p.isGliding);
+  EXPECT_EQ(GameState::currentGameState, EGameState::InGame);
+
+  p.SetControllerActive(false);
+  p.LaunchFromJumpPad();
+  EXPECT_FALSE(p.isGliding) << "a kart out of the race stays on the ground";
+  EXPECT_EQ(p.jumpPadLaunches(), 1);
 }
 
 }  // namespace

@@ -421,7 +421,7 @@ TEST_F(TrackObjectsTest, TheGamesTemplatesActOnTheKartsThatEnterThem) {
   Frames(1);
   EXPECT_FALSE(crateRef);
 
-  rk::GameObject& fan = clone("Fan");
+  rk::GameObject& fan = clone("JumpPad");
   Frames(1);
   Fan& f = *fan.GetComponent<Fan>();
   ASSERT_TRUE(f.spinTarget);

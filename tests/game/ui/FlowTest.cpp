@@ -277,11 +277,22 @@ TEST_F(FlowTest, TheGlidingTutorialRestoresTheTimeScaleItFoundAndClosesTheFrameA
   struct Row {
     float found;
     bool pressOnOpeningFrame;
-  } rows[] = {{1.0f, false}, {0.5f, false}, {0.5f, true}};
+    bool heldFromBefore = false;  // the finger went down frames before the panel opened
+  } rows[] = {{1.0f, false}, {0.5f, false}, {0.5f, true}, {1.0f, false, true}};
   for (const Row& r : rows) {
     prefs().DeleteKey("tutorialGlider");
     engine.time().timeScale = r.found;
-    if (r.pressOnOpeningFrame) {
+    if (r.heldFromBefore) {
+      engine.input().Push({rk::InputEvent::Kind::PointerDown, {360.0f, 640.0f}});
+      Frames(10);
+      ASSERT_TRUE(engine.input().GetMouseButton());
+      Glide();
+      EXPECT_TRUE(Shown(ui->tutorialGlidingPanel));
+      Frames(1);
+      EXPECT_FALSE(Shown(ui->tutorialGlidingPanel)) << "a finger still down counts as the press";
+      engine.input().Push({rk::InputEvent::Kind::PointerUp, {360.0f, 640.0f}});
+      Frames(1);
+    } else if (r.pressOnOpeningFrame) {
       PressDown();  // the press is this frame's when the glide starts
       Glide();
       EXPECT_TRUE(Shown(ui->tutorialGlidingPanel));

@@ -1,0 +1,42 @@
+#pragma once
+/// Keeps the GPU at most a couple of frames behind the CPU.
+///
+/// A driver queues every frame it has been handed but not yet drawn, with all the vertex data,
+/// binned triangles and buffer copies that frame needs. Nothing in GL bounds that queue: a slow
+/// GPU (or a software rasterizer on one core) lets it grow by hundreds of megabytes. A fence at
+/// the end of each frame, and a wait for the fence of the frame `depth` frames back before the
+/// next one starts, keeps the queue (and the memory behind it) to that many frames.
+///
+/// Also the promise the renderer's round-robin stream buffers rely on: once End has returned, a
+/// buffer last written `depth` or more frames ago is no longer read by the GPU.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace rk {
+
+class FramesInFlight {
+ public:
+  static constexpr std::size_t kMaxDepth = 4;
+  explicit FramesInFlight(std::size_t depth = 2);
+  ~FramesInFlight();
+  FramesInFlight(const FramesInFlight&) = delete;
+  FramesInFlight& operator=(const FramesInFlight&) = delete;
+
+  /// Call after the frame's last GL command (after the swap): fences the frame, then waits until
+  /// no more than `depth` frames are outstanding. Does nothing without a live context.
+  void EndFrame();
+  /// Forgets the fences (the context that made them is going away).
+  void Release();
+
+ private:
+  struct Slot {
+    void* sync = nullptr;
+    std::uint64_t generation = 0;
+  };
+  std::array<Slot, kMaxDepth> slots_{};
+  std::size_t depth_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace rk
