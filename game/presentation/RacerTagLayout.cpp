@@ -31,7 +31,7 @@ float RacerTagLayout::ReadableScale(float baseScale, float rectHeight, float dis
   return std::max(baseScale, tuning.minScreenHeight * visible / rectHeight);
 }
 
-float RacerTagLayout::LiftToClear(ScreenBox box, const std::vector<ScreenBox>& clear, float limit) {
+float RacerTagLayout::LiftToClear(ScreenBox box, std::span<const ScreenBox> clear, float limit) {
   float lift = 0.0f;
   for (std::size_t guard = 0; guard <= clear.size(); ++guard) {
     const ScreenBox at{box.lo + rk::Vec2(0.0f, lift), box.hi + rk::Vec2(0.0f, lift)};
@@ -117,7 +117,9 @@ void RacerTagLayout::LateUpdate() {
   // the way, or fades away when that would take it too far from its kart.
   std::stable_sort(opponents.begin(), opponents.end(),
                    [](const Placed& a, const Placed& b) { return a.distance < b.distance; });
-  std::vector<ScreenBox> shown;
+  // What a tag must keep clear of: the player's boxes first, then each tag shown so far.
+  std::vector<ScreenBox> blockers = std::move(keepClear);
+  const std::size_t playerBoxes = blockers.size();
   const float step = rk::Clamp01(tuning.fadeRate * engine.time().unscaledDeltaTime);
   const float limit = tuning.maxLift * screenHeight;
   for (const Placed& o : opponents) {
@@ -128,13 +130,11 @@ void RacerTagLayout::LateUpdate() {
       o.group->alpha = 0.0f;
       continue;
     }
-    const float clearOfPlayer = LiftToClear(o.box, keepClear, limit);
+    const float clearOfPlayer = LiftToClear(o.box, std::span(blockers).first(playerBoxes), limit);
     if (clearOfPlayer < 0.0f) {
       o.group->alpha = 0.0f;  // never over the player, not even while fading
       continue;
     }
-    std::vector<ScreenBox> blockers = keepClear;
-    blockers.insert(blockers.end(), shown.begin(), shown.end());
     const float lift = LiftToClear(o.box, blockers, limit);
     float target = DistanceAlpha(o.distance);
     ScreenBox box = o.box;
@@ -150,7 +150,7 @@ void RacerTagLayout::LateUpdate() {
       box.hi.y += used;
     }
     o.group->alpha += (target - o.group->alpha) * step;
-    if (target > 0.0f) shown.push_back(box);
+    if (target > 0.0f) blockers.push_back(box);
   }
 }
 

@@ -7,7 +7,7 @@
 // the camera) shows no tag. While a screen or panel covers the race every tag and edge marker
 // hides. The player's own tag keeps its size.
 #include "engine/core/Component.h"
-#include <vector>
+#include <span>
 
 #include "engine/math/Math.h"
 
@@ -42,7 +42,7 @@ class RacerTagLayout : public rk::Component {
 
   /// How far up (pixels) a box must move to clear every box of `clear`, moving past each it
   /// meets in turn; negative when no lift up to `limit` clears them.
-  [[nodiscard]] static float LiftToClear(ScreenBox box, const std::vector<ScreenBox>& clear, float limit);
+  [[nodiscard]] static float LiftToClear(ScreenBox box, std::span<const ScreenBox> clear, float limit);
 
   void LateUpdate() override;
 };

@@ -281,7 +281,8 @@ TEST(RacerTagLayout, ATagInTheWayMovesUpPastWhatItMeetsOrGivesUpPastTheLimit) {
   using Box = RacerTagLayout::ScreenBox;
   const Box tag{{0.0f, 0.0f}, {100.0f, 20.0f}};
   EXPECT_EQ(RacerTagLayout::LiftToClear(tag, {}, 50.0f), 0.0f);
-  EXPECT_EQ(RacerTagLayout::LiftToClear(tag, {{{200.0f, 0.0f}, {300.0f, 20.0f}}}, 50.0f), 0.0f);  // beside: stays
+  const std::vector<Box> beside{{{200.0f, 0.0f}, {300.0f, 20.0f}}};
+  EXPECT_EQ(RacerTagLayout::LiftToClear(tag, beside, 50.0f), 0.0f);  // beside it: it stays
   // "YOU" just above its place, then a nearer tag above that: it climbs past both.
   const std::vector<Box> stack{{{-20.0f, 10.0f}, {60.0f, 30.0f}}, {{50.0f, 40.0f}, {150.0f, 60.0f}}};
   EXPECT_FLOAT_EQ(RacerTagLayout::LiftToClear(tag, stack, 100.0f), 61.0f);
