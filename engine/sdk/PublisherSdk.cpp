@@ -22,9 +22,11 @@ LocalPublisherSdk::LocalPublisherSdk(Engine& engine, Options options) : engine_(
   // The cohort is assigned once: the first start writes it, later starts read it back.
   const fs::path settings = options_.dataDir.empty() ? fs::path{} : options_.dataDir / kSettingsFile;
   json saved = json::object();
+  bool rewrite = false;
   if (!settings.empty()) {
     const SaveFileRead read = ReadSaveFile(settings);
     std::string keepAside;  // why the file is kept aside, when it is
+    const char* startingWithout = "a saved cohort";
     if (read.status == SaveFileRead::Status::Refused) {
       readError_ = read.error;
     } else if (read.status == SaveFileRead::Status::TooLarge) {
@@ -39,13 +41,27 @@ LocalPublisherSdk::LocalPublisherSdk(Engine& engine, Options options) : engine_(
         saved.erase("cohort");
         keepAside = "cohort: expected a name without control characters";
       }
+      if (const auto c = saved.find("consent"); saved.is_object() && c != saved.end()) {
+        const bool good = c->is_object() && std::all_of(c->begin(), c->end(), [](const json& v) { return v.is_boolean(); }) &&
+                          std::all_of(c->items().begin(), c->items().end(), [](const auto& kv) {
+                            return kv.key() == "personalisedAds" || kv.key() == "analytics";
+                          });
+        if (!good) {
+          saved.erase("consent");
+          if (keepAside.empty()) {
+            keepAside = "consent: expected {\"personalisedAds\": true|false, \"analytics\": true|false}";
+            startingWithout = "saved privacy choices";
+          }
+        }
+      }
     }
     if (!keepAside.empty()) {
       std::string error;
       const auto aside = KeepAside(settings, /*move=*/true, error);
-      std::fprintf(stderr, "ramkart: %s is unreadable (%s); %s%s and starting without a saved cohort\n", settings.c_str(),
+      std::fprintf(stderr, "ramkart: %s is unreadable (%s); %s%s and starting without %s\n", settings.c_str(),
                    keepAside.c_str(), aside ? "kept it as " : "could not move it aside: ",
-                   aside ? aside->c_str() : error.c_str());
+                   aside ? aside->c_str() : error.c_str(), startingWithout);
+      rewrite = true;  // what was good in it (the cohort) is written back
     }
   }
   if (options_.cohort) {
@@ -53,12 +69,29 @@ LocalPublisherSdk::LocalPublisherSdk(Engine& engine, Options options) : engine_(
   } else if (saved.contains("cohort")) {
     cohort_ = saved["cohort"].get<std::string>();
   }
-  if (!settings.empty() && !readError_ && (!saved.contains("cohort") || saved["cohort"] != cohort_)) {
-    std::string error;
-    const std::string text = json{{"cohort", cohort_}}.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-    if (!WriteSaveFile(settings, text, error)) std::fprintf(stderr, "ramkart: cannot save %s\n", error.c_str());
+  if (const auto c = saved.find("consent"); c != saved.end()) {
+    consent_.personalisedAds = c->value("personalisedAds", consent_.personalisedAds);
+    consent_.analytics = c->value("analytics", consent_.analytics);
+    consentSaved_ = true;
   }
+  if (!settings.empty() && !readError_ && (rewrite || !saved.contains("cohort") || saved["cohort"] != cohort_)) Save();
   startFrame_ = engine_.time().frameCount + static_cast<std::uint64_t>(std::max(options_.startDelayFrames, 1));
+}
+
+void LocalPublisherSdk::Save() {
+  if (options_.dataDir.empty() || readError_) return;  // a file that could not be read is never replaced
+  json j{{"cohort", cohort_}};
+  if (consentSaved_) j["consent"] = {{"personalisedAds", consent_.personalisedAds}, {"analytics", consent_.analytics}};
+  std::string error;
+  const std::string text = j.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+  if (!WriteSaveFile(options_.dataDir / kSettingsFile, text, error)) std::fprintf(stderr, "ramkart: cannot save %s\n", error.c_str());
+}
+
+void LocalPublisherSdk::SetConsent(const ConsentChoices& choices) {
+  if (consentSaved_ && choices == consent_) return;
+  consent_ = choices;
+  consentSaved_ = true;
+  Save();
 }
 
 double LocalPublisherSdk::Now() const { return engine_.time().unscaledTime; }
@@ -124,7 +157,7 @@ void LocalPublisherSdk::ShowInterstitial(std::function<void()> onComplete, bool 
   lastInterstitial_ = Now();
   racesSinceInterstitial_ = 0;
   ++interstitialsShown_;
-  Log(json{{"event", "interstitial"}, {"type", type}, {"time", Now()}}.dump());
+  Log(json{{"event", "interstitial"}, {"type", type}, {"personalised", consent_.personalisedAds}, {"time", Now()}}.dump());
   if (presenter_) {
     presenter_->ShowInterstitial(std::move(done));
   } else {
@@ -145,7 +178,7 @@ void LocalPublisherSdk::ShowRewardedVideo(std::function<void(bool)> onResult) {
     finish(false);
     return;
   }
-  Log(json{{"event", "rewarded_video"}, {"time", Now()}}.dump());
+  Log(json{{"event", "rewarded_video"}, {"personalised", consent_.personalisedAds}, {"time", Now()}}.dump());
   if (presenter_) {
     // In decline mode the player closes every video before its end, whatever the overlay shows.
     const bool decline = options_.ads == AdsMode::Decline;
@@ -173,11 +206,13 @@ void LocalPublisherSdk::ShowConsentSettings(std::function<void()> onClosed) {
 
 void LocalPublisherSdk::SendGameStarted(const std::string& levelNumber) {
   ++racesSinceInterstitial_;
+  if (!consent_.analytics) return;  // the player said no to analytics: nothing is recorded
   Log(json{{"event", "game_started"}, {"level", levelNumber}, {"time", Now()}}.dump());
 }
 
 void LocalPublisherSdk::SendGameFinished(bool levelComplete, float score, const std::string& levelNumber,
                                          const std::map<std::string, std::string>& properties) {
+  if (!consent_.analytics) return;
   json j{{"event", "game_finished"}, {"level", levelNumber}, {"complete", levelComplete}, {"score", score}, {"time", Now()}};
   if (!properties.empty()) j["properties"] = properties;
   Log(j.dump());

@@ -32,6 +32,14 @@ enum class AdsMode {
   Decline,  ///< adverts show; rewarded videos are closed before the end
 };
 
+/// What the player allowed on the privacy settings screen. Until they choose: no personalised
+/// adverts; analytics on (the game's events stay in a log on this device).
+struct ConsentChoices {
+  bool personalisedAds = false;  ///< adverts may be chosen from what the player does
+  bool analytics = true;         ///< game-started and game-finished events are recorded
+  bool operator==(const ConsentChoices&) const = default;
+};
+
 /// Shows the advert overlays on screen. Without one, adverts resolve at once.
 class AdPresenter {
  public:
@@ -44,6 +52,8 @@ class AdPresenter {
   virtual void ShowConsentSettings(std::function<void()> closed) {
     if (closed) closed();
   }
+  /// An advert, a video or the privacy screen is on screen now.
+  [[nodiscard]] virtual bool covering() const { return false; }
 };
 
 class PublisherSdk {
@@ -75,10 +85,16 @@ class PublisherSdk {
   /// Opens the privacy settings screen; `onClosed` runs exactly once when it is closed (at once
   /// when nothing is on screen to close).
   virtual void ShowConsentSettings(std::function<void()> onClosed = {}) = 0;
+  /// The player's privacy choices, as saved; the consent screen changes them.
+  [[nodiscard]] virtual ConsentChoices consent() const { return {}; }
+  virtual void SetConsent(const ConsentChoices&) {}
 
   virtual void SendGameStarted(const std::string& levelNumber) = 0;
   virtual void SendGameFinished(bool levelComplete, float score, const std::string& levelNumber,
                                 const std::map<std::string, std::string>& properties = {}) = 0;
+
+  /// An advert, a rewarded video or the privacy settings screen covers the game now.
+  [[nodiscard]] virtual bool overlayShowing() const { return false; }
 
   /// Advances the SDK by one frame; called by the engine.
   virtual void Tick() {}
@@ -108,10 +124,14 @@ class LocalPublisherSdk final : public PublisherSdk {
   void HideCrossPromo() override { crossPromoVisible_ = false; }
   void ShowConsentBanner() override { ++consentBannerShows_; }
   void ShowConsentSettings(std::function<void()> onClosed = {}) override;
+  [[nodiscard]] ConsentChoices consent() const override { return consent_; }
+  /// Keeps the choices and saves them in sdk.json with the cohort.
+  void SetConsent(const ConsentChoices& choices) override;
   void SendGameStarted(const std::string& levelNumber) override;
   void SendGameFinished(bool levelComplete, float score, const std::string& levelNumber,
                         const std::map<std::string, std::string>& properties) override;
   void Tick() override;
+  [[nodiscard]] bool overlayShowing() const override { return presenter_ && presenter_->covering(); }
 
   void SetPresenter(AdPresenter* presenter) { presenter_ = presenter; }
   [[nodiscard]] const InterstitialConditions& conditions() const { return conditions_; }
@@ -128,10 +148,13 @@ class LocalPublisherSdk final : public PublisherSdk {
   [[nodiscard]] bool InterstitialAllowed() const;
   [[nodiscard]] double Now() const;
   void Log(const std::string& line);
+  void Save();
 
   Engine& engine_;
   Options options_;
   std::string cohort_;
+  ConsentChoices consent_;
+  bool consentSaved_ = false;  ///< the player has chosen: sdk.json holds the choices
   bool started_ = false;
   std::uint64_t startFrame_ = 0;
   std::vector<std::function<void()>> startedHandlers_;

@@ -69,7 +69,7 @@ void AdOverlay::EnsureUi() {
 
   GameObject& panel = Child(engine, "Panel", root);
   panel.GetComponent<RectTransform>()->Stretch();
-  panel.AddComponent<UiImage>().color = Color(0.05f, 0.06f, 0.09f, 0.97f);  // takes every tap beneath
+  panel.AddComponent<UiImage>().color = Color(0.05f, 0.06f, 0.09f, 1.0f);  // hides the game and takes every tap beneath
   panel_ = panel;
 
   Text& title = Label(engine, "Title", panel, 84.0f, Color(1.0f));
@@ -103,6 +103,27 @@ void AdOverlay::EnsureUi() {
   x.text = std::string(1, 'X');  // a one-letter literal trips a false GCC 12 -Wrestrict at -O3
   x.gameObject().GetComponent<RectTransform>()->Stretch();
   close_ = button;
+
+  // The privacy screen's choices: one switch a row, the state written on it.
+  GameObject& choices = Child(engine, "Choices", panel);
+  choices.GetComponent<RectTransform>()->SetSizeDelta(Vec2(900.0f, 420.0f));
+  choices.GetComponent<RectTransform>()->SetAnchoredPosition(Vec2(0.0f, 60.0f));
+  for (int i = 0; i < 2; ++i) {
+    GameObject& row = Child(engine, i == 0 ? "PersonalisedAds" : "Analytics", choices);
+    auto& rowRect = *row.GetComponent<RectTransform>();
+    rowRect.SetSizeDelta(Vec2(900.0f, 160.0f));
+    rowRect.SetAnchoredPosition(Vec2(0.0f, i == 0 ? 100.0f : -100.0f));
+    UiImage& face = row.AddComponent<UiImage>();
+    Button& toggle = row.AddComponent<Button>();
+    toggle.onClick.Add([this, i] { ToggleChoice(i); });
+    Text& text = Label(engine, "Label", row, 56.0f, Color(1.0f));
+    text.gameObject().GetComponent<RectTransform>()->Stretch();
+    choiceButtons_[i] = toggle;
+    choiceTexts_[i] = text;
+    choiceFaces_[i] = face;
+  }
+  choices_ = choices;
+  choices.SetActive(false);
 
   panel.SetActive(false);
 }
@@ -140,6 +161,7 @@ void AdOverlay::ShowNext() {
     title_->text = "Privacy settings";
     hint_->text = "Your choices stay on this device. Close to go back.";
     countdown_->text.clear();
+    RefreshChoices();
   } else {
     const bool rewarded = kind == Showing::RewardedVideo;
     left_ = rewarded ? settings_.rewardedSeconds : settings_.interstitialSeconds;
@@ -147,7 +169,29 @@ void AdOverlay::ShowNext() {
     hint_->text = rewarded ? "Watch to the end for your reward" : "Closes by itself";
     Refresh();
   }
+  choices_->SetActive(kind == Showing::ConsentSettings);
   panel_->SetActive(true);
+}
+
+void AdOverlay::RefreshChoices() {
+  const ConsentChoices c = Engine::Get().sdk().consent();
+  const bool on[2] = {c.personalisedAds, c.analytics};
+  const char* names[2] = {"Personalised ads", "Analytics"};
+  for (int i = 0; i < 2; ++i) {
+    if (Text* t = choiceTexts_[i].Get()) t->text = std::string(names[i]) + (on[i] ? ": ON" : ": OFF");
+    if (UiImage* f = choiceFaces_[i].Get())
+      f->color = on[i] ? Color(0.2f, 0.62f, 0.32f, 1.0f) : Color(0.32f, 0.32f, 0.38f, 1.0f);
+  }
+}
+
+void AdOverlay::ToggleChoice(int which) {
+  if (!showing_ || queue_.front().kind != Showing::ConsentSettings) return;
+  PublisherSdk& sdk = Engine::Get().sdk();
+  ConsentChoices c = sdk.consent();
+  if (which == 0) c.personalisedAds = !c.personalisedAds;
+  else c.analytics = !c.analytics;
+  sdk.SetConsent(c);
+  RefreshChoices();
 }
 
 void AdOverlay::Refresh() {

@@ -15,6 +15,7 @@
 #include "engine/core/Data.h"
 #include "engine/core/Engine.h"
 #include "engine/sdk/PublisherSdk.h"
+#include "engine/ui/UiImage.h"
 #include "engine/ui/Button.h"
 
 namespace rk {
@@ -49,6 +50,7 @@ class AdOverlay : public EngineSystem, public AdPresenter {
   void FrameUpdate() override;
 
   [[nodiscard]] Showing showing() const;
+  [[nodiscard]] bool covering() const override { return showing_; }
   /// Seconds left on the countdown of the advert showing.
   [[nodiscard]] float secondsLeft() const { return left_; }
   [[nodiscard]] bool bannerVisible() const { return bannerWanted_; }
@@ -57,6 +59,9 @@ class AdOverlay : public EngineSystem, public AdPresenter {
   /// The overlay's objects (made on first use, kept across scene loads).
   [[nodiscard]] GameObject* root() const { return root_.Get(); }
   [[nodiscard]] Button* closeButton() const { return close_.Get(); }
+  /// The privacy screen's two switches: personalised adverts and analytics.
+  [[nodiscard]] Button* personalisedAdsButton() const { return choiceButtons_[0].Get(); }
+  [[nodiscard]] Button* analyticsButton() const { return choiceButtons_[1].Get(); }
 
  private:
   struct Pending {
@@ -68,6 +73,8 @@ class AdOverlay : public EngineSystem, public AdPresenter {
   void ShowNext();
   void Finish(bool watched);
   void Refresh();
+  void RefreshChoices();
+  void ToggleChoice(int which);
 
   AdOverlaySettings settings_;
   std::deque<Pending> queue_;  ///< front is on screen while showing_ is set
@@ -78,6 +85,10 @@ class AdOverlay : public EngineSystem, public AdPresenter {
   Ref<GameObject> root_, panel_, banner_;
   Ref<Text> title_, countdown_, hint_;
   Ref<Button> close_;
+  Ref<GameObject> choices_;
+  Ref<Button> choiceButtons_[2];
+  Ref<Text> choiceTexts_[2];
+  Ref<UiImage> choiceFaces_[2];
 };
 
 }  // namespace rk

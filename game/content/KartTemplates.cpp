@@ -153,8 +153,22 @@ KartTemplate BuildKart(rk::Engine& engine, const GameAssets& assets, const char*
   }
   const float seat = shape.wheelRadius + c.y;
 
+  // A hang glider over the driver: two swept wings rising from a thin spar, open in the middle
+  // so the kart and its tag stay in sight from the chase camera behind.
   rk::GameObject& glider = Child(engine, visuals, "Glider", rk::Vec3(0.0f, seat + 1.1f, 0.0f));
-  Shape(glider, rk::Primitives::Box(rk::Vec3(shape.gliderSpan, 0.08f, 1.2f)), shape.gliderColor);
+  const float half = shape.gliderSpan * 0.5f;
+  Shape(Child(engine, glider, "Spar", rk::Vec3(0.0f)), rk::Primitives::Box(rk::Vec3(shape.gliderSpan, 0.06f, 0.12f)),
+        shape.gliderColor);
+  for (const float side : {-1.0f, 1.0f}) {
+    const float inner = half * 0.22f;  // the gap above the driver
+    const float length = half - inner;
+    rk::GameObject& wing = Child(engine, glider, side < 0.0f ? "WingLeft" : "WingRight",
+                                 rk::Vec3(side * (inner + length * 0.5f), length * 0.5f * 0.2f, -0.25f));
+    wing.transform().SetLocalEulerAngles(rk::Vec3(0.0f, side * -14.0f, side * 11.0f));  // sweep back, dihedral up
+    Shape(wing, rk::Primitives::Box(rk::Vec3(length, 0.05f, 0.95f)), shape.gliderColor);
+    rk::GameObject& tipFin = Child(engine, wing, "Fin", rk::Vec3(side * length * 0.5f, 0.18f, -0.2f));
+    Shape(tipFin, rk::Primitives::Box(rk::Vec3(0.05f, 0.36f, 0.5f)), shape.gliderColor);
+  }
   std::vector<rk::Ref<rk::TrailRenderer>> gliderTrails;
   for (const float side : {-0.5f, 0.5f}) {
     rk::GameObject& tip = Child(engine, glider, side < 0.0f ? "TipLeft" : "TipRight", rk::Vec3(side * shape.gliderSpan, 0.0f, -0.5f));

@@ -243,6 +243,9 @@ void BuildRacerPresentation(rk::Engine& engine, CartManager& roster, const Prese
   overlay.AddComponent<rk::CanvasScaler>();
   OpponentMarkerSpawner& spawner = overlay.AddComponent<OpponentMarkerSpawner>();
   overlay.AddComponent<RacerTagLayout>().tuning = tuning.tag.layout;
+  rk::CanvasGroup& markersFade = overlay.AddComponent<rk::CanvasGroup>();  // hidden while a screen covers the race
+  markersFade.interactable = false;
+  markersFade.blocksRaycasts = false;
 
   rk::GameObject& marker = engine.CreateTemplate("Marker");
   rk::RectTransform::Ensure(marker).SetSizeDelta(rk::Vec2(tuning.marker.size));

@@ -154,6 +154,7 @@ TrackObjectBehaviour ParseBehaviour(const rk::DataNode& n) {
     b.collectibleCoinAmount = c.Int("coinAmount", 0, 10000);
     b.collectibleIdle = ParseEffect(c.Child("idle"));
     b.collectibleTrigger = ParseEffect(c.Child("trigger"));
+    if (c.Has("hideNearCamera")) b.collectibleHideNearCamera = c.Float("hideNearCamera", 0.0f, 1000.0f);
   }
   if (n.Has("itemBox")) {
     const rk::DataNode i = n.Child("itemBox");

@@ -96,6 +96,7 @@ struct TrackObjectBehaviour {
   std::string coinSpinGroup;  ///< the part group that spins (the coin's trigger stays still)
   std::optional<int> collectibleCoinAmount;
   std::optional<TrackObjectEffect> collectibleIdle, collectibleTrigger;
+  float collectibleHideNearCamera = 0.0f;  ///< a flying coin nearer the camera than this hides
   std::optional<ItemBox> itemBox;
 };
 

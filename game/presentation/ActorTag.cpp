@@ -131,7 +131,7 @@ void ActorTag::LateUpdate() {
 }
 
 void ActorTag::Follow() {
-  if (rk::Rigidbody* body = BodyOf(cart.Get())) transform().SetPosition(body->gameObject().transform().position() + offset_);
+  if (rk::Rigidbody* body = BodyOf(cart.Get())) transform().SetPosition(body->gameObject().transform().position() + offset_ + lift);
   const rk::Camera* camera = CameraController::camera.Get();
   if (!camera) return;
   const rk::Quat r = camera->transform().rotation();

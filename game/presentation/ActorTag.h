@@ -46,6 +46,9 @@ class ActorTag : public rk::Component {
   [[nodiscard]] const rk::Vec3& offset() const { return offset_; }
   /// The tag's local scale as built (the layout grows far tags from it).
   [[nodiscard]] float baseScale() const { return baseScale_; }
+  /// World offset the tag layout adds over the kart this frame, to lift the tag clear of the
+  /// player's kart and tags.
+  rk::Vec3 lift{0.0f};
   /// Over the kart's body, parallel to the main camera's view.
   void Follow();
 

@@ -8,6 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/core/Cart.h"
 #include "game/core/CartManager.h"
@@ -79,6 +80,23 @@ void Collectible::OnCollectibleTriggered(rk::Collider& col) {
     audio->Play("Coin", 0.1f, -1.0f);
     audio->Play("Coin", 0.2f, -1.0f);
   }
+}
+
+void FlyingCoinVisibility::LateUpdate() {
+  const rk::Camera* camera = CameraController::camera.Get();
+  if (!camera) return;
+  const rk::Vec3 eye = camera->transform().position();
+  const Collectible* coin = gameObject().GetComponent<Collectible>();
+  float kartDistance = 0.0f;
+  if (const CartManager* roster = CartManager::Instance(); roster && roster->playerCart && roster->playerCart->cart)
+    if (const rk::Rigidbody* body = roster->playerCart->cart->rigidbody.Get())
+      kartDistance = glm::distance(body->gameObject().transform().position(), eye);
+  const bool show = Shows(coin && !coin->enabled(), glm::distance(transform().position(), eye), kartDistance);
+  if (show == shown_) return;
+  shown_ = show;
+  std::vector<rk::MeshRenderer*> shapes;
+  gameObject().GetComponentsInChildren(shapes, true);
+  for (rk::MeshRenderer* r : shapes) r->SetEnabled(show);
 }
 
 }  // namespace game

@@ -43,4 +43,22 @@ class Collectible : public rk::Component {
   void Visit(rk::FieldVisitor& v) override { v(idleVFX, triggerVFX); }
 };
 
+/// Keeps a flying coin from filling the screen or hiding the kart: its shapes vanish once it is
+/// taken, and while it is nearer the camera than `hideDistance` or than the player's kart (passed
+/// by, on its way to the lens). Its effects are left alone.
+class FlyingCoinVisibility : public rk::Component {
+  RK_COMPONENT(FlyingCoinVisibility)
+ public:
+  float hideDistance = 6.0f;  ///< world units from the camera
+
+  /// Whether a coin at `coinDistance` from the camera shows, with the player's kart at `kartDistance`.
+  [[nodiscard]] bool Shows(bool taken, float coinDistance, float kartDistance) const {
+    return !taken && coinDistance >= hideDistance && coinDistance >= kartDistance;
+  }
+  void LateUpdate() override;
+
+ private:
+  bool shown_ = true;
+};
+
 }  // namespace game

@@ -31,6 +31,7 @@ namespace {
 constexpr float kDefaultPhysicsStep = 1.0f / 60.0f;
 constexpr const char* kPlayerNameKey = "playerName";
 constexpr const char* kTutorialGliderKey = "tutorialGlider";
+constexpr float kUnlitSwitchAlpha = 0.4f;  ///< the settings switch's half that is not the setting
 
 /// Shows or hides an element; a missing one is left alone (a screen not laid out yet).
 void Show(const UserInterfaceController::Rect& rect, bool on) {
@@ -58,6 +59,8 @@ void RequireFlowElements(const InterfaceScreens& s) {
   pre.Require("nameEntry", rk::UiPart::Input);
   pre.Require("settingsButton", rk::UiPart::Button);
   pre.Require("settingsContent");
+  pre.Require("settingsClose", rk::UiPart::Button);
+  pre.Require("settingsShade", rk::UiPart::Button);
   pre.Require("hapticsToggle", rk::UiPart::Button);
   pre.Require("soundToggle", rk::UiPart::Button);
   pre.Require("privacyButton", rk::UiPart::Button);
@@ -116,6 +119,9 @@ void UserInterfaceController::BindFlow() {
   soundOn = pre.Get<rk::UiImage>("soundOn");
   soundOff = pre.Get<rk::UiImage>("soundOff");
   OnClick(pre, "settingsButton", *this, [this] { ToggleSettings(); });
+  // The panel closes from its own close control and from a tap on the shade around it.
+  OnClick(pre, "settingsClose", *this, [this] { if (settingsVisible_) ToggleSettings(); });
+  OnClick(pre, "settingsShade", *this, [this] { if (settingsVisible_) ToggleSettings(); });
   OnClick(pre, "hapticsToggle", *this, [this] { ToggleHaptics(); });
   OnClick(pre, "soundToggle", *this, [this] { ToggleSound(); });
   OnClick(pre, "privacyButton", *this, [this] { OnPrivacyPolicyTriggered(); });
@@ -179,9 +185,31 @@ void UserInterfaceController::Update() {
     if (!typing) engine.prefs().DeleteAll();
   }
   UpdateHud();
+  UpdateShades();
+  if (preGame && preGame->gameObject().activeInHierarchy()) UpdateBuyButton();
 }
 
 void UserInterfaceController::LateUpdate() { PlaceKillStats(); }
+
+bool UserInterfaceController::RaceCovered() const {
+  if (settingsVisible_) return true;
+  if (postGame && postGame->gameObject().activeInHierarchy()) return true;
+  if (unlockLayout_.Has("unlockPopup")) {
+    const rk::GameObject& popup = unlockLayout_.Rect("unlockPopup").gameObject();
+    if (popup.activeInHierarchy() && rk::CanvasGroup::EffectiveAlpha(popup) > 0.0f) return true;
+  }
+  return gameObject().engine().sdk().overlayShowing();
+}
+
+void UserInterfaceController::UpdateShades() {
+  // The results carry their own shade; the unlock popup's follows the popup's fade.
+  if (!unlockLayout_.Has("unlockShade") || !unlockLayout_.Has("unlockPopup")) return;
+  const rk::GameObject& popup = unlockLayout_.Rect("unlockPopup").gameObject();
+  const float alpha = popup.activeInHierarchy() ? rk::CanvasGroup::EffectiveAlpha(popup) : 0.0f;
+  rk::GameObject& shade = unlockLayout_.Rect("unlockShade").gameObject();
+  shade.SetActive(alpha > 0.0f);
+  if (auto* group = shade.GetComponent<rk::CanvasGroup>()) group->alpha = alpha;
+}
 
 void UserInterfaceController::Visit(rk::FieldVisitor& v) {
   v(preGame, inGame, postGame, nameInput, controlsTutorial, tutorialKillPanel, tutorialGlidingPanel, settingsContent,
@@ -280,6 +308,7 @@ void UserInterfaceController::ToggleTutorial(bool active) { Show(controlsTutoria
 void UserInterfaceController::ToggleSettings() {
   settingsVisible_ = !settingsVisible_;
   Show(settingsContent, settingsVisible_);
+  if (preGameLayout_.Has("settingsShade")) preGameLayout_.Rect("settingsShade").gameObject().SetActive(settingsVisible_);
 }
 
 void UserInterfaceController::ToggleHaptics() {
@@ -296,6 +325,17 @@ void UserInterfaceController::ToggleHaptics() {
 void UserInterfaceController::SetHapticsIcon(bool on) {
   if (hapticsOn) hapticsOn->SetEnabled(on);
   if (hapticsOff) hapticsOff->SetEnabled(!on);
+  LightSwitchTexts("haptics", on);
+}
+
+void UserInterfaceController::LightSwitchTexts(const std::string& setting, bool on) {
+  // The half that is the setting reads bright on its lit pill; the other fades back.
+  for (const bool half : {true, false}) {
+    const std::string name = setting + (half ? "OnText" : "OffText");
+    if (!preGameLayout_.Has(name)) continue;
+    rk::Text& text = preGameLayout_.Get<rk::Text>(name);
+    text.color.a = half == on ? 1.0f : kUnlitSwitchAlpha;
+  }
 }
 
 void UserInterfaceController::ToggleSound() {
@@ -312,6 +352,7 @@ void UserInterfaceController::ToggleSound() {
 void UserInterfaceController::SetSoundIcon(bool on) {
   if (soundOn) soundOn->SetEnabled(on);
   if (soundOff) soundOff->SetEnabled(!on);
+  LightSwitchTexts("sound", on);
 }
 
 void UserInterfaceController::OnPrivacyPolicyTriggered() {

@@ -112,6 +112,12 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   /// The centre of the start control in screen pixels (origin bottom-left), as laid out now;
   /// for drivers that tap it through the input path (--autoplay).
   [[nodiscard]] rk::Vec2 StartControlScreenCentre() const;
+  /// A screen or panel covers the race now (the results, the settings, the unlock popup, an
+  /// advert or the consent screen): the race behind is dimmed and its tags and markers hidden.
+  [[nodiscard]] bool RaceCovered() const;
+  [[nodiscard]] bool settingsVisible() const { return settingsVisible_; }
+  /// The selected upgrade has a stage left and the balance pays for it.
+  [[nodiscard]] bool CanBuySelected() const;
   /// The built screens, for lookups by name (drivers, tests).
   [[nodiscard]] const rk::UiLayout& preGameScreen() const { return preGameLayout_; }
   [[nodiscard]] const rk::UiLayout& tutorialsScreen() const { return tutorialsLayout_; }
@@ -136,6 +142,7 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   Rect kills;
   Labels killCount;
   float killStatsHeightOffset = 1.5f;
+  float killStatsSideOffset = 0.0f;  ///< world units right of the kart (beside its "YOU" tag)
   rk::Curve statsBopScale = rk::Curve::Constant(1.0f);
   float statsBopDuration = 0.25f;
   Rect powerup;
@@ -212,6 +219,7 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
 
   // What the end of this race has come to, read by the race summary.
   float landingMultiplier = 0.0f;  ///< the landing pad's multiplier; 0 until the player lands
+  int playerStandingsRow = -1;     ///< the results' row lit as the player's; -1 for none
   int revivesWatched = 0;          ///< revive videos watched to the end in this race
   /// Raised once, as the results ask for the next race (continue, or a video closed early).
   rk::CallbackList<> onResultsLeft;
@@ -248,6 +256,8 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   void OnStartPressed();
   void OnPlayerNameEditEnded();
   void ShowConsentSettings();
+  void UpdateShades();
+  void LightSwitchTexts(const std::string& setting, bool on);
 
   // hud
   rk::RoutineHandle activePowerupCoroutine_;
@@ -255,6 +265,7 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   void BindHud();
   void UpdateHud();
   void PlaceKillStats();
+  float killStatsSide_ = 1.0f;  ///< +1: the kill stats right of "YOU", -1: left
   /// One coin of a pick-up: cloned from `coinTemplate` at a screen point under `popupParent`,
   /// beneath the other pop-ups, flying to `target`; `bopTarget` bops when its flight is over.
   void SpawnCoin(const game::CoinPickup& coinTemplate, const rk::Vec2& screenPosition, Rect target, Rect bopTarget);
@@ -264,6 +275,9 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   bool upgradeWithRewardedVideoTriggered_ = false;
   void BindShop();
   void OnBuyUpgrade();
+  /// Marks the selected tab and shades the buy button when it cannot be used.
+  void StyleShop(UpgradeType shown);
+  void UpdateBuyButton();
   void OnRewardedVideoLoaded(bool loaded);
 
   // results
@@ -273,6 +287,8 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   std::string coinMultiplierFormat_ = "x{0}";
   void BindResults();
   void OnReviveClicked();
+  void MarkPlayerRow();
+  void ShowLandingResult(float multiplier);
   void OnCoinMultiplierClicked();
   void OnContinueClicked();
   void CoinMultiplierReward(float coinsBefore, float coinsAfter);

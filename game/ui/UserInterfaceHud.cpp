@@ -34,6 +34,7 @@ using rk::UiPart;
 
 /// The camera distance at which the kill stats show at their authored size times 6.75.
 constexpr float kKillStatsScaleDistance = 6.75f;
+constexpr float kKillStatsSideSwitch = 0.06f;  ///< share of the screen's width past the middle
 
 rk::RectTransform& RectOf(rk::Component& c) { return rk::RectTransform::Ensure(c.gameObject()); }
 
@@ -106,6 +107,7 @@ void UserInterfaceController::BindHud() {
   playerPositionFormatting = tuning.playerPositionFormatting;
   coinPrefix = tuning.coinPrefix;
   killStatsHeightOffset = tuning.killStatsHeightOffset;
+  killStatsSideOffset = tuning.killStatsSideOffset;
   statsBopScale = tuning.statsBopScale;
   statsBopDuration = tuning.statsBopDuration;
   powerupDisplayDuration = tuning.powerupDisplayDuration;
@@ -163,9 +165,33 @@ void UserInterfaceController::PlaceKillStats() {
   const Cart* cart = player ? player->cart.Get() : nullptr;
   if (!kills || !camera || !cart || !cart->cartVisuals) return;
   const rk::Vec3 body = cart->cartVisuals->transform().position();
-  kills->transform().SetPosition(camera->WorldToScreenPoint(body + rk::Vec3(0.0f, killStatsHeightOffset, 0.0f)));
+  // Beside the player's "YOU" tag, on its side away from the middle of the screen, where the
+  // road and the karts in front are; it changes sides only once the kart is well over.
+  const float width = static_cast<float>(gameObject().engine().screen().width);
+  const float kartX = camera->WorldToScreenPoint(body).x;
+  if (kartX < width * (0.5f - kKillStatsSideSwitch)) killStatsSide_ = -1.0f;
+  if (kartX > width * (0.5f + kKillStatsSideSwitch)) killStatsSide_ = 1.0f;
+  const rk::Vec3 right = camera->transform().rotation() * rk::Vec::Right;
   const float d = rk::Distance(camera->transform().position(), body);
   kills->transform().SetLocalScale(rk::Vec3(kKillStatsScaleDistance / d));
+  const float w = kills->rect().width * kills->transform().lossyScale().x;
+  auto beside = [&](float side) {
+    return camera->WorldToScreenPoint(body + rk::Vec3(0.0f, killStatsHeightOffset, 0.0f) +
+                                      right * (killStatsSideOffset * side));
+  };
+  auto fits = [&](const rk::Vec3& p, float side) { return side > 0.0f ? p.x + w <= width : p.x - w >= 0.0f; };
+  // Along an edge it goes to the other side when there is room there, else it is kept whole
+  // on the screen.
+  float side = killStatsSide_;
+  rk::Vec3 at = beside(side);
+  if (!fits(at, side) && fits(beside(-side), -side)) {
+    side = -side;
+    at = beside(side);
+  }
+  if (side > 0.0f) at.x = std::min(at.x, width - w);
+  else at.x = std::max(at.x, w);
+  kills->SetPivot(rk::Vec2(side > 0.0f ? 0.0f : 1.0f, 0.5f));
+  kills->transform().SetPosition(at);
 }
 
 const char* UserInterfaceController::PlaceSuffix(int index) {

@@ -212,6 +212,7 @@ void UserInterfaceController::PostGameEvaluation(bool sucess, int) {
     SetActive(postGameContinue, true);
     SetContinuePulse(true);
     UpdateStandings();
+    ShowLandingResult(landingMultiplier);
     const bool offer = videoAvailable && !reviveUsed_;
     SetActive(rewardedVideoCoinMultiplierParent, offer);
     if (offer) {
@@ -221,6 +222,7 @@ void UserInterfaceController::PostGameEvaluation(bool sucess, int) {
       coinMultiplierText->text = rk::Format(coinMultiplierFormat_, {std::to_string(m)});
     }
   } else {
+    ShowLandingResult(0.0f);
     SetActive(rewardedVideoCoinMultiplierParent, false);
     postPlace->text = "Disqualified!";
     // A crash inside the landing leaves the kart unable to land again: no revive for it.
@@ -266,8 +268,34 @@ void UserInterfaceController::UpdateStandings() {
     if (k < labels && kart && standingsNames[k]) standingsNames[k]->text = ActorNameOf(*kart);
     ++k;
   };
-  for (const auto& kart : roster->activeCarts) write(kart);
+  const Cart* mine = roster->playerCart ? roster->playerCart->cart.Get() : nullptr;
+  playerStandingsRow = -1;
+  for (const auto& kart : roster->activeCarts) {
+    if (mine && kart.Get() == mine && k < labels) playerStandingsRow = static_cast<int>(k);
+    write(kart);
+  }
   for (const auto& kart : roster->killedOpponents) write(kart);
+  MarkPlayerRow();
+}
+
+void UserInterfaceController::MarkPlayerRow() {
+  // The player's own row is lit: the mark takes the place of that row, under its texts.
+  const rk::UiLayout& r = resultsLayout_;
+  if (!r.Has("playerRowMark")) return;
+  rk::RectTransform& mark = r.Rect("playerRowMark");
+  const std::string row = "rowStandings" + std::to_string(playerStandingsRow);
+  const bool shown = playerStandingsRow >= 0 && r.Has(row);
+  mark.gameObject().SetActive(shown);
+  if (shown) mark.SetAnchoredPosition(r.Rect(row).anchoredPosition());
+}
+
+void UserInterfaceController::ShowLandingResult(float multiplier) {
+  // What the landing pad paid, beside the headline; nothing after a race that did not land.
+  const rk::UiLayout& r = resultsLayout_;
+  if (!r.Has("landingResult")) return;
+  r.Rect("landingResult").gameObject().SetActive(multiplier > 0.0f);
+  if (multiplier > 0.0f && r.Has("landingResultText"))
+    r.Get<rk::Text>("landingResultText").text = rk::Prefixed("x", rk::FormatGeneral(multiplier));
 }
 
 rk::Routine UserInterfaceController::ReviveCountdown() {

@@ -6,6 +6,7 @@
 #include "game/core/GameState.h"
 #include "game/ui/ScreenChecks.h"
 #include "game/ui/UserInterfaceController.h"
+#include "game/ui/widgets/UIUpgrade.h"
 
 namespace game {
 
@@ -14,6 +15,7 @@ namespace {
 /// The shop's tabs: each is a TabButton of the "shopTabs" group whose selection calls its
 /// UIUpgrade (its own image carries its face colour, its parent's its backdrop colour).
 constexpr const char* kShopTabs[] = {"tabSpeed", "tabCoins"};
+constexpr float kUnselectedTabScale = 0.92f;
 
 }  // namespace
 
@@ -25,11 +27,13 @@ void RequireShopElements(const InterfaceScreens& s) {
   pre.Require("upgradeButtonFace", rk::UiPart::Image);
   pre.Require("upgradeButtonBack", rk::UiPart::Image | rk::UiPart::Button);
   pre.Require("nextUpgradeBackground", rk::UiPart::Image);
+  pre.Require("upgradeButtonDim", rk::UiPart::Image);
   pre.Require("shopTabs", rk::UiPart::Rect, "TabGroup");
   for (const char* tab : kShopTabs) {
     pre.Require(tab, rk::UiPart::Image, "TabButton");
     pre.Require(tab, rk::UiPart::Image, "UIUpgrade");
     pre.Require(std::string(tab) + "Back", rk::UiPart::Image);
+    pre.Require(std::string(tab) + "Dim", rk::UiPart::Image);
   }
 }
 
@@ -83,6 +87,44 @@ void UserInterfaceController::UpdateUpgradeDisplay(UpgradeType upgradeType, cons
     if (upgradeButton[1]) upgradeButton[1]->color = backdropColor;
   }
   if (nextUpgradeBackground) nextUpgradeBackground->color = defaultColor;
+  StyleShop(upgradeType);
+}
+
+bool UserInterfaceController::CanBuySelected() const {
+  if (!userProgression) return false;
+  const auto found = userProgression->upgrades.find(selectedUpgrade);
+  if (found == userProgression->upgrades.end()) return false;
+  const auto stage = userProgression->userUpgrades.find(selectedUpgrade);
+  const int level = stage == userProgression->userUpgrades.end() ? 0 : stage->second;
+  return level + 1 <= found->second.stages &&
+         GameState::coins >= static_cast<float>(userProgression->GetUpgradeCost(selectedUpgrade));
+}
+
+void UserInterfaceController::UpdateBuyButton() {
+  // Too few coins (or nothing left to buy): the buy button is shaded and takes no tap. The
+  // balance can change under the shop, so this follows it every frame.
+  const bool affordable = CanBuySelected();
+  if (upgradeButtonClickable) upgradeButtonClickable->interactable = affordable;
+  if (preGameLayout_.Has("upgradeButtonDim")) preGameLayout_.Rect("upgradeButtonDim").gameObject().SetActive(!affordable);
+}
+
+void UserInterfaceController::StyleShop(UpgradeType shown) {
+  const rk::UiLayout& pre = preGameLayout_;
+  auto show = [&](const std::string& name, bool on) {
+    if (pre.Has(name)) pre.Rect(name).gameObject().SetActive(on);
+  };
+  // The selected tab stands at full size and colour; the other is shaded and sunk a little.
+  for (const char* name : kShopTabs) {
+    if (!pre.Has(name)) continue;
+    const auto* upgrade = pre.Rect(name).gameObject().GetComponent<UIUpgrade>();
+    if (!upgrade) continue;
+    const bool selected = upgrade->upgradeType == shown;
+    show(std::string(name) + "Dim", !selected);
+    rk::Transform& back = pre.Has(std::string(name) + "Back") ? pre.Rect(std::string(name) + "Back").transform()
+                                                              : pre.Rect(name).transform();
+    back.SetLocalScale(rk::Vec3(selected ? 1.0f : kUnselectedTabScale));
+  }
+  UpdateBuyButton();
 }
 
 void UserInterfaceController::OnBuyUpgrade() {

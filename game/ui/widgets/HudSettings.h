@@ -15,6 +15,7 @@ class HudSettings : public rk::Component {
   std::string playerPositionFormatting = "{0}<size=70> {1}</size>";  ///< {0} place number, {1} suffix
   bool coinPrefix = true;                   ///< "$" before the coin count
   float killStatsHeightOffset = 1.5f;       ///< world units above the kart
+  float killStatsSideOffset = 0.0f;         ///< world units right of the kart, as the camera sees it
   rk::Curve statsBopScale = rk::Curve::Constant(1.0f);
   float statsBopDuration = 0.25f;
   float powerupDisplayDuration = 1.5f;

@@ -66,12 +66,12 @@ struct HudValues {
   rk::Curve countdownTransition, statsBopScale, powerupDisplayScale;
   std::string playerPositionFormatting;
   bool coinPrefix = true;
-  float killStatsHeightOffset = 0.0f, statsBopDuration = 0.0f, powerupDisplayDuration = 0.0f, coinPickupRate = 0.0f;
+  float killStatsHeightOffset = 0.0f, killStatsSideOffset = 0.0f, statsBopDuration = 0.0f, powerupDisplayDuration = 0.0f, coinPickupRate = 0.0f;
 };
 
 rk::UiWidgetBuild ParseHudSettings(const rk::DataNode& w) {
   OnlyKeys(w, {"countdownTransition", "playerPositionFormatting", "coinPrefix", "killStatsHeightOffset",
-               "statsBopScale", "statsBopDuration", "powerupDisplayDuration", "powerupDisplayScale",
+               "killStatsSideOffset",               "statsBopScale", "statsBopDuration", "powerupDisplayDuration", "powerupDisplayScale",
                "coinPickupRate"});
   HudValues s;
   s.countdownTransition = ReadCurve(w, "countdownTransition");
@@ -80,6 +80,7 @@ rk::UiWidgetBuild ParseHudSettings(const rk::DataNode& w) {
     w.Reject("a format that shows the place number as {0} (and may show the suffix as {1})", "playerPositionFormatting");
   s.coinPrefix = w.Bool("coinPrefix");
   s.killStatsHeightOffset = w.Float("killStatsHeightOffset", -100.0f, 100.0f);
+  if (w.Has("killStatsSideOffset")) s.killStatsSideOffset = w.Float("killStatsSideOffset", -100.0f, 100.0f);
   s.statsBopScale = ReadCurve(w, "statsBopScale");
   s.statsBopDuration = w.Float("statsBopDuration", 0.01f, kMaxSeconds);
   s.powerupDisplayDuration = w.Float("powerupDisplayDuration", 0.01f, kMaxSeconds);
@@ -91,6 +92,7 @@ rk::UiWidgetBuild ParseHudSettings(const rk::DataNode& w) {
     h.playerPositionFormatting = s.playerPositionFormatting;
     h.coinPrefix = s.coinPrefix;
     h.killStatsHeightOffset = s.killStatsHeightOffset;
+    h.killStatsSideOffset = s.killStatsSideOffset;
     h.statsBopScale = s.statsBopScale;
     h.statsBopDuration = s.statsBopDuration;
     h.powerupDisplayDuration = s.powerupDisplayDuration;

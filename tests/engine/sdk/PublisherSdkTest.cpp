@@ -111,6 +111,44 @@ TEST_F(SdkTest, ACohortThatIsNotUtf8NeverBreaksTheSettingsFile) {
   EXPECT_FALSE(nlohmann::json::parse(text.str(), nullptr, false).is_discarded()) << text.str();
 }
 
+// The privacy choices live in sdk.json beside the cohort: the defaults until the player
+// chooses, then what they chose, read back at the next start and acted on by the stand-in.
+TEST_F(SdkTest, ConsentChoicesAreSavedReadBackAndDecideWhatIsRecorded) {
+  {
+    LocalPublisherSdk sdk = Make("NewEnemyCount");
+    EXPECT_EQ(sdk.consent(), (ConsentChoices{false, true}));
+    sdk.SetConsent({true, false});
+    sdk.SendGameStarted("1");
+    sdk.ShowInterstitial([] {}, true, "");
+    ASSERT_EQ(sdk.events().size(), 1u) << "no game event without analytics consent";
+    EXPECT_EQ(nlohmann::json::parse(sdk.events()[0])["personalised"], true);
+  }
+  LocalPublisherSdk again = Make(std::nullopt);
+  EXPECT_EQ(again.cohort(), "NewEnemyCount");
+  EXPECT_EQ(again.consent(), (ConsentChoices{true, false}));
+  again.SetConsent({false, true});
+  again.SendGameStarted("2");
+  ASSERT_EQ(again.events().size(), 1u);
+  EXPECT_EQ(nlohmann::json::parse(again.events()[0])["event"], "game_started");
+  EXPECT_EQ(Make(std::nullopt).consent(), (ConsentChoices{false, true}));
+}
+
+TEST_F(SdkTest, ABadConsentIsKeptAsideAndTheCohortKept) {
+  fs::create_directories(dir);
+  for (const char* bad : {R"({"cohort": "NewEnemyCount", "consent": {"analytics": 1}})",
+                          R"({"cohort": "NewEnemyCount", "consent": {"tracking": true}})",
+                          R"({"cohort": "NewEnemyCount", "consent": []})"}) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "sdk.json") << bad;
+    LocalPublisherSdk sdk = Make(std::nullopt);
+    EXPECT_EQ(sdk.consent(), ConsentChoices{}) << bad;
+    EXPECT_EQ(sdk.cohort(), "NewEnemyCount") << bad;
+    EXPECT_TRUE(fs::exists(dir / "sdk.json.corrupt")) << bad;
+    EXPECT_EQ(Make(std::nullopt).cohort(), "NewEnemyCount") << "the good part is written back: " << bad;
+  }
+}
+
 TEST_F(SdkTest, InterstitialConditionsDecideButTheCallbackAlwaysRunsOnce) {
   LocalPublisherSdk sdk = Make(std::nullopt);
   sdk.SetInterstitialConditions({30.0f, 60.0f, 3, 30.0f});

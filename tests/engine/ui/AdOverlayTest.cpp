@@ -11,9 +11,10 @@ struct AdOverlayTest : UiFixture {
   AdOverlay& overlay = engine.AddSystem<AdOverlay>(AdOverlaySettings{2.0f, 3.0f, 150.0f, 1000});
 
   /// Centre of the close control, in pixels.
-  Vec2 ClosePoint() {
+  Vec2 ClosePoint() { return CentreOf(*overlay.closeButton()); }
+  Vec2 CentreOf(const Button& button) {
     Layout();
-    const auto c = overlay.closeButton()->gameObject().GetComponent<RectTransform>()->worldCorners();
+    const auto c = button.gameObject().GetComponent<RectTransform>()->worldCorners();
     return Vec2((c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f);
   }
 };
@@ -97,6 +98,26 @@ TEST_F(AdOverlayTest, ThroughTheLocalSdkEachCallbackRunsOnce) {
   EXPECT_NEAR(c[2].x - c[0].x, 720.0f, 1e-3f);
   engine.sdk().HideBanner();
   EXPECT_FALSE(banner->activeSelf());
+}
+
+TEST_F(AdOverlayTest, ThePrivacyScreensTwoSwitchesChangeTheSdksChoicesAndCoverTheGame) {
+  auto sdk = std::make_unique<LocalPublisherSdk>(engine, LocalPublisherSdk::Options{});
+  sdk->SetPresenter(&overlay);
+  engine.SetSdk(std::move(sdk));
+  EXPECT_FALSE(engine.sdk().overlayShowing());
+  engine.sdk().ShowConsentSettings();
+  EXPECT_TRUE(engine.sdk().overlayShowing());
+  Tap(CentreOf(*overlay.personalisedAdsButton()));
+  EXPECT_EQ(engine.sdk().consent(), (ConsentChoices{true, true}));
+  Tap(CentreOf(*overlay.analyticsButton()));
+  EXPECT_EQ(engine.sdk().consent(), (ConsentChoices{true, false}));
+  Tap(ClosePoint());
+  EXPECT_FALSE(engine.sdk().overlayShowing());
+  // The switches belong to the privacy screen alone: an advert shows none.
+  engine.sdk().ShowInterstitial([] {}, true, "test");
+  EXPECT_FALSE(overlay.personalisedAdsButton()->gameObject().activeInHierarchy());
+  Tap(CentreOf(*overlay.personalisedAdsButton()));
+  EXPECT_EQ(engine.sdk().consent(), (ConsentChoices{true, false}));
 }
 
 TEST_F(AdOverlayTest, ThePrivacyScreenStaysUntilClosedAndThenTellsItsOpenerOnce) {

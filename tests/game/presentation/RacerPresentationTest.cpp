@@ -15,6 +15,7 @@
 #include "game/presentation/Crown.h"
 #include "game/presentation/OpponentExpressionIndicator.h"
 #include "game/presentation/RacerTagLayout.h"
+#include "game/track/Coin.h"
 
 namespace game::test {
 namespace {
@@ -274,6 +275,35 @@ TEST(RacerTagLayout, FarTagsGrowToStayReadableAndFadeOut) {
   const float far = layout.ReadableScale(base, 84.0f, 60.0f, 60.0f);
   EXPECT_NEAR(84.0f * far / (2.0f * 60.0f * std::tan(30.0f * rk::kDeg2Rad)), 0.025f, 1e-5f);
   EXPECT_GT(far, base);
+}
+
+TEST(RacerTagLayout, ATagInTheWayMovesUpPastWhatItMeetsOrGivesUpPastTheLimit) {
+  using Box = RacerTagLayout::ScreenBox;
+  const Box tag{{0.0f, 0.0f}, {100.0f, 20.0f}};
+  EXPECT_EQ(RacerTagLayout::LiftToClear(tag, {}, 50.0f), 0.0f);
+  const std::vector<Box> beside{{{200.0f, 0.0f}, {300.0f, 20.0f}}};
+  EXPECT_EQ(RacerTagLayout::LiftToClear(tag, beside, 50.0f), 0.0f);  // beside it: it stays
+  // "YOU" just above its place, then a nearer tag above that: it climbs past both.
+  const std::vector<Box> stack{{{-20.0f, 10.0f}, {60.0f, 30.0f}}, {{50.0f, 40.0f}, {150.0f, 60.0f}}};
+  EXPECT_FLOAT_EQ(RacerTagLayout::LiftToClear(tag, stack, 100.0f), 61.0f);
+  EXPECT_LT(RacerTagLayout::LiftToClear(tag, stack, 40.0f), 0.0f) << "too far from its kart: it hides instead";
+}
+
+TEST(FlyingCoinVisibility, ACoinShowsOnlyUntakenBeyondTheKartAndTheCamerasNearLimit) {
+  FlyingCoinVisibility v;
+  v.hideDistance = 7.0f;
+  const struct {
+    bool taken;
+    float coin, kart;
+    bool shows;
+  } rows[] = {
+      {false, 30.0f, 10.0f, true},   // ahead of the kart
+      {true, 30.0f, 10.0f, false},   // taken: its burst plays, the coin is gone
+      {false, 8.0f, 10.0f, false},   // passed: between the kart and the lens
+      {false, 6.0f, 3.0f, false},    // right by the lens
+      {false, 7.0f, 7.0f, true},
+  };
+  for (const auto& r : rows) EXPECT_EQ(v.Shows(r.taken, r.coin, r.kart), r.shows) << r.coin << " " << r.kart;
 }
 
 TEST(PresentationTuning, TheTagLayoutIsChecked) {

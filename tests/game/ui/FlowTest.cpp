@@ -3,6 +3,8 @@
 // and the three tutorials.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <functional>
 #include <string>
 
@@ -183,6 +185,32 @@ TEST_F(FlowTest, ThePrivacyControlHidesTheCrossPromotionUntilTheConsentScreenClo
   ASSERT_TRUE(screen.close);
   screen.close();
   EXPECT_TRUE(sdk->crossPromoVisible());
+  sdk->SetPresenter(nullptr);
+}
+
+TEST_F(FlowTest, TheSettingsPanelAndTheConsentScreenCoverTheRaceAndTheSettingsCloseFromTheirControlOrTheShade) {
+  struct CoveringConsentScreen : HeldConsentScreen {
+    [[nodiscard]] bool covering() const override { return static_cast<bool>(close); }
+  } screen;
+  sdk->SetPresenter(&screen);
+  const rk::UiLayout& pre = ui->preGameScreen();
+  EXPECT_FALSE(ui->RaceCovered());
+  for (const char* closer : {"settingsClose", "settingsShade"}) {
+    Press("settingsButton");
+    EXPECT_TRUE(ui->settingsVisible());
+    EXPECT_TRUE(ui->RaceCovered());
+    EXPECT_TRUE(pre.Rect("settingsShade").gameObject().activeSelf()) << "the shop is shaded behind the panel";
+    Press(closer);
+    EXPECT_FALSE(ui->settingsVisible()) << closer;
+    EXPECT_FALSE(pre.Rect("settingsShade").gameObject().activeSelf()) << closer;
+    EXPECT_FALSE(ui->RaceCovered()) << closer;
+  }
+  Press("settingsButton");
+  Press("privacyButton");
+  Press("settingsClose");
+  EXPECT_TRUE(ui->RaceCovered()) << "the consent screen is still up";
+  std::exchange(screen.close, nullptr)();
+  EXPECT_FALSE(ui->RaceCovered());
   sdk->SetPresenter(nullptr);
 }
 

@@ -3,6 +3,8 @@
 // the kill stats over the kart.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -202,22 +204,42 @@ TEST_F(HudTest, TheLeaderMarkerSitsHigherAndSmallerOverThePlayersWhenThePlayerLe
   EXPECT_EQ(g.localScale(), rk::Vec3(1.0f));
 }
 
-TEST_F(HudTest, TheKillStatsRideOverTheKartScaledByTheCamerasDistance) {
+TEST_F(HudTest, TheKillStatsRideBesideTheKartsTagOnTheSideAwayFromTheMiddleScaledByTheCamerasDistance) {
   Cart& player = Player();
   rk::GameObject& eye = engine.CreateObject("Camera");
   rk::Camera& camera = eye.AddComponent<rk::Camera>();
   CameraController::camera = camera;
   const rk::Vec3 body = player.cartVisuals->transform().position();
+  const float width = static_cast<float>(engine.screen().width);
   for (const auto& [distance, scale] : {std::pair{1.0f, 6.75f}, std::pair{5.0f, 1.35f}}) {
     eye.transform().SetPosition(body + rk::Vec3(0.0f, 0.0f, -distance));
     eye.transform().LookAt(body);
     ui->LateUpdate();
     EXPECT_NEAR(ui->kills->transform().localScale().x, scale, 1e-4f);
     EXPECT_NEAR(ui->kills->transform().localScale().z, scale, 1e-4f);
-    const rk::Vec3 p = camera.WorldToScreenPoint(body + rk::Vec3(0.0f, ui->killStatsHeightOffset, 0.0f));
-    EXPECT_NEAR(ui->kills->transform().position().x, p.x, 1e-2f);
+    const rk::Vec3 right = eye.transform().rotation() * rk::Vec::Right;
+    const rk::Vec3 p = camera.WorldToScreenPoint(body + rk::Vec3(0.0f, ui->killStatsHeightOffset, 0.0f) +
+                                                 right * ui->killStatsSideOffset);
+    // The kart is in the middle: the stats start right of the tag, kept whole on the screen.
+    const float w = ui->kills->rect().width * ui->kills->transform().lossyScale().x;
+    EXPECT_EQ(ui->kills->pivot().x, 0.0f);
+    EXPECT_NEAR(ui->kills->transform().position().x, std::min(p.x, width - w), 1e-2f);
     EXPECT_NEAR(ui->kills->transform().position().y, p.y, 1e-2f);
   }
+  // A kart well left of the middle has its stats on its left, toward the screen's edge.
+  eye.transform().SetPosition(body + rk::Vec3(2.0f, 0.0f, -20.0f));
+  eye.transform().LookAt(body + rk::Vec3(2.0f, 0.0f, 0.0f));
+  ui->LateUpdate();
+  EXPECT_EQ(ui->kills->pivot().x, 1.0f);
+  const rk::Vec3 right = eye.transform().rotation() * rk::Vec::Right;
+  const rk::Vec3 p = camera.WorldToScreenPoint(body + rk::Vec3(0.0f, ui->killStatsHeightOffset, 0.0f) -
+                                               right * ui->killStatsSideOffset);
+  EXPECT_NEAR(ui->kills->transform().position().x, p.x, 1e-2f);
+  // Right at the edge, with no room on its left, it goes back to the right of the tag.
+  eye.transform().SetPosition(body + rk::Vec3(6.0f, 0.0f, -20.0f));
+  eye.transform().LookAt(body + rk::Vec3(6.0f, 0.0f, 0.0f));
+  ui->LateUpdate();
+  EXPECT_EQ(ui->kills->pivot().x, 0.0f);
 }
 
 TEST_F(HudTest, CountersReadTheBalanceAndTheKillsAndEveryBopEndsAtScaleOne) {

@@ -138,6 +138,30 @@ TEST(ResultsTest, StandingsListRacersThenTheKnockedOutInOrderAsFarAsTheLabelsGo)
   EXPECT_EQ(ActorNameOf(*f.roster->playerCart->cart), "YOU");
 }
 
+TEST(ResultsTest, ThePlayersOwnRowIsLitWhereverItStandsAndNoneWhenItIsNotListed) {
+  Results f("NewEnemyCount");
+  std::vector<rk::Ref<Cart>> all = f.roster->activeCarts;
+  const rk::Ref<Cart> mine = f.roster->playerCart->cart;
+  std::erase(all, mine);
+  const rk::UiLayout& r = f.ui->resultsScreen();
+  rk::RectTransform& mark = r.Rect("playerRowMark");
+  const std::size_t labels = f.ui->standingsNames.size();
+  for (std::size_t place : {std::size_t{0}, std::size_t{3}, labels - 1, labels + 2}) {
+    std::vector<rk::Ref<Cart>> order = all;
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(place), mine);
+    f.roster->activeCarts = order;
+    f.ui->UpdateStandings();
+    if (place < labels) {
+      EXPECT_EQ(f.ui->playerStandingsRow, static_cast<int>(place));
+      EXPECT_TRUE(mark.gameObject().activeSelf()) << place;
+      EXPECT_EQ(mark.anchoredPosition(), r.Rect("rowStandings" + std::to_string(place)).anchoredPosition()) << place;
+    } else {
+      EXPECT_EQ(f.ui->playerStandingsRow, -1);
+      EXPECT_FALSE(mark.gameObject().activeSelf()) << "the player's place is past the last row";
+    }
+  }
+}
+
 TEST(ResultsTest, ALostRaceOffersOneReviveWhoseBarDrainsWithNoThanksAfterTwoAndAHalfSeconds) {
   Results f;
   f.Race();

@@ -54,7 +54,12 @@ TEST_F(ShopTest, TheLastTabIsShownAtTheStartAndEachTabColoursTheBuyButton) {
   EXPECT_EQ(ui->upgradeInfo->text, progression->Definition(UpgradeType::Coins).info + " (Level 1)");
   ShowSpeed();
   EXPECT_EQ(ui->selectedUpgrade, UpgradeType::Speed);
+  // Only the selected tab stands out; the other is shaded.
+  EXPECT_FALSE(ui->preGameScreen().Rect("tabSpeedDim").gameObject().activeSelf());
+  EXPECT_TRUE(ui->preGameScreen().Rect("tabCoinsDim").gameObject().activeSelf());
   Tap("tabCoins");
+  EXPECT_TRUE(ui->preGameScreen().Rect("tabSpeedDim").gameObject().activeSelf());
+  EXPECT_FALSE(ui->preGameScreen().Rect("tabCoinsDim").gameObject().activeSelf());
   EXPECT_EQ(ui->upgradeButton[0]->color, FaceOf("tabCoins"));
   EXPECT_EQ(ui->upgradeButton[1]->color, BackOf("tabCoins"));
   EXPECT_EQ(ui->nextUpgradeBackground->color, FaceOf("tabCoins"));
@@ -100,6 +105,15 @@ TEST_F(ShopTest, AnUnaffordablePressChangesNothing) {
   ShowSpeed();
   GameState::coins = static_cast<float>(progression->GetUpgradeCost(UpgradeType::Speed)) - 0.5f;
   const std::string cost = ui->upgradeCost->text, info = ui->upgradeInfo->text;
+  Frames(1);
+  // The button says so before the tap: shaded and not interactable; enough coins wake it up.
+  EXPECT_FALSE(ui->upgradeButtonClickable->interactable);
+  EXPECT_TRUE(ui->preGameScreen().Rect("upgradeButtonDim").gameObject().activeSelf());
+  GameState::coins += 1.0f;
+  Frames(1);
+  EXPECT_TRUE(ui->upgradeButtonClickable->interactable);
+  EXPECT_FALSE(ui->preGameScreen().Rect("upgradeButtonDim").gameObject().activeSelf());
+  GameState::coins -= 1.0f;
   Buy();
   EXPECT_EQ(progression->GetUpgradeStage(UpgradeType::Speed), 0);
   EXPECT_EQ(ui->upgradeCost->text, cost);
