@@ -1,7 +1,7 @@
 #pragma once
 // How hard a race is at a saved level, from assets/difficulty.json: the opponents' pace, how hard
 // a kart alongside the player steers into its lane, the catch-up's chance and speed, and the wind
-// that blows the player's finish glide off its line. Each is
+// that blows the player's glide off a jump pad's road. Each is
 // a curve over the saved level: straight lines between authored points, flat beyond the first and
 // the last, so the game gets harder in steps a designer can read and never runs off a cliff.
 //
@@ -31,7 +31,7 @@ struct DifficultyTuning {
   LevelCurve opponentAggression;  ///< 0..1: how far a kart beside the player steers its lane into the player's
   LevelCurve catchupProbability;  ///< the chance a random catch-up starts when offered
   LevelCurve catchupSpeed;        ///< a catch-up's target speed, times the player's
-  LevelCurve glideCrosswind;      ///< world units a second the wind pushes the finish glide sideways, at its gusts
+  LevelCurve glideCrosswind;      ///< world units a second the wind pushes a jump pad's glide sideways, at its gusts
 
   /// The curves at a flat 1 (or 0 for the aggression), as the opponents' own values stand.
   [[nodiscard]] static DifficultyTuning Neutral(float catchupProbability, float catchupSpeed);

@@ -232,10 +232,10 @@ rk::Routine PlayerCartController::GlideRoutine(bool isFinish) {
       vertical = -currentGravity;
     }
     const rk::Vec3 v(0.0f, vertical, forwardVelocity * glidingJumpAccelerationMultiplier.Evaluate(time / jumpDuration));
-    // At harder levels a gusting crosswind gets up over the last part of the track: it blows a
-    // jump pad's glide off the road and the finish glide (once its climb is over) across the
-    // landing. Steer into it.
-    const bool windy = isFinish ? endJump : activeSplineSample.percent >= kWindFromPercent;
+    // At harder levels a gusting crosswind gets up over the last part of the track and blows a
+    // jump pad's glide off the road: steer into it. (The finish glide is left calm: the wind
+    // there costs the pads' multipliers far more than it costs races.)
+    const bool windy = !isFinish && activeSplineSample.percent >= kWindFromPercent;
     const float gust = windy ? crosswind_ * (0.65f + 0.35f * std::sin(time * 1.7f)) : 0.0f;
 
     if (input.GetMouseButtonDown()) {
