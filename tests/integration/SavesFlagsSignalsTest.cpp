@@ -62,7 +62,7 @@ class Game {
   }
   void Signal(int signo) const { ::kill(pid_, signo); }
   /// Exit status, or -signal when killed; kills it and fails after `limit`.
-  int Wait(std::chrono::seconds limit = std::chrono::seconds(60)) {
+  int Wait(std::chrono::seconds limit = std::chrono::seconds(240)) {  // a sanitizer build on a busy machine is slow
     const auto deadline = Clock::now() + limit;
     int raw = 0;
     while (::waitpid(pid_, &raw, WNOHANG) == 0) {
