@@ -22,7 +22,15 @@ rk::SplinePath* CartController::spline() const { return trackSpline.Get(); }
 
 void CartController::SetTrackSpline(rk::SplinePath* s) { trackSpline = s; }
 
-void CartController::Visit(rk::FieldVisitor& v) { v(cart, trackSpline, OnFinishGlideStart, landingCoroutine); }
+void CartController::Visit(rk::FieldVisitor& v) {
+  v(cart, trackSpline, OnFinishGlideStart, landingCoroutine);
+  v.Field("isActive", isActive);
+  v.Field("trackProgress", trackProgress, {0.0f, 1.0f});
+  v.Field("glidingBoostVerticalMultiplier", glidingBoostVerticalMultiplier, {0.0f, 10.0f});
+  v.Field("flyingAcceleration", flyingAcceleration, {0.0f, 120.0f});
+  v.Field("glidingFinishGravity", glidingFinishGravity, {0.0f, 40.0f});
+  v.Field("landingDuration", landingDuration, {0.0f, 5.0f});
+}
 
 void CartController::Awake() {
   cart = gameObject().GetComponent<Cart>();
