@@ -49,7 +49,10 @@ void SdlImGui::Draw(const std::function<void()>& panels) {
   panels();
   ImGui::Render();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // The backend blends alpha like colour; the frame stays opaque (screenshots keep no holes).
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 }  // namespace rk

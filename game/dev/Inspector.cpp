@@ -2,7 +2,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <numeric>
 #include <string>
@@ -19,10 +21,8 @@
 namespace game::dev {
 
 namespace {
-/// Drag speed of a float with no range: a hundredth a pixel.
-constexpr float kFreeDragSpeed = 0.01f;
-/// Pixels of drag that cross a ranged field from end to end.
-constexpr float kDragPixelsAcrossRange = 400.0f;
+/// A pixel of drag changes a value by this share of it (of 1 for values below 1).
+constexpr float kDragShare = 0.01f;
 constexpr ImGuiWindowFlags kPanel = ImGuiWindowFlags_NoSavedSettings;
 
 double Seconds() {
@@ -113,14 +113,15 @@ void Inspector::Components() {
           for (const rk::DescribedField& f : fields) {
             const float lo = f.range.bounded() ? f.range.min : 0.0f;
             const float hi = f.range.bounded() ? f.range.max : 0.0f;
-            const float speed = f.range.bounded() ? (hi - lo) / kDragPixelsAcrossRange : kFreeDragSpeed;
             std::visit(
                 [&](auto* value) {
                   using T = std::remove_pointer_t<decltype(value)>;
                   if constexpr (std::is_same_v<T, float>) {
+                    const float speed = std::max(std::abs(*value), 1.0f) * kDragShare;
                     ImGui::DragFloat(f.name.c_str(), value, speed, lo, hi, "%.3f",
                                      f.range.bounded() ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
                   } else if constexpr (std::is_same_v<T, int>) {
+                    const float speed = std::max(static_cast<float>(std::abs(*value)), 1.0f) * kDragShare;
                     ImGui::DragInt(f.name.c_str(), value, std::max(speed, 0.05f), static_cast<int>(lo),
                                    static_cast<int>(hi), "%d",
                                    f.range.bounded() ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
@@ -148,8 +149,8 @@ void Inspector::FrameTimes() {
                 static_cast<double>(average));
     char overlay[48];
     std::snprintf(overlay, sizeof overlay, "avg %.2f ms", static_cast<double>(average));
-    ImGui::PlotLines("##frames", frameMs_.data(), static_cast<int>(frameMs_.size()), static_cast<int>(frameNext_),
-                     overlay, 0.0f, 50.0f, ImVec2(-1.0f, 80.0f));
+    ImGui::PlotLines("ms", frameMs_.data(), static_cast<int>(frameMs_.size()), static_cast<int>(frameNext_),
+                     overlay, 0.0f, 50.0f, ImVec2(ImGui::GetContentRegionAvail().x - 30.0f, 60.0f));
   }
   ImGui::End();
 }
