@@ -8,6 +8,11 @@
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/QueryString.h"
 #include "engine/platform/WebApp.h"
+#else
+#include <memory>
+
+#include "engine/core/Data.h"
+#include "game/dev/Inspector.h"
 #endif
 
 namespace {
@@ -50,6 +55,9 @@ int main(int argc, char** argv) {
 #else
   // An offscreen seeded run advances 1/60 s a frame, as the browser's does: its pictures replay.
   if (commandLine->seed && commandLine->app.offscreen) commandLine->app.fixedFrameSeconds = 1.0f / 60.0f;
-  return game::RunGame(*commandLine);
+  return game::RunGame(*commandLine, [](rk::Engine& engine) -> std::function<void()> {
+    auto inspector = std::make_shared<game::dev::Inspector>(engine, rk::AssetDir());
+    return [inspector] { inspector->Draw(); };
+  });
 #endif
 }

@@ -1,15 +1,19 @@
 #pragma once
-/// One list of a component's reference fields, routine handles and callback lists.
+/// One description of a component's fields: its references, routine handles and callback lists,
+/// and the value fields a developer tunes, each named once with its range.
 ///
-/// A component that holds any overrides Component::Visit and names each field once:
+/// A component that holds any overrides Component::Visit:
 ///
 ///   void Visit(rk::FieldVisitor& v) override {
 ///     Base::Visit(v);
 ///     v(rigidbody, wheels, activeBoost, onLanded);  // Refs, vectors of them, handles, lists
+///     v.Field("acceleration", acceleration, {0.0f, 200.0f});  // a tunable value and its range
 ///   }
 ///
 /// Cloning walks it to point references into the cloned tree at the clones, to start the clone
-/// with no routines, and to rebind a cloned list's bindings to the cloned subscribers.
+/// with no routines, and to rebind a cloned list's bindings to the cloned subscribers; value
+/// fields are copied with the component and mean nothing to it. The developer inspector walks
+/// the same description to list and edit the values.
 #include <array>
 #include <memory>
 #include <vector>
@@ -20,6 +24,14 @@
 
 namespace rk {
 
+/// The range a value field is edited in (an editor's bounds, not a check on loaded data).
+/// Equal bounds mean none.
+struct FieldRange {
+  float min = 0.0f;
+  float max = 0.0f;
+  [[nodiscard]] bool bounded() const { return max > min; }
+};
+
 class FieldVisitor {
  public:
   virtual ~FieldVisitor() = default;
@@ -29,7 +41,16 @@ class FieldVisitor {
     (Field(fields), ...);
   }
 
+  /// A named value field; visitors that only follow references ignore it.
+  void Field(const char* name, float& value, FieldRange range = {}) { OnValue(name, value, range); }
+  void Field(const char* name, int& value, FieldRange range = {}) { OnValue(name, value, range); }
+  void Field(const char* name, bool& value) { OnValue(name, value); }
+
  protected:
+  virtual void OnValue(const char* /*name*/, float& /*value*/, FieldRange /*range*/) {}
+  virtual void OnValue(const char* /*name*/, int& /*value*/, FieldRange /*range*/) {}
+  virtual void OnValue(const char* /*name*/, bool& /*value*/) {}
+
   /// The target of one Ref field.
   virtual void OnReference(ObjectId& target) = 0;
   virtual void OnRoutine(RoutineHandle& handle) = 0;

@@ -19,6 +19,10 @@ struct AppOptions {
   enum class Shot { Skip, Draw, Capture };
   std::function<Shot()> shotFrame;
   bool stats = false;       ///< print frame-time statistics at the end of the run
+  /// Desktop window only: developer panels (Dear ImGui calls) drawn over every drawn frame, the
+  /// screenshot's included; the panels take the pointer and keys while over them. Headless runs
+  /// and the browser ignore it.
+  std::function<void()> overlay;
   /// In the browser: each animation frame advances the game by this much instead of the real
   /// frame time, so a seeded run replays exactly there too (0: real frame time).
   float fixedFrameSeconds = 0.0f;

@@ -6,10 +6,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "engine/platform/Signals.h"
+#include "engine/platform/SdlImGui.h"
 #include "engine/platform/SdlInputMapper.h"
 #include "engine/platform/SdlRumble.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -85,6 +87,7 @@ class Window {
   }
 
   [[nodiscard]] SDL_Window* window() const { return window_; }
+  [[nodiscard]] SDL_GLContext context() const { return context_; }
 
  private:
   bool videoInit_ = false;
@@ -115,6 +118,8 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
   engine.SetRenderEnabled(!options.shotFrame);  // a screenshot run draws from its moment on
   engine.SetPresenting(!options.shotFrame);
 
+  std::optional<SdlImGui> devPanels;  // after the window: it goes before the context does
+  if (options.overlay) devPanels.emplace(window.window(), window.context());
   SdlInputMapper mapper;
   const ScopedHapticsBackend rumble(engine.haptics(), std::make_unique<SdlRumble>(mapper));
   std::vector<InputEvent> events;
@@ -137,6 +142,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
   SteadyFrameWork steady;
   FramesInFlight inFlight;  // bounds what the driver queues (and the memory it holds for it)
   bool running = true;
+  bool drawing = !options.shotFrame;  ///< the engine draws the frame about to run
   int status = 0;
   while (running) {
     const Clock::time_point frameStart = Clock::now();
@@ -151,6 +157,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
       } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
         engine.prefs().Save();
       }
+      if (devPanels && devPanels->Event(e)) continue;  // a drag on a slider is not a steer
       events.clear();
       mapper.Translate(e, events);
       for (const InputEvent& ev : events) engine.input().Push(ev);
@@ -174,12 +181,15 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     ++stats_.frames;
 
     bool captured = false;
+    const bool drawn = drawing;
     if (options.shotFrame) {
       const AppOptions::Shot shot = options.shotFrame();
       captured = shot == AppOptions::Shot::Capture;
       engine.SetRenderEnabled(shot != AppOptions::Shot::Skip);
       engine.SetPresenting(shot != AppOptions::Shot::Skip);
+      drawing = shot != AppOptions::Shot::Skip;
     }
+    if (devPanels && drawn) devPanels->Draw(options.overlay);
     const bool lastFrame = captured || (options.frames > 0 && stats_.frames >= options.frames) || engine.quitRequested();
     if (lastFrame && !options.screenshotPath.empty() && (!options.shotFrame || captured))
       screenshot = Image::FromFramebuffer(renderer.viewportWidth(), renderer.viewportHeight());

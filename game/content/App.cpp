@@ -47,7 +47,7 @@ int Finish(rk::Engine& engine, int status) {
   return status == 0 ? 1 : status;
 }
 
-int Run(const CommandLine& cl) {
+int Run(const CommandLine& cl, [[maybe_unused]] const MakeDevPanels& devPanels) {
   if (!cl.assetDir.empty()) rk::AssetDir() = cl.assetDir;
   try {
     GameAssets::Load(rk::AssetDir());
@@ -151,17 +151,18 @@ int Run(const CommandLine& cl) {
 #else
   rk::AppOptions options = cl.app;
   if (!cl.shotAt.empty()) options.shotFrame = ShotTrigger(engine, cl.shotAt, cl.shotAfter);
+  if (cl.inspector && devPanels) options.overlay = devPanels(engine);
   rk::SdlApp app;
   return Finish(engine, app.Run(engine, options));  // it prints why when it fails
 #endif
 }
 }  // namespace
 
-int RunGame(const CommandLine& cl) {
+int RunGame(const CommandLine& cl, const MakeDevPanels& devPanels) {
   // Data is read at start-up and again whenever a scene is built (the race reads its sounds):
   // a bad file anywhere ends the run here with one line naming the file and the field.
   try {
-    return Run(cl);
+    return Run(cl, devPanels);
   } catch (const rk::DataError& e) {
     std::fprintf(stderr, "ramkart: bad game data: %s\n", e.what());
     return 1;

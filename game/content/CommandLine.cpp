@@ -23,7 +23,8 @@ constexpr FlagHelp kFlags[] = {
     {"--assets DIR", "read the game's data from DIR instead of the built-in asset folder"},
     {"--cohort NAME", "experiment cohort the local publisher SDK reports (saved for later runs)"},
     {"--ads MODE", "adverts: always (videos watched to the end), never, or decline (videos closed early)"},
-    {"--dev", "turn on the desktop test keys (B clears the save, G hits every kart with a rocket)"},
+    {"--dev", "turn on the desktop test keys (B clears the save, G hits every kart with a rocket) and the inspector"},
+    {"--inspector", "desktop window: the developer inspector (scene tree, live component fields, frame times, tuning files)"},
     {"--width W", "window width in pixels (default 720)"},
     {"--height H", "window height in pixels (default 1280)"},
     {"--fullscreen", "open full screen"},
@@ -122,6 +123,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.app.headless = true;
     } else if (a == "--dev") {
       cl.dev = true;
+      cl.inspector = true;
+    } else if (a == "--inspector") {
+      cl.inspector = true;
     } else if (a == "--fullscreen") {
       cl.app.fullscreen = true;
     } else if (a == "--offscreen") {

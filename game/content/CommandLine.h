@@ -19,6 +19,7 @@ struct CommandLine {
   std::optional<std::string> cohort;
   rk::AdsMode ads = rk::AdsMode::Always;
   bool dev = false;                    ///< desktop test keys on
+  bool inspector = false;              ///< the developer inspector over the desktop window
   bool autoplay = false;               ///< the built-in driver plays the player's side
   long long races = 0;                 ///< stop after this many races have ended; 0: never
   std::optional<int> level;            ///< start a fresh data folder at this saved level

@@ -22,7 +22,16 @@ rk::SplinePath* CartController::spline() const { return trackSpline.Get(); }
 
 void CartController::SetTrackSpline(rk::SplinePath* s) { trackSpline = s; }
 
-void CartController::Visit(rk::FieldVisitor& v) { v(cart, trackSpline, OnFinishGlideStart, landingCoroutine); }
+void CartController::Visit(rk::FieldVisitor& v) {
+  v(cart, trackSpline, OnFinishGlideStart, landingCoroutine);
+  v.Field("isActive", isActive);
+  v.Field("trackProgress", trackProgress);  // after the landing, the finishing rank value
+  // In the bounds assets/racers.json is read with.
+  v.Field("glidingBoostVerticalMultiplier", glidingBoostVerticalMultiplier, {0.01f, 1000.0f});
+  v.Field("flyingAcceleration", flyingAcceleration, {0.01f, 1000.0f});
+  v.Field("glidingFinishGravity", glidingFinishGravity, {0.0f, 1000.0f});
+  v.Field("landingDuration", landingDuration, {0.01f, 60.0f});
+}
 
 void CartController::Awake() {
   cart = gameObject().GetComponent<Cart>();

@@ -89,6 +89,21 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   void FixedUpdate() override;
   void Visit(rk::FieldVisitor& v) override {
     v(sInputCamera, target, rig, playerCartController_, trackSpline_, obstacles_);
+    // The bounds assets/camera.json is read with.
+    v.Field("cameraLead", cameraLead, {0.0f, 1000.0f});
+    v.Field("verticalPositionStrength", verticalPositionStrength, {0.0f, 2.0f});
+    v.Field("positionSmoothing", positionSmoothing, {0.0f, 1000.0f});
+    v.Field("rotationSmoothing", rotationSmoothing, {0.0f, 1000.0f});
+    v.Field("tiltStrength", tiltStrength, {-90.0f, 90.0f});
+    v.Field("tiltSmoothing", tiltSmoothing, {0.0f, 1000.0f});
+    v.Field("flyingVerticalPositionStrength", flyingVerticalPositionStrength, {0.0f, 10.0f});
+    v.Field("glidingPositionSmoothing", glidingPositionSmoothing, {0.0f, 1000.0f});
+    v.Field("glidingRotationSmoothing", glidingRotationSmoothing, {0.0f, 1000.0f});
+    v.Field("defaultFOV", defaultFOV, {1.0f, 179.0f});
+    v.Field("speedFOV", speedFOV, {1.0f, 179.0f});
+    v.Field("fovSmoothing", fovSmoothing, {0.0f, 1000.0f});
+    v.Field("hitDuration", hitDuration, {0.0f, 10.0f});
+    v.Field("sceneryClearance", sceneryClearance, {0.0f, 10.0f});
   }
 
  private:

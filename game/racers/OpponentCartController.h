@@ -77,6 +77,18 @@ class OpponentCartController : public CartController {
   void Visit(rk::FieldVisitor& v) override {
     CartController::Visit(v);
     v(activePlayerCatchup, activeGlide_, killBounce_);
+    // In the bounds assets/racers.json is read with.
+    v.Field("steeringClamp", steeringClamp, {0.0f, 1000.0f});
+    v.Field("steeringStrength", steeringStrength, {0.0f, 1000.0f});
+    v.Field("steeringMultiplier", steeringMultiplier, {0.0f, 1000.0f});
+    v.Field("finished", finished);
+    v.Field("randomCatchupProbability", randomCatchupProbability, {0.0f, 1.0f});
+    v.Field("catchupDelay", catchupDelay, {0.0f, 60.0f});
+    v.Field("catchupMaxTrackPercentRemaining", catchupMaxTrackPercentRemaining, {0.0f, 1.0f});
+    v.Field("catchupCheatJumpPlayerPercentOffset", catchupCheatJumpPlayerPercentOffset, {0.0f, 1.0f});
+    v.Field("catchupAccelerationMultiplier", catchupAccelerationMultiplier, {0.0f, 100.0f});
+    v.Field("killBounceStrength", killBounceStrength, {0.0f, 1000.0f});
+    v.Field("killBounceDuration", killBounceDuration, {0.01f, 60.0f});
   }
 
  protected:

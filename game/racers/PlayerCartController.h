@@ -114,6 +114,27 @@ class PlayerCartController : public CartController {
     CartController::Visit(v);
     v(t, killBounceVFX, bumpVFX, wreckVFX, engineAudioSource, engineThrusterAudioSource, confetti, activeGlide_,
       slowDown_);
+    // In the bounds assets/racers.json is read with.
+    v.Field("steeringStrength", steeringStrength, {0.0f, 10000.0f});
+    v.Field("steeringAmount", steeringAmount, {0.0f, 1000.0f});
+    v.Field("steeringPositionClamp", steeringPositionClamp, {0.01f, 1000.0f});
+    v.Field("steeringTurnStrength", steeringTurnStrength, {0.0f, 1000.0f});
+    v.Field("isGliding", isGliding);
+    v.Field("glidingStrength", glidingStrength, {0.0f, 100000.0f});
+    v.Field("glidingSmoothing", glidingSmoothing, {0.0f, 1000.0f});
+    v.Field("glidingTilt", glidingTilt, {-1000.0f, 1000.0f});
+    v.Field("glidingTurnStrength", glidingTurnStrength, {-1000.0f, 1000.0f});
+    v.Field("glidingGravity", glidingGravity, {0.0f, 1000.0f});
+    v.Field("glidingDefaultVelocity", glidingDefaultVelocity, {0.0f, 1000.0f});
+    v.Field("glideJumpDuration", glideJumpDuration, {0.01f, 60.0f});
+    v.Field("glideJumpHeightMultiplier", glideJumpHeightMultiplier, {0.01f, 1000.0f});
+    v.Field("glidingFallingGravity", glidingFallingGravity, {0.0f, 1000.0f});
+    v.Field("stallSeconds", stallSeconds, {1.0f, 600.0f});
+    v.Field("killHorizontalSpeed", killHorizontalSpeed, {0.0f, 1000.0f});
+    v.Field("feverModeKillsRequired", feverModeKillsRequired, {1.0f, 1000.0f});
+    v.Field("feverModeDuration", feverModeDuration, {0.01f, 60.0f});
+    v.Field("feverModeSpeedMltpl", feverModeSpeedMltpl, {0.0f, 100.0f});
+    v.Field("feverModeActive", feverModeActive);
   }
 
  protected:

@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/content/CommandLine.h"
@@ -51,6 +52,18 @@ TEST(CommandLine, RacesLevelAndAutoplayAreReadAndBadValuesSayWhatWasExpected) {
   EXPECT_TRUE(cl->autoplay);
   for (const char* flag : {"--autoplay", "--races N", "--level N"})
     EXPECT_NE(CommandLineHelp().find(flag), std::string::npos) << flag;
+}
+
+TEST(CommandLine, TheInspectorOpensWithItsOwnFlagOrWithDevAndIsNamedInTheHelp) {
+  for (const auto& [args, dev, inspector] : {std::tuple{"", false, false}, std::tuple{"--inspector", false, true},
+                                             std::tuple{"--dev", true, true}}) {
+    std::string error;
+    const auto cl = ParseCommandLine(Split(args), error);
+    ASSERT_TRUE(cl) << args << ": " << error;
+    EXPECT_EQ(cl->dev, dev) << args;
+    EXPECT_EQ(cl->inspector, inspector) << args;
+  }
+  EXPECT_NE(CommandLineHelp().find("--inspector"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+/// Dear ImGui on the SDL window and its GL context, for the developer panels (desktop only).
+#include <functional>
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace rk {
+
+class SdlImGui {
+ public:
+  /// Makes the ImGui context and its SDL and OpenGL 3 backends for the window's current context.
+  SdlImGui(SDL_Window* window, void* glContext);
+  ~SdlImGui();
+  SdlImGui(const SdlImGui&) = delete;
+  SdlImGui& operator=(const SdlImGui&) = delete;
+
+  /// Gives ImGui the event; true when the panels take it (the game should not see it).
+  [[nodiscard]] bool Event(const SDL_Event& event);
+  /// Builds the panels with `panels` and draws them over the default framebuffer.
+  void Draw(const std::function<void()>& panels);
+};
+
+}  // namespace rk

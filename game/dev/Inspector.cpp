@@ -1,0 +1,177 @@
+#include "game/dev/Inspector.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <numeric>
+#include <string>
+#include <type_traits>
+
+#include "engine/core/Engine.h"
+#include "engine/core/FieldList.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "game/core/CartManager.h"
+#include "game/dev/LiveTuning.h"
+#include "game/racers/PlayerCartController.h"
+
+namespace game::dev {
+
+namespace {
+/// A pixel of drag changes a value by this share of it (of 1 for values below 1).
+constexpr float kDragShare = 0.01f;
+constexpr ImGuiWindowFlags kPanel = ImGuiWindowFlags_NoSavedSettings;
+
+double Seconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+Inspector::Inspector(rk::Engine& engine, const std::filesystem::path& assetDir) : engine_(engine) {
+  tuning_.Watch(assetDir / "camera.json", ApplyCameraTuning());
+}
+
+void Inspector::Draw() {
+  frameMs_[frameNext_] = engine_.time().unscaledDeltaTime * 1000.0f;
+  frameNext_ = (frameNext_ + 1) % frameMs_.size();
+  tuning_.Poll(Seconds());
+
+  // Until someone picks another, the player's kart is the one shown: it is what gets tuned.
+  if (!pickedPlayer_ || !selected_) {
+    if (CartManager* roster = CartManager::Instance())
+      if (PlayerCartController* player = roster->playerCart.Get()) {
+        selected_ = &player->gameObject();
+        pickedPlayer_ = true;
+      }
+  }
+
+  ImGui::SetNextWindowBgAlpha(0.85f);
+  SceneTree();
+  ImGui::SetNextWindowBgAlpha(0.85f);
+  Components();
+  ImGui::SetNextWindowBgAlpha(0.85f);
+  FrameTimes();
+  ImGui::SetNextWindowBgAlpha(0.85f);
+  TuningFiles();
+}
+
+void Inspector::SceneTree() {
+  ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(330, 380), ImGuiCond_FirstUseEver);
+  if (ImGui::Begin("Scene", nullptr, kPanel)) {
+    ImGui::Text("%s: %zu objects", engine_.activeScene().c_str(), engine_.objectCount());
+    for (const auto& object : engine_.objects())
+      if (!object->isTemplate() && !object->isDestroying() && !object->transform().parent()) ObjectNode(*object);
+  }
+  ImGui::End();
+}
+
+void Inspector::ObjectNode(rk::GameObject& object) {
+  ImGui::PushID(&object);
+  bool active = object.activeSelf();
+  if (ImGui::Checkbox("##active", &active)) object.SetActive(active);
+  ImGui::SameLine();
+  const auto& children = object.transform().children();
+  ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow | ImGuiTreeNodeFlags_SpanAvailWidth;
+  if (children.empty()) flags |= ImGuiTreeNodeFlags_Leaf;
+  if (selected_.Get() == &object) flags |= ImGuiTreeNodeFlags_Selected;
+  if (!object.activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, ImGui::GetStyleColorVec4(ImGuiCol_TextDisabled));
+  const bool open = ImGui::TreeNodeEx("##node", flags, "%s", object.name.c_str());
+  if (!object.activeInHierarchy()) ImGui::PopStyleColor();
+  if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen()) {
+    selected_ = &object;
+    pickedPlayer_ = true;
+  }
+  if (open) {
+    for (rk::Transform* child : children) ObjectNode(child->gameObject());
+    ImGui::TreePop();
+  }
+  ImGui::PopID();
+}
+
+void Inspector::Components() {
+  ImGui::SetNextWindowPos(ImVec2(330, 0), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(390, 620), ImGuiCond_FirstUseEver);
+  if (ImGui::Begin("Components", nullptr, kPanel)) {
+    rk::GameObject* object = selected_.Get();
+    if (!object) {
+      ImGui::TextDisabled("select an object in the scene tree");
+    } else {
+      ImGui::Text("%s  (tag %s, layer %d)", object->name.c_str(), object->tag.c_str(), object->layer());
+      ImGui::PushItemWidth(ImGui::GetFontSize() * 9.0f);
+      for (const auto& component : object->components()) {
+        ImGui::PushID(component.get());
+        bool enabled = component->enabled();
+        if (ImGui::Checkbox("##enabled", &enabled)) component->SetEnabled(enabled);
+        ImGui::SameLine();
+        if (ImGui::CollapsingHeader(component->TypeName(), ImGuiTreeNodeFlags_DefaultOpen)) {
+          const std::vector<rk::DescribedField> fields = rk::FieldList::Of(*component);
+          if (fields.empty()) ImGui::TextDisabled("  no described values");
+          for (const rk::DescribedField& f : fields) {
+            const float lo = f.range.bounded() ? f.range.min : 0.0f;
+            const float hi = f.range.bounded() ? f.range.max : 0.0f;
+            std::visit(
+                [&](auto* value) {
+                  using T = std::remove_pointer_t<decltype(value)>;
+                  if constexpr (std::is_same_v<T, float>) {
+                    const float speed = std::max(std::abs(*value), 1.0f) * kDragShare;
+                    ImGui::DragFloat(f.name.c_str(), value, speed, lo, hi, "%.3f",
+                                     f.range.bounded() ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
+                  } else if constexpr (std::is_same_v<T, int>) {
+                    const float speed = std::max(static_cast<float>(std::abs(*value)), 1.0f) * kDragShare;
+                    ImGui::DragInt(f.name.c_str(), value, std::max(speed, 0.05f), static_cast<int>(lo),
+                                   static_cast<int>(hi), "%d",
+                                   f.range.bounded() ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
+                  } else {
+                    ImGui::Checkbox(f.name.c_str(), value);
+                  }
+                },
+                f.value);
+          }
+        }
+        ImGui::PopID();
+      }
+      ImGui::PopItemWidth();
+    }
+  }
+  ImGui::End();
+}
+
+void Inspector::FrameTimes() {
+  ImGui::SetNextWindowPos(ImVec2(0, 380), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(330, 130), ImGuiCond_FirstUseEver);
+  if (ImGui::Begin("Frame time", nullptr, kPanel)) {
+    const float average = std::accumulate(frameMs_.begin(), frameMs_.end(), 0.0f) / static_cast<float>(frameMs_.size());
+    ImGui::Text("last %.2f ms, average %.2f ms", static_cast<double>(frameMs_[(frameNext_ + frameMs_.size() - 1) % frameMs_.size()]),
+                static_cast<double>(average));
+    char overlay[48];
+    std::snprintf(overlay, sizeof overlay, "avg %.2f ms", static_cast<double>(average));
+    ImGui::PlotLines("ms", frameMs_.data(), static_cast<int>(frameMs_.size()), static_cast<int>(frameNext_),
+                     overlay, 0.0f, 50.0f, ImVec2(ImGui::GetContentRegionAvail().x - 30.0f, 60.0f));
+  }
+  ImGui::End();
+}
+
+void Inspector::TuningFiles() {
+  ImGui::SetNextWindowPos(ImVec2(0, 510), ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(ImVec2(330, 150), ImGuiCond_FirstUseEver);
+  if (ImGui::Begin("Tuning files", nullptr, kPanel)) {
+    ImGui::TextDisabled("read again when saved");
+    for (TuningWatcher::File& f : tuning_.files()) {
+      ImGui::PushID(&f);
+      ImGui::TextUnformatted(f.path.filename().string().c_str());
+      ImGui::SameLine();
+      if (ImGui::SmallButton("reload")) tuning_.Reload(f);
+      ImGui::PushStyleColor(ImGuiCol_Text, f.ok ? ImVec4(0.6f, 0.9f, 0.6f, 1.0f) : ImVec4(1.0f, 0.45f, 0.4f, 1.0f));
+      ImGui::TextWrapped("%s", f.status.c_str());
+      ImGui::PopStyleColor();
+      ImGui::PopID();
+    }
+  }
+  ImGui::End();
+}
+
+}  // namespace game::dev

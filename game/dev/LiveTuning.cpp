@@ -1,0 +1,21 @@
+#include "game/dev/LiveTuning.h"
+
+#include "engine/core/Data.h"
+#include "engine/render/Camera.h"
+#include "game/content/CameraRig.h"
+#include "game/presentation/CameraController.h"
+
+namespace game::dev {
+
+TuningWatcher::Apply ApplyCameraTuning() {
+  return [](const rk::DataNode& root) -> std::string {
+    const CameraTuning tuning = CameraTuning::FromData(root);  // refuses before anything changes
+    CameraController* controller = CameraController::Instance();
+    rk::Camera* camera = CameraController::camera.Get();
+    if (!controller || !camera) return "read; no race camera to give it to";
+    tuning.ApplyTo(*controller, *camera);
+    return "applied to the race camera";
+  };
+}
+
+}  // namespace game::dev

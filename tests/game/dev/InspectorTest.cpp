@@ -1,0 +1,200 @@
+// The one field description the inspector walks, and the tuning files it reads again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <variant>
+
+#include "../GameFixture.h"
+#include "engine/core/FieldList.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "game/core/Cart.h"
+#include "game/core/CartManager.h"
+#include "game/dev/LiveTuning.h"
+#include "game/dev/TuningWatcher.h"
+#include "game/presentation/CameraController.h"
+#include "game/racers/OpponentCartController.h"
+#include "game/racers/PlayerCartController.h"
+
+namespace game::test {
+namespace {
+
+const rk::DescribedField* Named(const std::vector<rk::DescribedField>& fields, const std::string& name) {
+  auto it = std::find_if(fields.begin(), fields.end(), [&](const rk::DescribedField& f) { return f.name == name; });
+  return it == fields.end() ? nullptr : &*it;
+}
+
+TEST(InspectorFields, TheKartBodyDescribesItsSpeedAndBoostsWithRanges) {
+  rk::Engine engine;
+  rk::GameObject& kart = engine.CreateObject("Kart");
+  Cart& cart = kart.AddComponent<Cart>();
+  const auto fields = rk::FieldList::Of(cart);
+
+  const rk::DescribedField* speed = Named(fields, "acceleration");
+  ASSERT_NE(speed, nullptr);
+  ASSERT_TRUE(std::holds_alternative<float*>(speed->value));
+  EXPECT_EQ(std::get<float*>(speed->value), &cart.acceleration);
+  EXPECT_TRUE(speed->range.bounded());
+  EXPECT_LE(speed->range.min, 0.0f);
+  EXPECT_GT(speed->range.max, cart.acceleration);
+  for (const char* name : {"boostStrength", "boostDuration", "initialAcceleration", "baseAcceleration"})
+    EXPECT_NE(Named(fields, name), nullptr) << name;
+  const rk::DescribedField* active = Named(fields, "isActive");
+  ASSERT_NE(active, nullptr);
+  EXPECT_TRUE(std::holds_alternative<bool*>(active->value));
+
+  // An edit through the description is an edit of the live component.
+  *std::get<float*>(speed->value) = 37.5f;
+  EXPECT_EQ(cart.acceleration, 37.5f);
+}
+
+/// In a race, the components a developer tunes describe distinct names, and every value the race
+/// runs with lies inside its field's range (a range that refuses the authored value is wrong).
+TEST(InspectorFields, TheRaceComponentsDescribeDistinctFieldsHoldingTheirRaceValues) {
+  GameFixture game;
+  game.StartRace();
+  CartManager* roster = CartManager::Instance();
+  ASSERT_NE(roster, nullptr);
+  PlayerCartController* player = roster->playerCart.Get();
+  ASSERT_NE(player, nullptr);
+  std::vector<rk::Component*> components{player, player->cart.Get(), CameraController::Instance()};
+  const auto opponents = game.engine.FindObjectsOfType<OpponentCartController>();
+  ASSERT_FALSE(opponents.empty());
+  components.push_back(opponents.front());
+
+  for (rk::Component* c : components) {
+    ASSERT_NE(c, nullptr);
+    SCOPED_TRACE(c->TypeName());
+    const auto fields = rk::FieldList::Of(*c);
+    EXPECT_GE(fields.size(), 5u);
+    std::set<std::string> names;
+    for (const rk::DescribedField& f : fields) {
+      EXPECT_TRUE(names.insert(f.name).second) << "described twice: " << f.name;
+      if (!f.range.bounded()) continue;
+      const float value = std::visit([](auto* v) { return static_cast<float>(*v); }, f.value);
+      EXPECT_GE(value, f.range.min) << f.name;
+      EXPECT_LE(value, f.range.max) << f.name;
+    }
+  }
+}
+
+TEST(InspectorFields, AClonedKartDescribesItsOwnFieldsAndStillPointsAtItsOwnParts) {
+  rk::Engine engine;
+  rk::GameObject& kart = engine.CreateObject("Kart");
+  rk::GameObject& visuals = engine.CreateObject("Visuals", &kart.transform());
+  Cart& cart = kart.AddComponent<Cart>();
+  cart.cartVisuals = &visuals;
+  cart.acceleration = 31.0f;
+
+  rk::GameObject& copy = engine.Instantiate(kart);
+  Cart& cloned = *copy.GetComponent<Cart>();
+  ASSERT_EQ(copy.transform().children().size(), 1u);
+  EXPECT_EQ(cloned.cartVisuals.Get(), &copy.transform().children().front()->gameObject());
+  EXPECT_EQ(cloned.acceleration, 31.0f);
+
+  const auto fields = rk::FieldList::Of(cloned);
+  const rk::DescribedField* speed = Named(fields, "acceleration");
+  ASSERT_NE(speed, nullptr);
+  *std::get<float*>(speed->value) = 44.0f;
+  EXPECT_EQ(cloned.acceleration, 44.0f);
+  EXPECT_EQ(cart.acceleration, 31.0f);
+}
+
+/// A copy of assets/camera.json in a folder of the test's own, edited and read again.
+class TuningFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("ramkart-tuning-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::filesystem::create_directories(dir_);
+    file_ = dir_ / "camera.json";
+    std::ifstream in(std::filesystem::path(RAMKART_ASSET_DIR) / "camera.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    original_ = text.str();
+    Write(original_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  /// Writes the file with a modification time unlike any before, as a save in an editor does.
+  void Write(const std::string& text) {
+    std::ofstream(file_) << text;
+    stamp_ += std::chrono::seconds(5);
+    std::filesystem::last_write_time(file_, stamp_);
+  }
+  /// The file with one field's value replaced.
+  [[nodiscard]] std::string With(const std::string& field, const std::string& value) const {
+    std::string text = original_;
+    const std::string key = "\"" + field + "\": ";
+    const auto at = text.find(key);
+    EXPECT_NE(at, std::string::npos) << field;
+    const auto end = text.find(',', at);
+    text.replace(at + key.size(), end - at - key.size(), value);
+    return text;
+  }
+
+  std::filesystem::path dir_, file_;
+  std::string original_;
+  std::filesystem::file_time_type stamp_ = std::filesystem::file_time_type::clock::now();
+};
+
+TEST_F(TuningFiles, ASavedEditReachesTheRaceCameraAndABadOneIsRefusedWithTheLoadersMessage) {
+  GameFixture game;
+  game.StartRace();
+  CameraController* camera = CameraController::Instance();
+  ASSERT_NE(camera, nullptr);
+
+  dev::TuningWatcher watcher;
+  watcher.Watch(file_, dev::ApplyCameraTuning());
+  dev::TuningWatcher::File& f = watcher.files().front();
+  watcher.CheckNow();
+  EXPECT_EQ(f.reloads, 0) << "an unchanged file is not read again";
+
+  Write(With("cameraLead", "17.5"));
+  watcher.CheckNow();
+  EXPECT_TRUE(f.ok) << f.status;
+  EXPECT_EQ(f.reloads, 1);
+  EXPECT_FLOAT_EQ(camera->cameraLead, 17.5f);
+
+  // Out of range, the wrong type, broken JSON: refused, named, and the camera keeps its values.
+  for (const auto& [bad, names] : std::vector<std::pair<std::string, std::string>>{
+           {With("tiltStrength", "500"), "tiltStrength"},
+           {With("defaultFOV", "\"wide\""), "defaultFOV"},
+           {original_.substr(0, original_.size() / 2), "camera.json"},
+       }) {
+    SCOPED_TRACE(names);
+    Write(bad);
+    watcher.CheckNow();
+    EXPECT_FALSE(f.ok);
+    EXPECT_NE(f.status.find("camera.json"), std::string::npos) << f.status;
+    EXPECT_NE(f.status.find(names), std::string::npos) << f.status;
+    EXPECT_FLOAT_EQ(camera->cameraLead, 17.5f);
+  }
+
+  Write(original_);
+  watcher.CheckNow();
+  EXPECT_TRUE(f.ok) << f.status;
+  EXPECT_FLOAT_EQ(camera->cameraLead, 12.0f);
+}
+
+TEST_F(TuningFiles, PollingLooksAtTheFilesOnceASecond) {
+  dev::TuningWatcher watcher;
+  watcher.Watch(file_, dev::ApplyCameraTuning());
+  dev::TuningWatcher::File& f = watcher.files().front();
+  watcher.Poll(100.0);
+  Write(With("cameraLead", "20"));
+  watcher.Poll(100.5);
+  EXPECT_EQ(f.reloads, 0);
+  watcher.Poll(101.0);
+  EXPECT_EQ(f.reloads, 1);
+  EXPECT_TRUE(f.ok) << f.status;  // read, with no race camera to give it to
+}
+
+}  // namespace
+}  // namespace game::test
