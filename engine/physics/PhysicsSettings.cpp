@@ -38,6 +38,13 @@ PhysicsSettings PhysicsSettings::Parse(const DataNode& root) {
       s.ignoredPairs.emplace_back(layerNamed(names[0]), layerNamed(names[1]));
     }
   }
+  if (root.Has("sphereContacts")) {
+    const DataNode contacts = root.Child("sphereContacts");
+    if (!contacts.IsObject()) contacts.Fail("an object with \"overlap\" and \"reach\"");
+    s.sphereContacts.enabled = true;
+    s.sphereContacts.overlap = contacts.Float("overlap", 0.0f, 1.0f);
+    s.sphereContacts.reach = contacts.Float("reach", 0.0f, 10.0f);
+  }
   return s;
 }
 
@@ -53,6 +60,7 @@ void PhysicsSettings::Apply(Engine& engine) const {
   world->ResetLayerCollisions();
   for (const auto& [a, b] : ignoredPairs) world->SetLayerCollision(a, b, false);
   world->SetGravity(gravity);
+  world->SetSphereContacts(sphereContacts);
 }
 
 void LoadPhysicsSettings(Engine& engine, const std::filesystem::path& file) {

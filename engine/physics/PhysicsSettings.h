@@ -3,9 +3,12 @@
 ///
 ///   { "gravity": [0, -9.81, 0],
 ///     "layers": [ { "layer": 0, "name": "Default" }, ... ],
-///     "ignoreCollisions": [ ["KnockedOut", "Cart"], ... ] }
+///     "ignoreCollisions": [ ["KnockedOut", "Cart"], ... ],
+///     "sphereContacts": { "overlap": 0.03, "reach": 0.3 } }
 ///
 /// Layers not listed have no name. Every pair of layers collides except the listed pairs.
+/// "sphereContacts" (optional; off without it) stops moving spheres where they meet within a step
+/// (PhysicsWorld::SetSphereContacts).
 #include <array>
 #include <filesystem>
 #include <string>
@@ -14,6 +17,7 @@
 
 #include "engine/core/Data.h"
 #include "engine/math/Math.h"
+#include "engine/physics/PhysicsWorld.h"
 
 namespace rk {
 
@@ -23,6 +27,7 @@ struct PhysicsSettings {
   Vec3 gravity{0.0f, -9.81f, 0.0f};
   std::array<std::string, 32> layerNames;
   std::vector<std::pair<int, int>> ignoredPairs;  ///< layer numbers
+  PhysicsWorld::SphereContacts sphereContacts;
 
   /// Validates the whole file first; throws rk::DataError naming the file and field.
   [[nodiscard]] static PhysicsSettings Parse(const DataNode& root);

@@ -81,6 +81,19 @@ class PhysicsWorld : public EngineSystem {
   /// 0 when the measured layers have not overlapped (or nothing is measured).
   [[nodiscard]] float deepestPenetration() const;
 
+  /// Contacts between the spheres of two moving bodies that stop them where they meet within a
+  /// step, instead of one step's travel inside each other (fast karts ramming or squeezed in a pack).
+  /// Off until enabled. A pair may go at most `overlap` into each other in a step (a little, so the
+  /// ordinary contact reports the touch and pushes them apart); pairs are watched while their gap
+  /// is within the distance their speeds cover in the step plus `reach` (a body pushed by a third).
+  struct SphereContacts {
+    bool enabled = false;
+    float overlap = 0.0f;
+    float reach = 0.0f;
+  };
+  void SetSphereContacts(const SphereContacts& contacts);
+  [[nodiscard]] const SphereContacts& sphereContacts() const { return sphereContacts_; }
+
   struct Impl;  ///< the Bullet side; defined in PhysicsWorld.cpp
 
  private:
@@ -99,6 +112,7 @@ class PhysicsWorld : public EngineSystem {
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
   std::array<LayerMask, 32> collisionMasks_;
   PhysicsMaterial defaultMaterial_;
+  SphereContacts sphereContacts_;
 };
 
 }  // namespace rk

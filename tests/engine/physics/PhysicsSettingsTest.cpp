@@ -27,6 +27,10 @@ TEST(PhysicsSettingsTest, TheShippedFileNamesTheGamesLayersAndItsTable) {
   EXPECT_EQ(world->gravity().z, 0.0f);
   EXPECT_LE(world->gravity().y, -9.81f);
   EXPECT_EQ(layers.DefaultRaycastMask(), kAllLayers & ~(1u << 2));
+  // Karts stop where they meet within a step, going at most a little into each other.
+  EXPECT_TRUE(world->sphereContacts().enabled);
+  EXPECT_GT(world->sphereContacts().overlap, 0.0f);
+  EXPECT_LE(world->sphereContacts().overlap, 0.1f);
 }
 
 TEST(PhysicsSettingsTest, ABadFileNamesTheFileAndTheFieldAndChangesNothing) {
@@ -48,6 +52,12 @@ TEST(PhysicsSettingsTest, ABadFileNamesTheFileAndTheFieldAndChangesNothing) {
        "ignoreCollisions[0][1]: expected the name of a layer listed in \"layers\""},
       {R"({"gravity": [0, -9.81, 0], "layers": [{"layer": 3, "name": "A"}], "ignoreCollisions": [["A"]]})",
        "ignoreCollisions[0]: expected a pair of layer names"},
+      {R"({"gravity": [0, -9.81, 0], "layers": [{"layer": 3, "name": "A"}], "sphereContacts": 0.03})",
+       "sphereContacts: expected an object"},
+      {R"({"gravity": [0, -9.81, 0], "layers": [{"layer": 3, "name": "A"}], "sphereContacts": {"reach": 0.3}})",
+       "sphereContacts.overlap: expected"},
+      {R"({"gravity": [0, -9.81, 0], "layers": [{"layer": 3, "name": "A"}], "sphereContacts": {"overlap": 0.03, "reach": -1}})",
+       "sphereContacts.reach: expected"},
   };
   for (const Row& row : rows) {
     Engine engine;
