@@ -79,7 +79,7 @@ constexpr FallbackFace kFallbackChain[] = {
     {"truetype/noto", "NotoSansLao", ".ttf", true},        {"truetype/noto", "NotoSansKhmer", ".ttf", true},
     {"truetype/noto", "NotoSansMyanmar", ".ttf", true},    {"truetype/noto", "NotoSansGeorgian", ".ttf", true},
     {"truetype/noto", "NotoSansArmenian", ".ttf", true},   {"truetype/noto", "NotoSansEthiopic", ".ttf", true},
-    {"ancient-scripts", "Symbola_hint", ".ttf", false},    {"opentype/noto", "NotoSansCJK", ".ttc", true},
+    {"truetype/ancient-scripts", "Symbola_hint", ".ttf", false},    {"opentype/noto", "NotoSansCJK", ".ttc", true},
 };
 
 FontPtr LoadFallback(const FallbackFace& f, bool bold) {
