@@ -27,6 +27,11 @@
 #if RAMKART_HARFBUZZ
 #include <hb.h>
 #endif
+#if RAMKART_FREETYPE
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_MODULE_H
+#endif
 
 namespace rk {
 namespace {
@@ -123,6 +128,27 @@ Strength StrengthOf(char32_t cp) {
   return Strength::Left;
 }
 
+#if RAMKART_FREETYPE
+/// The one FreeType library, its distance fields as wide as the bake's padding.
+FT_Library FreeType() {
+  static const FT_Library library = [] {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) return static_cast<FT_Library>(nullptr);
+    FT_Int spread = Font::kBakePadding;
+    FT_Property_Set(lib, "sdf", "spread", &spread);
+    return lib;
+  }();
+  return library;
+}
+#endif
+
+/// A glyph's distance field: rows from the top, 128 on the outline, higher inside.
+struct Field {
+  std::vector<unsigned char> pixels;
+  int width = 0, height = 0;
+  int left = 0, top = 0;  ///< from the pen to the left edge; from the baseline up to the top edge
+};
+
 }  // namespace
 
 struct Font::Face {
@@ -135,13 +161,59 @@ struct Font::Face {
   hb_font_t* font = nullptr;
   hb_buffer_t* buffer = nullptr;
   float hbScale = 0.0f;  ///< HarfBuzz positions to em units
+#endif
+#if RAMKART_FREETYPE
+  FT_Face ft = nullptr;
+#endif
+  Face() = default;
+  Face(const Face&) = delete;
+  Face& operator=(const Face&) = delete;
   ~Face() {
+#if RAMKART_HARFBUZZ
     hb_buffer_destroy(buffer);
     hb_font_destroy(font);
     hb_face_destroy(face);
     hb_blob_destroy(blob);
-  }
 #endif
+#if RAMKART_FREETYPE
+    if (ft) FT_Done_Face(ft);
+#endif
+  }
+  /// Rasterises a glyph's distance field at kBakeSize: FreeType where the build has it (stb's
+  /// rasteriser misreads some CFF outlines, such as the CJK faces'), else stb_truetype.
+  [[nodiscard]] bool Render(std::uint32_t glyph, Field& out) const {
+#if RAMKART_FREETYPE
+    if (ft) {
+      if (FT_Load_Glyph(ft, glyph, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return false;
+      if (ft->glyph->format != FT_GLYPH_FORMAT_OUTLINE || ft->glyph->outline.n_contours == 0) return false;
+      if (FT_Render_Glyph(ft->glyph, FT_RENDER_MODE_SDF) != 0) return false;
+      const FT_Bitmap& b = ft->glyph->bitmap;
+      if (b.pixel_mode != FT_PIXEL_MODE_GRAY || b.width == 0 || b.rows == 0) return false;
+      out.width = static_cast<int>(b.width);
+      out.height = static_cast<int>(b.rows);
+      out.left = ft->glyph->bitmap_left;
+      out.top = ft->glyph->bitmap_top;
+      out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+      for (int row = 0; row < out.height; ++row)
+        std::memcpy(out.pixels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(out.width),
+                    b.buffer + static_cast<std::ptrdiff_t>(row) * b.pitch, static_cast<std::size_t>(out.width));
+      return true;
+    }
+#endif
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* sdf = stbtt_GetGlyphSDF(&info, emScale * kBakeSize, static_cast<int>(glyph), kBakePadding, kOnEdge,
+                                           static_cast<float>(kOnEdge) / kBakePadding, &w, &h, &xoff, &yoff);
+    const bool ok = sdf && w > 0 && h > 0;
+    if (ok) {
+      out.pixels.assign(sdf, sdf + static_cast<std::ptrdiff_t>(w) * h);
+      out.width = w;
+      out.height = h;
+      out.left = xoff;
+      out.top = -yoff;
+    }
+    if (sdf) stbtt_FreeSDF(sdf, nullptr);
+    return ok;
+  }
 };
 
 /// A stretch of a line drawn by one face in one direction (and, for the shaper, one script).
@@ -195,6 +267,17 @@ Font::Font(std::vector<unsigned char> data, std::filesystem::path file)
   hb_font_set_scale(face_->font, upem, upem);
   face_->hbScale = 1.0f / static_cast<float>(std::max(1, upem));
   face_->buffer = hb_buffer_create();
+#endif
+#if RAMKART_FREETYPE
+  if (FT_Library lib = FreeType(); lib && FT_New_Memory_Face(lib, face_->data.data(), static_cast<FT_Long>(face_->data.size()),
+                                                             0, &face_->ft) == 0) {
+    if (FT_Set_Char_Size(face_->ft, 0, static_cast<FT_F26Dot6>(kBakeSize * 64.0f), 72, 72) != 0) {
+      FT_Done_Face(face_->ft);
+      face_->ft = nullptr;
+    }
+  } else {
+    face_->ft = nullptr;
+  }
 #endif
 }
 
@@ -385,11 +468,9 @@ const Font::BakedGlyph& Font::Bake(char32_t cp) { return BakeIndex(static_cast<s
 const Font::BakedGlyph& Font::BakeIndex(std::uint32_t glyph) {
   if (auto it = baked_.find(glyph); it != baked_.end()) return it->second;
   BakedGlyph g;
-  const float scale = face_->emScale * kBakeSize;
-  int w = 0, h = 0, xoff = 0, yoff = 0;
-  unsigned char* sdf = stbtt_GetGlyphSDF(&face_->info, scale, static_cast<int>(glyph), kBakePadding, kOnEdge,
-                                         static_cast<float>(kOnEdge) / kBakePadding, &w, &h, &xoff, &yoff);
-  if (sdf && w > 0 && h > 0 && w < kAtlasWidth) {
+  Field field;
+  if (face_->Render(glyph, field) && field.width < kAtlasWidth) {
+    const int w = field.width, h = field.height;
     if (atlasImage_.empty()) Grow();
     if (shelfX_ + w + 1 > kAtlasWidth) {
       shelfX_ = 0;
@@ -402,14 +483,13 @@ const Font::BakedGlyph& Font::BakeIndex(std::uint32_t glyph) {
       for (int row = 0; row < h; ++row)
         for (int col = 0; col < w; ++col)
           px[(static_cast<std::size_t>(shelfY_ + row) * kAtlasWidth + static_cast<std::size_t>(shelfX_ + col)) * 4u + 3u] =
-              sdf[row * w + col];
-      g = BakedGlyph{shelfX_, shelfY_, w, h, static_cast<float>(xoff), static_cast<float>(-yoff), false};
+              field.pixels[static_cast<std::size_t>(row * w + col)];
+      g = BakedGlyph{shelfX_, shelfY_, w, h, static_cast<float>(field.left), static_cast<float>(field.top), false};
       shelfX_ += w + 1;
       shelfHeight_ = std::max(shelfHeight_, h);
       atlasDirty_ = true;
     }
   }
-  if (sdf) stbtt_FreeSDF(sdf, nullptr);
   return baked_.emplace(glyph, g).first->second;
 }
 
