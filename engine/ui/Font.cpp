@@ -117,13 +117,17 @@ bool IsJoiner(char32_t cp) {
   return cp == 0x200C || cp == 0x200D || (cp >= 0xFE00 && cp <= 0xFE0F) || (cp >= 0xE0100 && cp <= 0xE01EF);
 }
 
-enum class Strength { Left, Right, Neutral };
+/// A character's pull on the direction: letters of either direction, digits (which always read
+/// left to right, but take the side of a right-to-left word they follow), and the rest.
+enum class Strength { Left, Right, Number, Neutral };
 
 Strength StrengthOf(char32_t cp) {
+  if ((cp >= U'0' && cp <= U'9') || (cp >= 0x0660 && cp <= 0x0669) || (cp >= 0x06F0 && cp <= 0x06F9))
+    return Strength::Number;
   if ((cp >= 0x0590 && cp <= 0x08FF) || (cp >= 0xFB1D && cp <= 0xFDFF) || (cp >= 0xFE70 && cp <= 0xFEFF) ||
       (cp >= 0x10800 && cp <= 0x10FFF) || (cp >= 0x1E800 && cp <= 0x1EFFF))
-    return (cp >= 0x0660 && cp <= 0x0669) || (cp >= 0x06F0 && cp <= 0x06F9) ? Strength::Neutral : Strength::Right;
-  if (IsCommon(cp) || (cp >= U'0' && cp <= U'9')) return Strength::Neutral;
+    return Strength::Right;
+  if (IsCommon(cp)) return Strength::Neutral;
   if ((cp >= 0x2100 && cp <= 0x2BFF) || (cp >= 0x1F000 && cp <= 0x1FAFF)) return Strength::Neutral;  // symbols
   return Strength::Left;
 }
@@ -351,12 +355,21 @@ void Font::Shape(std::u32string_view line, std::vector<ShapedGlyph>& out) const 
   for (std::size_t i = 0; i < n; ++i) {
     const char32_t cp = line[i];
     strength[i] = StrengthOf(cp);
-    if (base == Strength::Neutral) base = strength[i];
+    if (base == Strength::Neutral && (strength[i] == Strength::Left || strength[i] == Strength::Right))
+      base = strength[i];
     Font* previous = i > 0 ? faces[i - 1] : nullptr;
     if (previous && (IsJoiner(cp) || (IsCommon(cp) && previous->GlyphIndex(cp) != 0))) faces[i] = previous;
     else faces[i] = &FaceFor(cp);
   }
   if (base == Strength::Neutral) base = Strength::Left;
+  // Digits after a left-to-right letter (or at the start of such a line) are part of its text.
+  Strength lastStrong = base;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (strength[i] == Strength::Left || strength[i] == Strength::Right) lastStrong = strength[i];
+    else if (strength[i] == Strength::Number && lastStrong == Strength::Left) strength[i] = Strength::Left;
+  }
+  // Neutrals between two sides of one direction take it (digits count as right to left here).
+  auto side = [](Strength s) { return s == Strength::Number ? Strength::Right : s; };
   for (std::size_t i = 0; i < n;) {
     if (strength[i] != Strength::Neutral) {
       ++i;
@@ -364,8 +377,8 @@ void Font::Shape(std::u32string_view line, std::vector<ShapedGlyph>& out) const 
     }
     std::size_t j = i;
     while (j < n && strength[j] == Strength::Neutral) ++j;
-    const Strength before = i > 0 ? strength[i - 1] : base;
-    const Strength after = j < n ? strength[j] : base;
+    const Strength before = i > 0 ? side(strength[i - 1]) : base;
+    const Strength after = j < n ? side(strength[j]) : base;
     for (std::size_t k = i; k < j; ++k) strength[k] = before == after ? before : base;
     i = j;
   }
@@ -375,7 +388,9 @@ void Font::Shape(std::u32string_view line, std::vector<ShapedGlyph>& out) const 
   const int baseLevel = base == Strength::Right ? 1 : 0;
   std::uint32_t runScript = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const int level = strength[i] == Strength::Right ? 1 : (baseLevel == 1 ? 2 : 0);
+    const int level = strength[i] == Strength::Right    ? 1
+                      : strength[i] == Strength::Number ? 2
+                                                        : (baseLevel == 1 ? 2 : 0);
     std::uint32_t script = 0;
 #if RAMKART_HARFBUZZ
     const hb_script_t s = hb_unicode_script(hb_unicode_funcs_get_default(), line[i]);

@@ -99,6 +99,17 @@ TEST(TextShaping, ArabicJoinsAndRunsRightToLeftDevanagariFormsConjuncts) {
   EXPECT_EQ(glyphs.front().cluster, 0u);
   EXPECT_EQ(glyphs.back().cluster, 4u);
 
+  // Digits read left to right: after an Arabic word they go to its left (the word reads from
+  // the right); after Latin they stay in place.
+  font->Shape(Decode("مريم 12"), glyphs);
+  ASSERT_EQ(glyphs.size(), 7u);
+  EXPECT_EQ(glyphs[0].cluster, 5u);
+  EXPECT_EQ(glyphs[1].cluster, 6u);
+  EXPECT_EQ(glyphs.back().cluster, 0u);
+  font->Shape(U"Zo 12", glyphs);
+  ASSERT_EQ(glyphs.size(), 5u);
+  for (std::uint32_t i = 0; i < 5; ++i) EXPECT_EQ(glyphs[i].cluster, i);
+
   // Devanagari: na + virama + ya becomes a conjunct, so fewer glyphs than characters.
   const std::u32string ananya = Decode("अनन्या");
   font->Shape(ananya, glyphs);
