@@ -224,6 +224,8 @@ void Text::Populate(UiMesh& mesh, float alpha) {
   float caretX = r.min().x + r.width * HorizontalShare(alignment), caretBase = r.max().y - f.Ascent(shownSize);
   float caretAscent = f.Ascent(shownSize), caretDescent = f.Descent(shownSize);
   const Layout& layout = LayoutFor(wrap ? r.width : 0.0f);
+  const Font* atlasFont = nullptr;
+  const Texture* atlasTexture = nullptr;
   ForEachDrawn([&](const Line& line, float left, float baseline, const Glyph* g, const Font::BakedGlyph* baked, Vec2 lo,
                    Vec2 hi, float) {
     if (!g) {
@@ -239,7 +241,10 @@ void Text::Populate(UiMesh& mesh, float alpha) {
       return;
     }
     Font& drawn = g->font ? *g->font : f;
-    const Texture* atlasTexture = drawn.atlas().get();
+    if (&drawn != atlasFont) {  // the face changes only at a fallback run
+      atlasFont = &drawn;
+      atlasTexture = drawn.atlas().get();
+    }
     Vec2 uvLo, uvHi;
     drawn.GlyphUv(*baked, uvLo, uvHi);
     Color c = g->ch.hasColor ? g->ch.color : color;
