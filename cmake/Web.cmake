@@ -1,5 +1,5 @@
 # The web build (Emscripten): the dependencies the desktop finds as Debian packages, as targets
-# of the same names. Bullet is compiled for the web once by `scripts/setup --web` into
+# of the same names. Bullet and HarfBuzz are compiled for the web once by `scripts/setup --web` into
 # RAMKART_WEB_DEPS; glm, nlohmann-json and stb are header-only and linked there from the
 # machine's Debian packages. GL ES 3 (WebGL 2), OpenAL (Web Audio) and html5.h come with Emscripten.
 set(RAMKART_WEB_DEPS "${CMAKE_SOURCE_DIR}/build/web-deps" CACHE PATH "Web dependencies made by scripts/setup --web")
@@ -20,6 +20,14 @@ target_link_libraries(PkgConfig::BULLET INTERFACE
   "${RAMKART_WEB_DEPS}/bullet/lib/libBulletDynamics.a"
   "${RAMKART_WEB_DEPS}/bullet/lib/libBulletCollision.a"
   "${RAMKART_WEB_DEPS}/bullet/lib/libLinearMath.a")
+
+# HarfBuzz, compiled for the web from its Debian source by scripts/setup --web (no FreeType there).
+add_library(PkgConfig::HARFBUZZ INTERFACE IMPORTED)
+if(NOT EXISTS "${RAMKART_WEB_DEPS}/harfbuzz/lib/libharfbuzz.a")
+  message(FATAL_ERROR "HarfBuzz for the web is missing in ${RAMKART_WEB_DEPS}: run scripts/setup --web")
+endif()
+target_include_directories(PkgConfig::HARFBUZZ SYSTEM INTERFACE "${RAMKART_WEB_DEPS}/harfbuzz/include/harfbuzz")
+target_link_libraries(PkgConfig::HARFBUZZ INTERFACE "${RAMKART_WEB_DEPS}/harfbuzz/lib/libharfbuzz.a")
 
 add_library(PkgConfig::EPOXY INTERFACE IMPORTED)
 target_link_options(PkgConfig::EPOXY INTERFACE "SHELL:-s MIN_WEBGL_VERSION=2" "SHELL:-s MAX_WEBGL_VERSION=2")

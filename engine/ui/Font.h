@@ -2,17 +2,25 @@
 /// A TrueType face for the canvas: metrics for layout at any size, and glyphs baked on first
 /// use as distance fields into one atlas, so a label stays sharp from tiny to huge.
 ///
+/// Text is shaped (HarfBuzz, where the build has it) in runs of one face, script and direction:
+/// characters this face lacks come from a chain of fallback faces (Noto for other scripts, Noto
+/// CJK, Symbola for emoji), and right-to-left runs are put in display order.
+///
 /// Metrics need no GPU (layout works headless); the atlas texture reaches the GPU when drawn.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/render/Texture.h"
 
 namespace rk {
+
+class Font;
+using FontPtr = std::shared_ptr<Font>;
 
 class Font {
  public:
@@ -45,6 +53,21 @@ class Font {
   /// kerning. The one measure of a string callers need; shaping can replace it behind this.
   [[nodiscard]] float Width(std::string_view utf8, float size) const;
 
+  /// One shaped glyph of a line.
+  struct ShapedGlyph {
+    Font* font = nullptr;        ///< the face that draws it: this one or one of its fallbacks
+    std::uint32_t index = 0;     ///< glyph index in that face (0: its missing-glyph box)
+    std::uint32_t cluster = 0;   ///< the first of the code points it draws, as an index into the line
+    float advance = 0.0f;        ///< em units
+    float xOffset = 0.0f, yOffset = 0.0f;  ///< from the pen, em units (y up)
+  };
+  /// Shapes one line of code points (no line breaks) into glyphs in display order, left to right.
+  void Shape(std::u32string_view line, std::vector<ShapedGlyph>& out) const;
+  /// The face in this one's fallback chain that draws cp (this one when none does).
+  [[nodiscard]] Font& FaceFor(char32_t cp) const;
+  /// The glyph index of cp in this face alone, 0 when it has none.
+  [[nodiscard]] std::uint32_t GlyphIndex(char32_t cp) const;
+
   /// Where a glyph's distance field sits in the atlas, at kBakeSize.
   struct BakedGlyph {
     int x = 0, y = 0, width = 0, height = 0;  ///< pixels in the atlas, rows from the top
@@ -54,6 +77,8 @@ class Font {
   };
   /// Bakes the glyph into the atlas on first use.
   const BakedGlyph& Bake(char32_t cp);
+  /// Bakes a glyph by its index in this face (from Shape) on first use.
+  const BakedGlyph& BakeIndex(std::uint32_t glyph);
   /// Texture coordinates of a baked glyph in the atlas as it is now.
   void GlyphUv(const BakedGlyph& g, Vec2& uvMin, Vec2& uvMax) const;
   /// The atlas texture (white, distance in alpha); newly baked glyphs are pushed to it first.
@@ -73,18 +98,22 @@ class Font {
   };
   [[nodiscard]] const Metrics& MetricsOf(char32_t cp) const;
   void Grow();
+  struct Run;
+  void ShapeRun(std::u32string_view line, const Run& run, std::vector<ShapedGlyph>& out) const;
+  [[nodiscard]] const std::vector<FontPtr>& Fallbacks() const;
 
   std::filesystem::path file_;
   std::unique_ptr<Face> face_;
   float ascent_ = 0.0f, descent_ = 0.0f, lineGap_ = 0.0f;  ///< em units
   mutable std::unordered_map<char32_t, Metrics> metrics_;
-  std::unordered_map<char32_t, BakedGlyph> baked_;
+  std::unordered_map<std::uint32_t, BakedGlyph> baked_;  ///< by glyph index
+  mutable std::unordered_map<char32_t, Font*> faceFor_;
+  mutable std::vector<FontPtr> fallbacks_;
+  mutable std::size_t fallbacksTried_ = 0;  ///< chain entries looked for so far (loaded on demand)
   Image atlasImage_;
   TexturePtr atlas_;
   bool atlasDirty_ = false;
   int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
 };
-
-using FontPtr = std::shared_ptr<Font>;
 
 }  // namespace rk

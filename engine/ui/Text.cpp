@@ -74,21 +74,11 @@ void Text::Build(Cache& cache, float maxWidth) const {
     lastSpace = static_cast<std::size_t>(-1);
   };
 
-  for (const StyledChar& ch : scratch_) {
-    endSize = ch.size;
-    if (ch.cp == U'\n') {
-      finishLine(out.glyphs.size());
-      pen = 0.0f;
-      continue;
-    }
-    if (ch.cp == U'\r') continue;
-    float advance = f.Advance(ch.cp, ch.size);
-    if (out.glyphs.size() > lineStart) {
-      const Glyph& prev = out.glyphs.back();
-      if (prev.ch.size == ch.size) pen += f.Kerning(prev.ch.cp, ch.cp, ch.size);
-    }
+  // Each line of the source is shaped whole, then laid out glyph by glyph in display order.
+  auto place = [&](const StyledChar& ch, const Font::ShapedGlyph& sg) {
+    const float advance = sg.advance * ch.size;
     const bool space = ch.cp == U' ';
-    if (maxWidth > 0.0f && !space && out.glyphs.size() > lineStart && pen + advance > maxWidth + 0.01f) {
+    if (maxWidth > 0.0f && !space && advance > 0.0f && out.glyphs.size() > lineStart && pen + advance > maxWidth + 0.01f) {
       if (lastSpace != static_cast<std::size_t>(-1) && lastSpace + 1 < out.glyphs.size()) {
         // Carry the word after the last space down to the next line.
         const std::size_t carryFrom = lastSpace + 1;
@@ -104,9 +94,31 @@ void Text::Build(Cache& cache, float maxWidth) const {
         pen = 0.0f;
       }
     }
-    out.glyphs.push_back(Glyph{ch, pen, advance});
+    out.glyphs.push_back(Glyph{ch, pen, advance, sg.font, sg.index, Vec2(sg.xOffset, sg.yOffset) * ch.size});
     pen += advance;
     if (space) lastSpace = out.glyphs.size() - 1;
+  };
+  for (std::size_t i = 0; i < scratch_.size();) {
+    std::size_t j = i;
+    line_.clear();
+    while (j < scratch_.size() && scratch_[j].cp != U'\n') {
+      line_.push_back(scratch_[j].cp);
+      ++j;
+    }
+    f.Shape(line_, shaped_);
+    for (const Font::ShapedGlyph& sg : shaped_) {
+      const StyledChar& ch = scratch_[i + sg.cluster];
+      endSize = ch.size;
+      if (ch.cp == U'\r') continue;
+      place(ch, sg);
+    }
+    if (j < scratch_.size()) {
+      endSize = scratch_[j].size;
+      finishLine(out.glyphs.size());
+      pen = 0.0f;
+      ++j;
+    }
+    i = j;
   }
   finishLine(out.glyphs.size());
 
@@ -136,6 +148,14 @@ float Text::fitScale() const {
   return std::max(k, minFontSize / fontSize);
 }
 
+namespace {
+
+const Font::BakedGlyph& BakedOf(const Text::Glyph& g, Font& label) {
+  return g.font ? g.font->BakeIndex(g.index) : label.Bake(g.ch.cp);
+}
+
+}  // namespace
+
 template <typename F>
 void Text::ForEachDrawn(F&& f) const {
   const Rect r = rectTransform().rect();
@@ -156,12 +176,13 @@ void Text::ForEachDrawn(F&& f) const {
     float inkLo = 1e30f, inkHi = -1e30f;
     for (std::size_t i = line.first; i < line.first + line.count; ++i) {
       const Glyph& g = layout.glyphs[i];
-      const Font::BakedGlyph& baked = face.Bake(g.ch.cp);
+      const Font::BakedGlyph& baked = BakedOf(g, face);
       if (baked.empty) continue;
       const float s = g.ch.size * k;
       const float margin = static_cast<float>(Font::kBakePadding) * s;
-      inkLo = std::min(inkLo, left + g.x * fit + baked.left * s + margin);
-      inkHi = std::max(inkHi, left + g.x * fit + (baked.left + static_cast<float>(baked.width)) * s - margin);
+      const float x = left + (g.x + g.offset.x) * fit;
+      inkLo = std::min(inkLo, x + baked.left * s + margin);
+      inkHi = std::max(inkHi, x + (baked.left + static_cast<float>(baked.width)) * s - margin);
     }
     if (inkHi > inkLo && inkHi - inkLo <= r.width) {
       if (inkLo < r.min().x) left += r.min().x - inkLo;
@@ -170,11 +191,11 @@ void Text::ForEachDrawn(F&& f) const {
     f(line, left, baseline, nullptr, nullptr, Vec2(0.0f), Vec2(0.0f), 0.0f);
     for (std::size_t i = line.first; i < line.first + line.count; ++i) {
       const Glyph& g = layout.glyphs[i];
-      const Font::BakedGlyph& baked = face.Bake(g.ch.cp);
+      const Font::BakedGlyph& baked = BakedOf(g, face);
       if (baked.empty) continue;
       const float s = g.ch.size * k;
-      const float x0 = left + g.x * fit + baked.left * s;
-      const float y1 = baseline + baked.top * s;
+      const float x0 = left + (g.x + g.offset.x) * fit + baked.left * s;
+      const float y1 = baseline + g.offset.y * fit + baked.top * s;
       const Vec2 lo(x0, y1 - static_cast<float>(baked.height) * s);
       const Vec2 hi(x0 + static_cast<float>(baked.width) * s, y1);
       f(line, left, baseline, &g, &baked, lo, hi, s);
@@ -196,7 +217,6 @@ std::vector<Rect> Text::GlyphBoxes() const {
 void Text::Populate(UiMesh& mesh, float alpha) {
   Font& f = face();
   const Mat4 toScreen = transform().localToWorldMatrix();
-  const Texture* atlasTexture = nullptr;
   const float fit = fitScale();
   const Rect r = rectTransform().rect();
   const float shownSize = fontSize * fit;
@@ -204,6 +224,8 @@ void Text::Populate(UiMesh& mesh, float alpha) {
   float caretX = r.min().x + r.width * HorizontalShare(alignment), caretBase = r.max().y - f.Ascent(shownSize);
   float caretAscent = f.Ascent(shownSize), caretDescent = f.Descent(shownSize);
   const Layout& layout = LayoutFor(wrap ? r.width : 0.0f);
+  const Font* atlasFont = nullptr;
+  const Texture* atlasTexture = nullptr;
   ForEachDrawn([&](const Line& line, float left, float baseline, const Glyph* g, const Font::BakedGlyph* baked, Vec2 lo,
                    Vec2 hi, float) {
     if (!g) {
@@ -218,9 +240,13 @@ void Text::Populate(UiMesh& mesh, float alpha) {
       }
       return;
     }
-    if (!atlasTexture) atlasTexture = f.atlas().get();
+    Font& drawn = g->font ? *g->font : f;
+    if (&drawn != atlasFont) {  // the face changes only at a fallback run
+      atlasFont = &drawn;
+      atlasTexture = drawn.atlas().get();
+    }
     Vec2 uvLo, uvHi;
-    f.GlyphUv(*baked, uvLo, uvHi);
+    drawn.GlyphUv(*baked, uvLo, uvHi);
     Color c = g->ch.hasColor ? g->ch.color : color;
     c *= tint;
     c.a *= alpha;

@@ -57,9 +57,12 @@ class Text : public Graphic {
 
   /// One laid-out character: pen position and style.
   struct Glyph {
-    StyledChar ch;
+    StyledChar ch;         ///< the (first) character it draws, with its style
     float x = 0.0f;        ///< pen position from the line's left edge
     float advance = 0.0f;
+    Font* font = nullptr;  ///< the face that draws it (the label's or a fallback)
+    std::uint32_t index = 0;  ///< glyph index in that face
+    Vec2 offset{0.0f};     ///< from the pen, pixels (y up), for marks placed by the shaper
   };
   struct Line {
     std::size_t first = 0, count = 0;  ///< range in glyphs
@@ -91,6 +94,8 @@ class Text : public Graphic {
 
   mutable Cache wrapped_, unwrapped_;
   mutable std::vector<StyledChar> scratch_;
+  mutable std::u32string line_;
+  mutable std::vector<Font::ShapedGlyph> shaped_;
 };
 
 }  // namespace rk

@@ -102,6 +102,46 @@ TEST_F(UiFixture, CanvasesDrawInOrderWithFillGroupsAndText) {
   renderer.ReleaseGpuResources();
 }
 
+TEST_F(UiFixture, NamesInOtherScriptsDrawFromTheirFallbackAtlases) {
+  engine.screen().width = 216;
+  engine.screen().height = 384;
+  OffscreenGl gl(216, 384);
+  if (!gl.ok()) GTEST_SKIP() << "no surfaceless EGL context here";
+  UiRenderer& renderer = engine.AddSystem<UiRenderer>();
+  engine.SetRenderEnabled(true);
+  Text& label = MakeRect("label", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1000, 400}})
+                    .AddComponent<Text>();
+  label.fontSize = 160.0f;
+  label.wrap = false;
+  label.alignment = TextAnchor::MiddleCenter;
+  label.color = Color(0, 1, 0, 1);
+
+  // Each name's ink, as a set of lit pixels: present, and a picture of its own.
+  std::vector<std::vector<bool>> pictures;
+  for (const char* name : {"\u0645\u0631\u064A\u0645", "\u0905\u0928\u0928\u094D\u092F\u093E",
+                           "\u674E\u5C0F\u9F99", "Zo\u00EB \U0001F680"}) {
+    SCOPED_TRACE(name);
+    label.text = name;
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    engine.Frame(kFrame);
+    ASSERT_TRUE(renderer.error().empty()) << renderer.error();
+    const Image shot = Image::FromFramebuffer(216, 384);
+    std::vector<bool> lit(216u * 384u);
+    int count = 0;
+    for (int y = 0; y < 384; ++y)
+      for (int x = 0; x < 216; ++x)
+        if (shot.At(x, y).g > 0.5f) {
+          lit[static_cast<std::size_t>(y * 216 + x)] = true;
+          ++count;
+        }
+    EXPECT_GT(count, 200);
+    for (const auto& other : pictures) EXPECT_NE(lit, other);
+    pictures.push_back(std::move(lit));
+  }
+  renderer.ReleaseGpuResources();
+}
+
 TEST_F(UiFixture, APreviewDrawsItsModelInItsRectangleAndTheWorldCameraLeavesItOut) {
   engine.screen().width = 108;
   engine.screen().height = 192;

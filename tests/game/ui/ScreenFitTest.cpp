@@ -184,6 +184,13 @@ TEST_P(ScreenFitTest, EveryLabelKeepsItsLongestTextInsideItsRectangle) {
   ExpectFits(c.preGameScreen().Get<rk::Text>("nameText"), "name entry with 24 W");
   name.SetText(std::string(24, 'i'));
   EXPECT_EQ(name.text().size(), 24u);  // narrow letters still get the whole length
+  // Names in other scripts and with emoji are kept as typed and fit.
+  for (const char* typed : {"\u0645\u0631\u064A\u0645", "\u0905\u0928\u0928\u094D\u092F\u093E",
+                            "\u674E\u5C0F\u9F99", "Zo\u00EB \U0001F680"}) {
+    name.SetText(typed);
+    EXPECT_EQ(name.text(), typed);
+    ExpectFits(c.preGameScreen().Get<rk::Text>("nameText"), std::string("name entry with ") + typed);
+  }
 
   // Coins: seven digits on the HUD counter and on the results.
   GameState::coins = 9999999.0f;
