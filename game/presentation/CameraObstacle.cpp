@@ -8,6 +8,20 @@ namespace game {
 
 rk::Vec3 CameraObstacle::PushOut(const rk::Vec3& point, float clearance) const {
   const rk::Transform& t = transform();
+  if (!boundsKnown_ || boundsVersion_ != t.version()) {
+    boundsCenter_ = t.TransformPoint(center);
+    float reach = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      rk::Vec3 unit{0.0f};
+      unit[i] = extents[i];
+      reach += rk::Magnitude(t.TransformVector(unit));
+    }
+    boundsRadius_ = reach;
+    boundsVersion_ = t.version();
+    boundsKnown_ = true;
+  }
+  const float near = boundsRadius_ + clearance;
+  if (rk::SqrMagnitude(point - boundsCenter_) > near * near) return rk::Vec3(0.0f);
   const rk::Vec3 local = t.InverseTransformPoint(point) - center;
   int axis = -1;
   float shortest = 0.0f, side = 1.0f;
