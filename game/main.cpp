@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "engine/core/Data.h"
-#include "game/dev/Inspector.h"
+#include "game/dev/DevPanel.h"
 #endif
 
 namespace {
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   // An offscreen seeded run advances 1/60 s a frame, as the browser's does: its pictures replay.
   if (commandLine->seed && commandLine->app.offscreen) commandLine->app.fixedFrameSeconds = 1.0f / 60.0f;
   return game::RunGame(*commandLine, [](rk::Engine& engine) -> std::function<void()> {
-    auto inspector = std::make_shared<game::dev::Inspector>(engine, rk::AssetDir());
+    auto inspector = std::make_shared<game::dev::DevPanel>(engine, rk::AssetDir());
     return [inspector] { inspector->Draw(); };
   });
 #endif

@@ -19,7 +19,7 @@
 #include "engine/physics/detail/BulletMath.h"
 #include "engine/physics/detail/ColliderState.h"
 #include "engine/physics/detail/MeshShapeCache.h"
-#include "engine/physics/detail/SpeculativeContacts.h"
+#include "engine/physics/detail/ClosingContacts.h"
 #include "engine/physics/detail/TriggerOverlap.h"
 
 namespace rk {
@@ -101,7 +101,7 @@ bool ChildShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b) {
   return ca->world->LayersCollide(LayerOf(*ca), LayerOf(*cb));
 }
 
-/// Speculative contacts between two moving bodies' shapes: only solid colliders the table lets meet.
+/// Closing contacts between two moving bodies' shapes: only solid colliders the table lets meet.
 bool SolidShapesMayTouch(const btCollisionShape* a, const btCollisionShape* b) {
   const ColliderState* ca = StateOfShape(a);
   const ColliderState* cb = StateOfShape(b);
@@ -309,7 +309,7 @@ struct PhysicsWorld::Impl {
   StepDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  detail::SpeculativeWorld world{&dispatcher, &broadphase, &solver, &config, &SolidShapesMayTouch};
+  detail::ClosingContactWorld world{&dispatcher, &broadphase, &solver, &config, &SolidShapesMayTouch};
 
   std::vector<std::unique_ptr<BodyState>> bodies;         ///< join order
   std::vector<std::unique_ptr<ColliderState>> colliders;  ///< join order
@@ -823,7 +823,7 @@ struct PhysicsWorld::Impl {
       for (int j = 0; j < points; ++j) {
         const btManifoldPoint& pt = m->getContactPoint(j);
         if (pt.getDistance() > kContactOffset) continue;
-        if (pt.m_contactPointFlags & detail::kSpeculativePoint) continue;  // a limit, not a touch
+        if (pt.m_contactPointFlags & detail::kClosingPoint) continue;  // a limit, not a touch
         ColliderState* c0 = ColliderAt(*t0, pt.m_index0);
         ColliderState* c1 = ColliderAt(*t1, pt.m_index1);
         if (!c0 || !c1 || c0 == c1) continue;

@@ -1,4 +1,4 @@
-#include "game/dev/Inspector.h"
+#include "game/dev/DevPanel.h"
 
 #include <imgui.h>
 
@@ -30,11 +30,11 @@ double Seconds() {
 }
 }  // namespace
 
-Inspector::Inspector(rk::Engine& engine, const std::filesystem::path& assetDir) : engine_(engine) {
+DevPanel::DevPanel(rk::Engine& engine, const std::filesystem::path& assetDir) : engine_(engine) {
   tuning_.Watch(assetDir / "camera.json", ApplyCameraTuning());
 }
 
-void Inspector::Draw() {
+void DevPanel::Draw() {
   frameMs_[frameNext_] = engine_.time().unscaledDeltaTime * 1000.0f;
   frameNext_ = (frameNext_ + 1) % frameMs_.size();
   tuning_.Poll(Seconds());
@@ -58,7 +58,7 @@ void Inspector::Draw() {
   TuningFiles();
 }
 
-void Inspector::SceneTree() {
+void DevPanel::SceneTree() {
   ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(330, 380), ImGuiCond_FirstUseEver);
   if (ImGui::Begin("Scene", nullptr, kPanel)) {
@@ -69,7 +69,7 @@ void Inspector::SceneTree() {
   ImGui::End();
 }
 
-void Inspector::ObjectNode(rk::GameObject& object) {
+void DevPanel::ObjectNode(rk::GameObject& object) {
   ImGui::PushID(&object);
   bool active = object.activeSelf();
   if (ImGui::Checkbox("##active", &active)) object.SetActive(active);
@@ -92,7 +92,7 @@ void Inspector::ObjectNode(rk::GameObject& object) {
   ImGui::PopID();
 }
 
-void Inspector::Components() {
+void DevPanel::Components() {
   ImGui::SetNextWindowPos(ImVec2(330, 0), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(390, 620), ImGuiCond_FirstUseEver);
   if (ImGui::Begin("Components", nullptr, kPanel)) {
@@ -140,7 +140,7 @@ void Inspector::Components() {
   ImGui::End();
 }
 
-void Inspector::FrameTimes() {
+void DevPanel::FrameTimes() {
   ImGui::SetNextWindowPos(ImVec2(0, 380), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(330, 130), ImGuiCond_FirstUseEver);
   if (ImGui::Begin("Frame time", nullptr, kPanel)) {
@@ -155,7 +155,7 @@ void Inspector::FrameTimes() {
   ImGui::End();
 }
 
-void Inspector::TuningFiles() {
+void DevPanel::TuningFiles() {
   ImGui::SetNextWindowPos(ImVec2(0, 510), ImGuiCond_FirstUseEver);
   ImGui::SetNextWindowSize(ImVec2(330, 150), ImGuiCond_FirstUseEver);
   if (ImGui::Begin("Tuning files", nullptr, kPanel)) {

@@ -30,7 +30,7 @@ const rk::DescribedField* Named(const std::vector<rk::DescribedField>& fields, c
   return it == fields.end() ? nullptr : &*it;
 }
 
-TEST(InspectorFields, TheKartBodyDescribesItsSpeedAndBoostsWithRanges) {
+TEST(DevPanelFields, TheKartBodyDescribesItsSpeedAndBoostsWithRanges) {
   rk::Engine engine;
   rk::GameObject& kart = engine.CreateObject("Kart");
   Cart& cart = kart.AddComponent<Cart>();
@@ -56,7 +56,7 @@ TEST(InspectorFields, TheKartBodyDescribesItsSpeedAndBoostsWithRanges) {
 
 /// In a race, the components a developer tunes describe distinct names, and every value the race
 /// runs with lies inside its field's range (a range that refuses the authored value is wrong).
-TEST(InspectorFields, TheRaceComponentsDescribeDistinctFieldsHoldingTheirRaceValues) {
+TEST(DevPanelFields, TheRaceComponentsDescribeDistinctFieldsHoldingTheirRaceValues) {
   GameFixture game;
   game.StartRace();
   CartManager* roster = CartManager::Instance();
@@ -84,7 +84,7 @@ TEST(InspectorFields, TheRaceComponentsDescribeDistinctFieldsHoldingTheirRaceVal
   }
 }
 
-TEST(InspectorFields, AClonedKartDescribesItsOwnFieldsAndStillPointsAtItsOwnParts) {
+TEST(DevPanelFields, AClonedKartDescribesItsOwnFieldsAndStillPointsAtItsOwnParts) {
   rk::Engine engine;
   rk::GameObject& kart = engine.CreateObject("Kart");
   rk::GameObject& visuals = engine.CreateObject("Visuals", &kart.transform());

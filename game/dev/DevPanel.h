@@ -15,9 +15,9 @@ class GameObject;
 
 namespace game::dev {
 
-class Inspector {
+class DevPanel {
  public:
-  Inspector(rk::Engine& engine, const std::filesystem::path& assetDir);
+  DevPanel(rk::Engine& engine, const std::filesystem::path& assetDir);
 
   /// Builds the panels for this frame (Dear ImGui calls; the window draws them).
   void Draw();

@@ -1,4 +1,4 @@
-#include "engine/physics/detail/SpeculativeContacts.h"
+#include "engine/physics/detail/ClosingContacts.h"
 
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 
@@ -41,7 +41,7 @@ btRigidBody* MovingBody(const btCollisionObject* object) {
 
 }  // namespace
 
-void SpeculativeWorld::createPredictiveContacts(btScalar timeStep) {
+void ClosingContactWorld::createPredictiveContacts(btScalar timeStep) {
   btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);  // releases last step's, runs Bullet's own
   if (!enabled_) return;
   btBroadphasePairArray& pairs = getBroadphase()->getOverlappingPairCache()->getOverlappingPairArray();
@@ -53,7 +53,7 @@ void SpeculativeWorld::createPredictiveContacts(btScalar timeStep) {
   }
 }
 
-void SpeculativeWorld::AddSphereContacts(btRigidBody& a, btRigidBody& b, btScalar timeStep) {
+void ClosingContactWorld::AddSphereContacts(btRigidBody& a, btRigidBody& b, btScalar timeStep) {
   // Either may be pushed by a third body, so the pair is watched whichever way they move.
   const btScalar watched = (a.getLinearVelocity().length() + b.getLinearVelocity().length()) * timeStep + reach_;
   btPersistentManifold* manifold = nullptr;
@@ -81,7 +81,7 @@ void SpeculativeWorld::AddSphereContacts(btRigidBody& a, btRigidBody& b, btScala
       point.m_index1 = sb.child;
       point.m_combinedFriction = 0;
       point.m_combinedRestitution = 0;
-      point.m_contactPointFlags = kSpeculativePoint;
+      point.m_contactPointFlags = kClosingPoint;
       manifold->addManifoldPoint(point, true);
     });
   });
