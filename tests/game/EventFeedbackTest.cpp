@@ -101,38 +101,8 @@ class EventFeedbackTest : public RacerFixture {
     return o;
   }
 
-  /// Stands the opponent 1.2 units from the player at `degrees` from the track's forward.
-  void StandAt(OpponentCartController& o, float degrees) {
-    const float r = degrees * 3.14159265f / 180.0f;
-    o.cart->SetPosition(you->cart->rigidbody->position() + rk::Vec3(std::sin(r), 0.0f, std::cos(r)) * 1.2f);
-  }
-
-  static rk::Collision ContactWith(OpponentCartController& o) {
-    rk::Collision c;
-    c.gameObject = &o.gameObject().transform().Find("Body")->gameObject();
-    c.collider = c.gameObject->GetComponent<rk::Collider>();
-    rk::ContactPoint point;
-    point.point = o.cart->rigidbody->position();
-    c.contacts.push_back(point);
-    return c;
-  }
-
-  rk::Collision Ground(int layer, const char* tag) {
-    rk::GameObject& g = engine.CreateObject("Ground");
-    g.SetLayer(layer);
-    g.tag = tag;
-    rk::Collision c;
-    c.gameObject = &g;
-    return c;
-  }
-
-  /// Clones of an effect template riding on the player's kart.
-  int EffectsOnKart(const std::string& name) const {
-    int n = 0;
-    for (const rk::Transform* child : you->cart->cartVisuals->transform().children())
-      if (child->gameObject().name.rfind(name, 0) == 0 && child->gameObject().GetComponent<rk::ParticleSystem>()) ++n;
-    return n;
-  }
+  void StandAt(OpponentCartController& o, float degrees) { StandBeside(o, *you, degrees); }
+  int EffectsOnKart(const std::string& name) const { return EffectsNamed(*you, name); }
 
   static int Plays(const rk::Ref<rk::ParticleSystem>& effect) { return effect ? effect->playCount() : -1000; }
 
