@@ -259,7 +259,9 @@ TEST_F(EventFeedbackTest, WithVibrationSwitchedOffNothingReachesTheDeviceButTheS
   Frames(2);
   EXPECT_TRUE(felt.empty());
   EXPECT_TRUE(kinds.empty());
-  EXPECT_EQ(heard.size(), 5u) << "Boost, Coin, Hit_Opponent, Crash, Drift";
+  std::vector<std::string> sorted = heard;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<std::string>{"Boost", "Coin", "Crash", "Drift", "Hit_Opponent"}));
 }
 
 TEST_F(EventFeedbackTest, ATakenItemShowsItsOwnPictureInTheHud) {

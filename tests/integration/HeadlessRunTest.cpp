@@ -285,7 +285,7 @@ TEST_F(HeadlessRun, AutoplayWinsMostButNotAllOfTwentySeedsInFortyToSeventySecond
 }
 
 // Jump pads come with the second track of the default set (level 5 on) and only on tracks that
-// allow gliding: the third (levels 10-14) has none. Where there are some, the autoplay takes them.
+// allow gliding: the fourth (neon, levels 15-19) has none. Where there are some, the autoplay takes them.
 TEST_F(HeadlessRun, JumpPadsLaunchTheKartOnlyWhereTheLevelHasThem) {
   struct Level {
     int level;

@@ -8,6 +8,9 @@
 namespace rk::test {
 namespace {
 
+/// How far two karts may close into each other within a step before the contacts stop them.
+constexpr float kAllowedOverlap = 0.03f;
+
 /// Drives its body the way the kart controllers do: sets the velocity before every physics step.
 class Driver : public Component {
   RK_COMPONENT(Driver)
@@ -25,7 +28,7 @@ class SphereContactTest : public PhysicsFixture {
   static constexpr float kRadius = 0.5f;
 
   void SetUp() override {
-    world.SetSphereContacts({.enabled = true, .overlap = 0.03f, .reach = 0.3f});
+    world.SetSphereContacts({.enabled = true, .overlap = kAllowedOverlap, .reach = 0.3f});
     world.MeasurePenetration(kKarts, kKarts);
   }
 
@@ -64,13 +67,13 @@ TEST_F(SphereContactTest, KartsRammingAtRaceSpeedsStopWhereTheyMeetAndThenStandA
     a.velocity = ram.velocityA;
     b.velocity = ram.velocityB;
     Step(30);  // half a second of pressing into each other
-    EXPECT_LE(world.deepestPenetration(), 0.1f);
+    EXPECT_LE(world.deepestPenetration(), kAllowedOverlap + 0.01f);
     EXPECT_GT(log.Count("CollisionEnter"), 0) << "the touch is reported (kills and bumps need it)";
     // Then both drive on at one speed: the contact pushes them apart, and they stay so.
     a.velocity = b.velocity = Vec3(0.0f, 0.0f, 20.0f);
     Step(30);
     EXPECT_GE(Gap(a, b), -0.005f);
-    EXPECT_LE(world.deepestPenetration(), 0.1f);
+    EXPECT_LE(world.deepestPenetration(), kAllowedOverlap + 0.01f);
     engine.Destroy(a.gameObject());
     engine.Destroy(b.gameObject());
     Step(1);
@@ -103,7 +106,7 @@ TEST_F(SphereContactTest, AKartPushedByAThirdStopsAtTheOneAhead) {
   front.velocity = middle.velocity = Vec3(0.0f, 0.0f, 5.0f);
   back.velocity = Vec3(0.0f, 0.0f, 30.0f);
   Step(30);
-  EXPECT_LE(world.deepestPenetration(), 0.1f);
+  EXPECT_LE(world.deepestPenetration(), kAllowedOverlap + 0.01f);
 }
 
 }  // namespace
