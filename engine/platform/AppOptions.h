@@ -23,8 +23,9 @@ struct AppOptions {
   /// screenshot's included; the panels take the pointer and keys while over them. Headless runs
   /// and the browser ignore it.
   std::function<void()> overlay;
-  /// In the browser: each animation frame advances the game by this much instead of the real
-  /// frame time, so a seeded run replays exactly there too (0: real frame time).
+  /// Each frame advances the game by this much instead of the real frame time, so a seeded run
+  /// replays exactly (0: real frame time): every animation frame in the browser; on the desktop
+  /// an offscreen seeded run, whose frames are then not paced either.
   float fixedFrameSeconds = 0.0f;
 };
 

@@ -319,7 +319,6 @@ std::uint32_t Font::GlyphIndex(char32_t cp) const {
   return static_cast<std::uint32_t>(stbtt_FindGlyphIndex(&face_->info, static_cast<int>(cp)));
 }
 
-const std::vector<FontPtr>& Font::Fallbacks() const { return fallbacks_; }
 
 Font& Font::FaceFor(char32_t cp) const {
   Font& self = const_cast<Font&>(*this);  // fonts are only ever made mutable (Load); this caches

@@ -50,7 +50,8 @@ class Font {
   [[nodiscard]] float Kerning(char32_t left, char32_t right, float size) const;
   [[nodiscard]] bool HasGlyph(char32_t cp) const;
   /// The width of one line of plain text (UTF-8, no markup) at a size: the pen's advance with
-  /// kerning. The one measure of a string callers need; shaping can replace it behind this.
+  /// kerning, measured on the shaped text (fallback faces included). The one measure of a
+  /// string callers need.
   [[nodiscard]] float Width(std::string_view utf8, float size) const;
 
   /// One shaped glyph of a line.
@@ -100,7 +101,6 @@ class Font {
   void Grow();
   struct Run;
   void ShapeRun(std::u32string_view line, const Run& run, std::vector<ShapedGlyph>& out) const;
-  [[nodiscard]] const std::vector<FontPtr>& Fallbacks() const;
 
   std::filesystem::path file_;
   std::unique_ptr<Face> face_;

@@ -88,7 +88,8 @@ class Text : public Graphic {
     Layout layout;
   };
   void Build(Cache& cache, float maxWidth) const;
-  /// Calls f(glyph, baked, quadMin, quadMax, scale) for every glyph drawn, in local space.
+  /// Calls f(line, left, baseline, glyph, baked, quadMin, quadMax, scale) for every glyph drawn,
+  /// in local space.
   template <typename F>
   void ForEachDrawn(F&& f) const;
 
