@@ -81,7 +81,7 @@ void Cart::UpdateCameraFov() {
   // A boost and a fever boost overlap, and a new boost replaces a running one before it ends:
   // the lens follows what still runs, not whichever routine happened to end last.
   if (!Presented()) return;
-  if (CameraController* cam = CameraController::Instance()) cam->targetFOV = speedingUp() ? cam->speedFOV : cam->defaultFOV;
+  if (CameraController* cam = CameraController::Instance()) cam->SpeedFOV(speedingUp());
 }
 
 void Cart::Awake() {

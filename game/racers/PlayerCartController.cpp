@@ -26,9 +26,6 @@ namespace game {
 namespace {
 /// The share of the track after which the wind, where the level has any, blows on jump pads' glides.
 constexpr double kWindFromPercent = 0.65;
-}  // namespace
-
-namespace {
 /// Physics layers of the ground the kart lands on and of the ground off the track.
 constexpr int kTrackLayer = 10;
 constexpr int kOfftrackLayer = 12;

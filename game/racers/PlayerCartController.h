@@ -45,7 +45,7 @@ class PlayerCartController : public CartController {
   float glideJumpDuration = 0.5f;
   float glideJumpHeightMultiplier = 1.0f;
   float glidingFallingGravity = 0.0f;  ///< descent speed of the finish glide with the glider closed
-  /// The curves over the saved level; the player's side takes the finish glide's crosswind.
+  /// The curves over the saved level; the player's side takes the crosswind on jump pads' glides.
   std::shared_ptr<const DifficultyTuning> difficulty;
   /// Racing this long without getting any farther down the track (wedged off the road, say)
   /// puts the kart out of the race, as a fall past every ground does: a race always ends.
@@ -152,7 +152,7 @@ class PlayerCartController : public CartController {
   [[nodiscard]] bool Stalled();
   double furthestPercent_ = 0.0;  ///< the farthest the kart has got down the track this race
   float stalledFor_ = 0.0f;        ///< racing time since it last got farther
-  float crosswind_ = 0.0f;  ///< this race's wind on the finish glide, world units a second (signed)
+  float crosswind_ = 0.0f;  ///< this race's wind on jump pads' glides, world units a second (signed)
   rk::Routine GlideRoutine(bool isFinish);
   /// Takes the landing pad (or the ground beyond the landing) under the kart.
   void ReadTouchdownGround();

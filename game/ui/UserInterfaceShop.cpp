@@ -91,13 +91,7 @@ void UserInterfaceController::UpdateUpgradeDisplay(UpgradeType upgradeType, cons
 }
 
 bool UserInterfaceController::CanBuySelected() const {
-  if (!userProgression) return false;
-  const auto found = userProgression->upgrades.find(selectedUpgrade);
-  if (found == userProgression->upgrades.end()) return false;
-  const auto stage = userProgression->userUpgrades.find(selectedUpgrade);
-  const int level = stage == userProgression->userUpgrades.end() ? 0 : stage->second;
-  return level + 1 <= found->second.stages &&
-         GameState::coins >= static_cast<float>(userProgression->GetUpgradeCost(selectedUpgrade));
+  return userProgression && userProgression->CanPurchaseUpgrade(selectedUpgrade).value_or(false);
 }
 
 void UserInterfaceController::UpdateBuyButton() {
