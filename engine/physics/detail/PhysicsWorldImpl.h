@@ -43,6 +43,19 @@ constexpr float kContactOffset = 0.01f;
 constexpr float kBoxPrediction = 2.0f;
 /// Smallest half extent or radius built, so zero-size authoring does not make a degenerate shape.
 constexpr float kMinExtent = 0.001f;
+/// Room the collision configuration sets aside up front for contact manifolds and pair tests.
+/// Bullet's default (4,096 of each, about 4.4 MB, all of it written at start-up) is ten times
+/// what a 20-kart race uses at its busiest (about 350 manifolds); past this, Bullet allocates.
+constexpr int kPooledManifolds = 1024;
+constexpr int kPooledAlgorithms = 1024;
+
+/// The collision configuration with the pools above.
+inline btDefaultCollisionConstructionInfo PoolSizes() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = kPooledManifolds;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = kPooledAlgorithms;
+  return info;
+}
 
 inline ColliderState* StateOfShape(const btCollisionShape* shape) {
   return shape ? static_cast<ColliderState*>(shape->getUserPointer()) : nullptr;
@@ -191,7 +204,7 @@ struct PhysicsWorld::Impl {
   PhysicsWorld& owner;
   Engine* engine;
   detail::PairFilter filter;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{detail::PoolSizes()};
   detail::TriggerOverlapAlgorithms triggerOverlap;  ///< outlives the dispatcher it is registered with
   detail::StepDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
