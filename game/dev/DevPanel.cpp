@@ -14,9 +14,9 @@
 #include "engine/core/FieldList.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "game/core/CartManager.h"
+#include "game/race/CartManager.h"
 #include "game/dev/LiveTuning.h"
-#include "game/racers/PlayerCartController.h"
+#include "game/racers/control/PlayerCartController.h"
 
 namespace game::dev {
 

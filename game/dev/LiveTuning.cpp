@@ -2,7 +2,7 @@
 
 #include "engine/core/Data.h"
 #include "engine/render/Camera.h"
-#include "game/content/CameraRig.h"
+#include "game/presentation/CameraRig.h"
 #include "game/presentation/CameraController.h"
 
 namespace game::dev {

@@ -11,10 +11,10 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/Utf8.h"
-#include "game/core/Cart.h"
-#include "game/core/CartController.h"
+#include "game/racers/Cart.h"
+#include "game/racers/CartController.h"
 #include "game/presentation/CameraController.h"
-#include "game/racers/PlayerCartController.h"
+#include "game/racers/control/PlayerCartController.h"
 
 namespace game {
 

@@ -6,12 +6,12 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/spline/SplinePath.h"
-#include "game/core/Cart.h"
-#include "game/core/GameState.h"
-#include "game/core/LevelController.h"
+#include "game/racers/Cart.h"
+#include "game/race/GameState.h"
+#include "game/race/LevelController.h"
 #include "game/presentation/CameraObstacle.h"
 #include "game/presentation/SpeedParticleController.h"
-#include "game/racers/PlayerCartController.h"
+#include "game/racers/control/PlayerCartController.h"
 
 namespace game {
 

@@ -2,12 +2,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "game/core/Cart.h"
-#include "game/core/CartManager.h"
+#include "game/racers/Cart.h"
+#include "game/race/CartManager.h"
 #include "game/core/SuperInvoke.h"
-#include "game/racers/OpponentCartController.h"
-#include "game/racers/PlayerCartController.h"
-#include "game/ui/UserInterfaceController.h"
+#include "game/racers/control/OpponentCartController.h"
+#include "game/racers/control/PlayerCartController.h"
+#include "game/screens/UserInterfaceController.h"
 
 namespace game {
 

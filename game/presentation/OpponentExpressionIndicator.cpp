@@ -7,9 +7,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
-#include "game/core/Cart.h"
+#include "game/racers/Cart.h"
 #include "game/presentation/CameraController.h"
-#include "game/racers/OpponentCartController.h"
+#include "game/racers/control/OpponentCartController.h"
 
 namespace game {
 

@@ -10,12 +10,12 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
-#include "game/core/Cart.h"
-#include "game/core/CartManager.h"
+#include "game/racers/Cart.h"
+#include "game/race/CartManager.h"
 #include "game/presentation/ActorTag.h"
 #include "game/presentation/CameraController.h"
-#include "game/racers/PlayerCartController.h"
-#include "game/ui/UserInterfaceController.h"
+#include "game/racers/control/PlayerCartController.h"
+#include "game/screens/UserInterfaceController.h"
 
 namespace game {
 

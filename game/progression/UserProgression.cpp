@@ -7,8 +7,8 @@
 #include "engine/core/Data.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "game/core/GameState.h"
-#include "game/progression/AudioManager.h"
+#include "game/race/GameState.h"
+#include "game/audio/AudioManager.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/spline/SplinePath.h"
 #include "engine/spline/TrackMeshGenerator.h"
-#include "game/core/LevelController.h"
+#include "game/race/LevelController.h"
 
 namespace game {
 

@@ -9,14 +9,14 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/spline/SplinePath.h"
 #include "engine/spline/SplinePositioner.h"
-#include "game/core/ABTestManager.h"
-#include "game/core/Cart.h"
-#include "game/core/CartManager.h"
-#include "game/core/GameState.h"
-#include "game/core/LevelController.h"
-#include "game/racers/PlayerCartController.h"
+#include "game/race/ABTestManager.h"
+#include "game/racers/Cart.h"
+#include "game/race/CartManager.h"
+#include "game/race/GameState.h"
+#include "game/race/LevelController.h"
+#include "game/racers/control/PlayerCartController.h"
 #include "game/track/RacingUtility.h"
-#include "game/ui/widgets/UnlockObjectPopup.h"
+#include "game/screens/widgets/UnlockObjectPopup.h"
 
 namespace game {
 

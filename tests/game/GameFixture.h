@@ -13,9 +13,9 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/sdk/PublisherSdk.h"
-#include "game/content/GameAssets.h"
-#include "game/content/Scenes.h"
-#include "game/core/GameState.h"
+#include "game/app/GameAssets.h"
+#include "game/app/Scenes.h"
+#include "game/race/GameState.h"
 
 namespace game::test {
 

@@ -20,15 +20,15 @@
 #include "engine/spline/SplinePath.h"
 #include "engine/spline/TrackMeshGenerator.h"
 #include "engine/sdk/PublisherSdk.h"
-#include "game/content/GameAssets.h"
-#include "game/core/ABTestManager.h"
-#include "game/core/Cart.h"
-#include "game/core/CartController.h"
-#include "game/core/CartManager.h"
+#include "game/app/GameAssets.h"
+#include "game/race/ABTestManager.h"
+#include "game/racers/Cart.h"
+#include "game/racers/CartController.h"
+#include "game/race/CartManager.h"
 #include "game/core/CollisionEvent.h"
-#include "game/core/GameState.h"
-#include "game/racers/OpponentCartController.h"
-#include "game/racers/PlayerCartController.h"
+#include "game/race/GameState.h"
+#include "game/racers/control/OpponentCartController.h"
+#include "game/racers/control/PlayerCartController.h"
 
 namespace game::test {
 

@@ -14,13 +14,13 @@
 #include "engine/core/FieldList.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
-#include "game/core/Cart.h"
-#include "game/core/CartManager.h"
+#include "game/racers/Cart.h"
+#include "game/race/CartManager.h"
 #include "game/dev/LiveTuning.h"
 #include "game/dev/TuningWatcher.h"
 #include "game/presentation/CameraController.h"
-#include "game/racers/OpponentCartController.h"
-#include "game/racers/PlayerCartController.h"
+#include "game/racers/control/OpponentCartController.h"
+#include "game/racers/control/PlayerCartController.h"
 
 namespace game::test {
 namespace {

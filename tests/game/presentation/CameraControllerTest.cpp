@@ -7,7 +7,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/content/CameraRig.h"
+#include "game/presentation/CameraRig.h"
 #include "game/presentation/SpeedParticleController.h"
 #include "tests/game/KartFixture.h"
 

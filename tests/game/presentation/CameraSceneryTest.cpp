@@ -6,11 +6,11 @@
 
 #include "../SeededRace.h"
 #include "engine/render/Camera.h"
-#include "game/core/GameState.h"
-#include "game/core/LevelController.h"
+#include "game/race/GameState.h"
+#include "game/race/LevelController.h"
 #include "game/presentation/CameraController.h"
 #include "game/presentation/CameraObstacle.h"
-#include "game/racers/PlayerCartController.h"
+#include "game/racers/control/PlayerCartController.h"
 
 namespace game::test {
 namespace {

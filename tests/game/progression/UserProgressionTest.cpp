@@ -2,7 +2,7 @@
 
 #include "../GameFixture.h"
 #include "engine/audio/AudioSource.h"
-#include "game/progression/AudioManager.h"
+#include "game/audio/AudioManager.h"
 #include "game/progression/UserProgression.h"
 
 namespace game::test {

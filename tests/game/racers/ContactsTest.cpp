@@ -11,7 +11,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/presentation/CameraController.h"
-#include "game/ui/UserInterfaceController.h"
+#include "game/screens/UserInterfaceController.h"
 #include "RacerFixture.h"
 
 namespace game::test {

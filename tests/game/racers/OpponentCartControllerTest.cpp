@@ -3,9 +3,9 @@
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/content/Difficulty.h"
-#include "game/core/GameState.h"
-#include "game/track/FinishJumpTrigger.h"
+#include "game/race/Difficulty.h"
+#include "game/race/GameState.h"
+#include "game/track/objects/FinishJumpTrigger.h"
 #include "game/track/RacingUtilityController.h"
 #include "RacerFixture.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/spline/SplinePath.h"
-#include "game/content/TrackObjectTemplates.h"
+#include "game/track/TrackObjectTemplates.h"
 #include "RacerFixture.h"
 
 namespace game::test {

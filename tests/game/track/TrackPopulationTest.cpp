@@ -4,7 +4,7 @@
 
 #include "PopulationFixture.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "game/core/GameState.h"
+#include "game/race/GameState.h"
 
 namespace game::test {
 namespace {
