@@ -36,10 +36,18 @@ class FilteredMeshShape final : public btBvhTriangleMeshShape {
   /// The tree's leaves that meet a box around a recent query, in the order the tree walk meets
   /// them: a later query inside that box is answered from this list, testing each leaf's box as
   /// the walk would, so it hands on the same triangles in the same order without the walk.
+  /// One kept leaf: its box as the tree stores it and its triangle as the walk hands it on.
+  struct Leaf {
+    unsigned short boxMin[3];
+    unsigned short boxMax[3];
+    int partId;
+    int triangleIndex;
+    btVector3 triangle[3];
+  };
   struct LeafCache {
     btVector3 boxMin{0, 0, 0};
     btVector3 boxMax{0, 0, 0};
-    std::vector<int> leaves;  ///< indices into the quantized node array
+    std::vector<Leaf> leaves;
     btVector3 queryExtent{0, 0, 0};  ///< the size of the query box the leaves were kept for
     btScalar reach = 0;              ///< the sphere's reach they were kept for
     bool valid = false;
