@@ -106,17 +106,17 @@ bool PhysicsWorld::Impl::AnyHearsStays(const GameObject& object, bool trigger) {
   return false;
 }
 
-bool PhysicsWorld::Impl::ObjectHearsStays(const GameObject& object, bool trigger) {
-  for (const HeardBy& h : heard)
-    if (h.object == &object && h.trigger == trigger) return h.hears;
-  const bool hears = AnyHearsStays(object, trigger);
-  heard.push_back({&object, trigger, hears});
-  return hears;
-}
-
 bool PhysicsWorld::Impl::HearsStays(const Collider& self, const Rigidbody* body, bool trigger) {
-  if (ObjectHearsStays(self.gameObject(), trigger)) return true;
-  return body && &body->gameObject() != &self.gameObject() && ObjectHearsStays(body->gameObject(), trigger);
+  ColliderState* cs = self.state_;
+  const int kind = trigger ? 1 : 0;
+  if (cs && cs->heardAt[kind] == hearingEpoch) return cs->hears[kind];
+  const bool hears = AnyHearsStays(self.gameObject(), trigger) ||
+                     (body && &body->gameObject() != &self.gameObject() && AnyHearsStays(body->gameObject(), trigger));
+  if (cs) {
+    cs->heardAt[kind] = hearingEpoch;
+    cs->hears[kind] = hears;
+  }
+  return hears;
 }
 
 Rigidbody* PhysicsWorld::Impl::BodyComponentOf(const Collider& c) {
@@ -156,7 +156,7 @@ void PhysicsWorld::Impl::Dispatch() {
     ++it;
   }
   const std::uint64_t ended = pairsEnded;
-  heard.clear();
+  ++hearingEpoch;
   for (const Event& e : events) {
     // Until a callback ends pairs, each event's pair is where the event found it.
     auto it = pairsEnded == ended ? e.at : pairs.find(e.key);
@@ -172,7 +172,7 @@ void PhysicsWorld::Impl::Dispatch() {
     Rigidbody* rb = BodyComponentOf(*b);
     const bool trigger = p.trigger;
     if (e.kind == EventKind::Stay && !HearsStays(*a, ra, trigger) && !HearsStays(*b, rb, trigger)) continue;
-    heard.clear();  // game code runs now, and may change who listens
+    ++hearingEpoch;  // game code runs now, and may change who listens
     const Vec3 relative = p.relativeVelocity;
     const bool toldA = p.enteredA;
     const bool toldB = p.enteredB;

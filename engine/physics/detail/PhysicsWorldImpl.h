@@ -357,16 +357,10 @@ struct PhysicsWorld::Impl {
 
   [[nodiscard]] static bool AnyHearsStays(const GameObject& object, bool trigger);
 
-  /// What AnyHearsStays said of an object since game code last ran: a kart's object is asked once
-  /// for its many unheard stays, not once a pair.
-  struct HeardBy {
-    const GameObject* object;
-    bool trigger;
-    bool hears;
-  };
-  std::vector<HeardBy> heard;
-
-  [[nodiscard]] bool ObjectHearsStays(const GameObject& object, bool trigger);
+  /// Counts the times game code may have changed who listens (each dispatch, each delivery): what
+  /// a collider's side said of its stays holds while the count stands, so a kart is asked once for
+  /// its many unheard stays, not once a pair.
+  std::uint64_t hearingEpoch = 1;
 
   /// Whether a stay of the collider would reach anyone: most trigger contacts (a kart in another
   /// kart's proximity box, on a boost pad) go on for many steps with nobody listening for stays.
