@@ -43,14 +43,13 @@ class Builder {
  public:
   MeshData mesh;
   float vScale = 0.1f;  ///< texture v per unit of distance along the road
-  bool off = false;     ///< makes nothing (a mesh only drawn, in a run that draws nothing)
 
   /// A grid of rows x columns vertices and the quads between them. Every row's vertices are
   /// shared by the quads on both sides of it; when the last row repeats the first, the strip
   /// closes on the first row's vertices.
   void Strip(const std::vector<Row>& all, std::span<const int> rows, int columns, const VertexFn& vertex,
              const Color& color) {
-    if (off || rows.size() < 2 || columns < 2) return;
+    if (rows.size() < 2 || columns < 2) return;
     const bool loops = rows.size() > 2 && rows.front() == rows.back();
     const std::size_t distinct = loops ? rows.size() - 1 : rows.size();
     const auto base = static_cast<std::uint32_t>(mesh.positions.size());
@@ -71,7 +70,6 @@ class Builder {
 
   /// A flat quad with its own vertices (end caps).
   void Face(const Vec3 (&corners)[4], const Vec3& normal, const Color& color) {
-    if (off) return;
     const auto base = static_cast<std::uint32_t>(mesh.positions.size());
     for (const Vec3& p : corners) Add(p, normal, color, Vec2(0.0f));
     Quad(base, base + 1, base + 2, base + 3);
@@ -139,9 +137,6 @@ void TrackMeshGenerator::Build() {
 
   Builder road, collision, ground;
   road.vScale = collision.vScale = ground.vScale = 1.0f / std::max(roadWidth, 0.01f);
-  // Only the picture shows the drawn road (its bands, kerbs and slab); the karts ride on the
-  // collision surface, so a run that draws nothing leaves the drawn road empty.
-  road.off = !gameObject().engine().presenting();
 
   const Spline* spline = source ? &source->spline() : nullptr;
   if (spline && !spline->empty() && spline->length() > 0.0f) {
