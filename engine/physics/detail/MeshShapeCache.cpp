@@ -9,6 +9,7 @@
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -386,6 +387,7 @@ bool TriangleMeetsBox(const btVector3* triangle, const btVector3& boxMin, const 
 void FilteredMeshShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                                             const btVector3& aabbMax) const {
   if (!filter) {
+    if (edgeQueries_ && AnswerEdgeQuery(callback, aabbMin, aabbMax)) return;
     btBvhTriangleMeshShape::processAllTriangles(callback, aabbMin, aabbMax);
     return;
   }
@@ -495,6 +497,169 @@ bool FilteredMeshShape::ProcessFromLeafCache(LeafCache& cache, btTriangleCallbac
   return true;
 }
 
+namespace {
+
+bool SameBits(const btVector3& a, const btVector3& b) {
+  for (int i = 0; i < 3; ++i)
+    if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+void FilteredMeshShape::BuildEdgeInfo(btTriangleInfoMap& map) {
+  edgeQueries_.reset();
+  btOptimizedBvh* bvh = getOptimizedBvh();
+  const btStridingMeshInterface* mesh = getMeshInterface();
+  if (getTriangleInfoMap() || !bvh || !bvh->isQuantized() || !mesh || mesh->getNumSubParts() != 1) {
+    btGenerateInternalEdgeInfo(this, &map);
+    return;
+  }
+  const unsigned char* vertexBase = nullptr;
+  const unsigned char* indexBase = nullptr;
+  int numVerts = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
+  PHY_ScalarType vertexType = PHY_FLOAT, indexType = PHY_INTEGER;
+  mesh->getLockedReadOnlyVertexIndexBase(&vertexBase, numVerts, vertexType, vertexStride, &indexBase, indexStride,
+                                         numFaces, indexType, 0);
+  const QuantizedNodeArray& nodes = bvh->getQuantizedNodeArray();
+  const btVector3& scale = mesh->getScaling();
+  auto queries = std::make_unique<EdgeQueries>();
+  bool known = vertexType == PHY_FLOAT && indexType == PHY_INTEGER && numFaces > 0;
+  // Each triangle's corners as both the builder and the tree walk load them, and its leaf.
+  std::vector<btVector3> corners(static_cast<std::size_t>(std::max(numFaces, 0)) * 3);
+  std::vector<int> leafOf(static_cast<std::size_t>(std::max(numFaces, 0)), -1);
+  for (int t = 0; known && t < numFaces; ++t) {
+    const auto* index = reinterpret_cast<const int*>(indexBase + t * indexStride);
+    for (int j = 2; j >= 0; --j) {
+      const auto* v = reinterpret_cast<const float*>(vertexBase + index[j] * vertexStride);
+      btVector3& c = corners[static_cast<std::size_t>(t) * 3 + static_cast<std::size_t>(j)];
+      c = btVector3(v[0] * scale.getX(), v[1] * scale.getY(), v[2] * scale.getZ());
+      if (!std::isfinite(c.x()) || !std::isfinite(c.y()) || !std::isfinite(c.z())) known = false;
+    }
+  }
+  const int end = nodes.size() == 0 ? 0 : nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
+  for (int i = 0; known && i < end; ++i) {
+    const btQuantizedBvhNode& node = nodes[i];
+    if (!node.isLeafNode()) continue;
+    const int t = node.getTriangleIndex();
+    if (node.getPartId() != 0 || t < 0 || t >= numFaces || leafOf[static_cast<std::size_t>(t)] >= 0) known = false;
+    else leafOf[static_cast<std::size_t>(t)] = i;
+  }
+  for (int t = 0; known && t < numFaces; ++t)
+    if (leafOf[static_cast<std::size_t>(t)] < 0) known = false;
+  mesh->unLockReadOnlyVertexBase(0);
+  if (!known) {
+    btGenerateInternalEdgeInfo(this, &map);
+    return;
+  }
+  // Corners filed by grid cell, sorted, so the corners near one are found in the cells that the
+  // box round it (twice the distance at which two count as one, and a little for rounding) meets:
+  // almost always its own cell alone.
+  const btScalar near2 = map.m_equalVertexThreshold;
+  const btScalar reach = btScalar(2) * std::sqrt(std::max(near2, btScalar(0)));
+  constexpr btScalar kCell = btScalar(0.01);
+  struct Filed {
+    std::int64_t x, y, z;
+    int triangle;
+    bool operator<(const Filed& o) const {
+      return x != o.x ? x < o.x : y != o.y ? y < o.y : z != o.z ? z < o.z : triangle < o.triangle;
+    }
+  };
+  auto cellOf = [](btScalar v) { return static_cast<std::int64_t>(std::floor(v / kCell)); };
+  std::vector<Filed> filed;
+  filed.reserve(corners.size());
+  for (int t = 0; t < numFaces; ++t)
+    for (int j = 0; j < 3; ++j) {
+      const btVector3& c = corners[static_cast<std::size_t>(t) * 3 + static_cast<std::size_t>(j)];
+      filed.push_back({cellOf(c.x()), cellOf(c.y()), cellOf(c.z()), t});
+    }
+  std::sort(filed.begin(), filed.end());
+  queries->start.reserve(static_cast<std::size_t>(numFaces) + 1);
+  queries->boxMin.resize(static_cast<std::size_t>(numFaces));
+  queries->boxMax.resize(static_cast<std::size_t>(numFaces));
+  std::vector<int> near;
+  for (int a = 0; a < numFaces; ++a) {
+    queries->start.push_back(static_cast<int>(queries->leaves.size()));
+    const btVector3* ca = &corners[static_cast<std::size_t>(a) * 3];
+    // The query box as the builder makes it.
+    btVector3 lo(btScalar(BT_LARGE_FLOAT), btScalar(BT_LARGE_FLOAT), btScalar(BT_LARGE_FLOAT));
+    btVector3 hi(btScalar(-BT_LARGE_FLOAT), btScalar(-BT_LARGE_FLOAT), btScalar(-BT_LARGE_FLOAT));
+    for (int j = 0; j < 3; ++j) {
+      lo.setMin(ca[j]);
+      hi.setMax(ca[j]);
+    }
+    queries->boxMin[static_cast<std::size_t>(a)] = lo;
+    queries->boxMax[static_cast<std::size_t>(a)] = hi;
+    near.clear();
+    for (int i = 0; i < 3; ++i) {
+      const btVector3& c = ca[i];
+      const btScalar slack = reach + btScalar(1e-6) * std::max({std::abs(c.x()), std::abs(c.y()), std::abs(c.z()), btScalar(1)});
+      for (std::int64_t x = cellOf(c.x() - slack); x <= cellOf(c.x() + slack); ++x)
+        for (std::int64_t y = cellOf(c.y() - slack); y <= cellOf(c.y() + slack); ++y)
+          for (std::int64_t z = cellOf(c.z() - slack); z <= cellOf(c.z() + slack); ++z) {
+            auto it = std::lower_bound(filed.begin(), filed.end(), Filed{x, y, z, -1});
+            for (; it != filed.end() && it->x == x && it->y == y && it->z == z; ++it)
+              if (it->triangle != a) near.push_back(it->triangle);
+          }
+    }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    const std::size_t first = queries->leaves.size();
+    for (const int b : near) {
+      // Corners the builder counts as shared, pair by pair, as it does.
+      const btVector3* cb = &corners[static_cast<std::size_t>(b) * 3];
+      int shared = 0;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+          if ((ca[i] - cb[j]).length2() < near2) ++shared;
+      if (shared >= 2) queries->leaves.push_back(leafOf[static_cast<std::size_t>(b)]);
+    }
+    std::sort(queries->leaves.begin() + static_cast<std::ptrdiff_t>(first), queries->leaves.end());
+  }
+  queries->start.push_back(static_cast<int>(queries->leaves.size()));
+  edgeQueries_ = std::move(queries);
+  btGenerateInternalEdgeInfo(this, &map);
+  edgeQueries_.reset();
+}
+
+bool FilteredMeshShape::AnswerEdgeQuery(btTriangleCallback* callback, const btVector3& aabbMin,
+                                        const btVector3& aabbMax) const {
+  EdgeQueries& q = *edgeQueries_;
+  const int a = q.next++;
+  if (a < 0 || a + 1 >= static_cast<int>(q.start.size()) || !SameBits(aabbMin, q.boxMin[static_cast<std::size_t>(a)]) ||
+      !SameBits(aabbMax, q.boxMax[static_cast<std::size_t>(a)])) {
+    edgeQueries_.reset();  // not the builder's walk as known: the tree answers from now on
+    return false;
+  }
+  btOptimizedBvh* bvh = const_cast<FilteredMeshShape*>(this)->getOptimizedBvh();
+  const QuantizedNodeArray& nodes = bvh->getQuantizedNodeArray();
+  unsigned short qMin[3], qMax[3];
+  bvh->quantizeWithClamp(qMin, aabbMin, 0);
+  bvh->quantizeWithClamp(qMax, aabbMax, 1);
+  const btStridingMeshInterface* mesh = getMeshInterface();
+  const unsigned char* vertexBase = nullptr;
+  const unsigned char* indexBase = nullptr;
+  int numVerts = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
+  PHY_ScalarType vertexType = PHY_FLOAT, indexType = PHY_INTEGER;
+  const btVector3& scale = mesh->getScaling();
+  btVector3 triangle[3];
+  for (int k = q.start[static_cast<std::size_t>(a)]; k < q.start[static_cast<std::size_t>(a) + 1]; ++k) {
+    const btQuantizedBvhNode& node = nodes[q.leaves[static_cast<std::size_t>(k)]];
+    // The walk reaches a leaf whose box meets the query's (the boxes above it hold its box).
+    if (!testQuantizedAabbAgainstQuantizedAabb(qMin, qMax, node.m_quantizedAabbMin, node.m_quantizedAabbMax)) continue;
+    mesh->getLockedReadOnlyVertexIndexBase(&vertexBase, numVerts, vertexType, vertexStride, &indexBase, indexStride,
+                                           numFaces, indexType, node.getPartId());
+    const auto* index = reinterpret_cast<const int*>(indexBase + node.getTriangleIndex() * indexStride);
+    for (int j = 2; j >= 0; --j) {
+      const auto* v = reinterpret_cast<const float*>(vertexBase + index[j] * vertexStride);
+      triangle[j] = btVector3(v[0] * scale.getX(), v[1] * scale.getY(), v[2] * scale.getZ());
+    }
+    callback->processTriangle(triangle, node.getPartId(), node.getTriangleIndex());
+    mesh->unLockReadOnlyVertexBase(node.getPartId());
+  }
+  return true;
+}
+
 btScalar FilteredMeshShape::getContactBreakingThreshold(btScalar defaultContactThresholdFactor) const {
   if (defaultContactThresholdFactor != thresholdFactor_) {
     threshold_ = btBvhTriangleMeshShape::getContactBreakingThreshold(defaultContactThresholdFactor);
@@ -521,7 +686,7 @@ std::shared_ptr<const MeshShape> CachedMeshShape(const MeshData& mesh, const Vec
   entry->shape = std::make_unique<FilteredMeshShape>(entry->array.get(), true);
   entry->shape->setMargin(0);
   entry->edgeInfo = std::make_unique<btTriangleInfoMap>();
-  btGenerateInternalEdgeInfo(entry->shape.get(), entry->edgeInfo.get());
+  entry->shape->BuildEdgeInfo(*entry->edgeInfo);
   entry->shape->filter = true;
   ++cache.builds;
   cache.shapes.emplace(key, entry);
