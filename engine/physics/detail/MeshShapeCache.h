@@ -70,9 +70,7 @@ class FilteredMeshShape final : public btBvhTriangleMeshShape {
   struct EdgeQueries {
     std::vector<int> start;  ///< triangle t reports leaves[start[t] .. start[t + 1])
     std::vector<int> leaves; ///< indices into the quantized node array, in the tree's order
-    std::vector<btVector3> boxMin;  ///< each triangle's query box, as the builder makes it
-    std::vector<btVector3> boxMax;
-    int next = 0;
+    int next = 0;            ///< the triangle whose query comes next
   };
   /// Answers the builder's query from the list; false (the walk answers, now and from then on)
   /// when the query is not the one expected.
