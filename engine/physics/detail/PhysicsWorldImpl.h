@@ -46,7 +46,7 @@ constexpr float kMinExtent = 0.001f;
 /// Room the collision configuration sets aside up front for contact manifolds and pair tests.
 /// Bullet's default (4,096 of each, about 4.4 MB, all of it written at start-up) is ten times
 /// what a 20-kart race uses at its busiest (about 350 manifolds); past this, Bullet allocates.
-constexpr int kPooledManifolds = 1024;
+constexpr int kPooledManifolds = 512;
 constexpr int kPooledAlgorithms = 1024;
 
 /// The collision configuration with the pools above.
