@@ -104,6 +104,7 @@ struct SphereTriangleTests final : btTriangleCallback {
   btVector3 aabbMin{0, 0, 0};
   btVector3 aabbMax{0, 0, 0};
   btScalar triangleMargin = 0;
+  btMatrix3x3 toSphere;  ///< the inverse of the sphere's turn, worked out once for every triangle
 
   void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
     if (!TestTriangleAgainstAabb2(triangle, aabbMin, aabbMax)) return;
@@ -118,7 +119,7 @@ struct SphereTriangleTests final : btTriangleCallback {
     const btScalar threshold = manifold->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
     for (int side = 0; side < 2; ++side) {
       if (side == 1) normal *= -1;
-      const btVector3 local = sphere->localGetSupportingVertex(spherePose.getBasis().inverse() * normal);
+      const btVector3 local = sphere->localGetSupportingVertex(toSphere * normal);
       const btVector3 world = spherePose * local;
       if (normal.dot(v0) - normal.dot(world) > threshold) return;
     }
@@ -193,6 +194,7 @@ class SphereMeshAlgorithm final : public btConvexConcaveCollisionAlgorithm {
     tests.manifold = manifold;
     tests.info = &info;
     tests.triangleMargin = concave->getMargin();
+    tests.toSphere = sphereWrap->getWorldTransform().getBasis().inverse();
     result->setPersistentManifold(manifold);
     btTransform sphereInMesh;
     sphereInMesh = meshWrap->getWorldTransform().inverse() * sphereWrap->getWorldTransform();
