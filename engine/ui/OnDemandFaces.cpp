@@ -1,6 +1,7 @@
 #include "engine/ui/OnDemandFaces.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
 
@@ -46,16 +47,23 @@ constexpr const char* kWebFolder = "/assets/fonts";
 // keeps it for offline starts), then tells the text.
 EM_JS(void, rk_web_fetch_font, (const char* name), {
   var file = UTF8ToString(name);
+  var told = function (ok) {
+    setTimeout(function () { Module.ccall('rk_web_font_arrived', null, ['string', 'number'], [file, ok]); }, 0);
+  };
+  if (typeof fetch !== 'function') {  // under Node: nowhere to fetch from
+    told(0);
+    return;
+  }
   fetch('fonts/' + encodeURIComponent(file))
     .then(function (r) { if (!r.ok) throw new Error('HTTP ' + r.status); return r.arrayBuffer(); })
     .then(function (bytes) {
       FS.mkdirTree('/assets/fonts');
       FS.writeFile('/assets/fonts/' + file, new Uint8Array(bytes));
-      Module.ccall('rk_web_font_arrived', null, ['string', 'number'], [file, 1]);
+      told(1);
     })
     .catch(function (e) {
       console.warn('ramkart: cannot fetch the font ' + file + ' (' + e + '); names that need it show "?"');
-      Module.ccall('rk_web_font_arrived', null, ['string', 'number'], [file, 0]);
+      told(0);
     });
 });
 }  // namespace
@@ -200,6 +208,7 @@ Font* OnDemandFaces::FaceFor(char32_t cp, bool bold, bool& waiting) {
         Arrived(file, true);  // already here (fetched by an earlier visit, or shipped)
       } else {
         entry.state = FileState::OnItsWay;
+        std::fprintf(stderr, "text: fetching the face %s for U+%04X\n", file.c_str(), static_cast<unsigned>(cp));
         in->fetch(file);
       }
     }

@@ -1,22 +1,22 @@
 #!/usr/bin/env python3
 """The web build's fonts: small faces packed with the page, and the name faces fetched on demand.
 
-    webfonts.py ASSET_DIR OUT_DIR
+    webfonts.py ASSET_DIR PACKED_DIR FETCHED_DIR
 
-Writes into OUT_DIR:
-  packed/DejaVuSans.ttf, packed/DejaVuSans-Bold.ttf
+Writes:
+  PACKED_DIR/DejaVuSans.ttf, PACKED_DIR/DejaVuSans-Bold.ttf
       the UI's two faces cut down to what the game's own texts use (every character in the assets'
       JSON and the opponents' names) plus Latin, Greek and Cyrillic for typed names: the first
       visit downloads only these.
-  packed/index.json
+  PACKED_DIR/index.json
       the faces the page may fetch later for a name the packed faces cannot draw, in the order the
       text tries them, each with the code points it covers ([[first, last], ...]), so the game
       fetches just the face a name needs.
-  fonts/*.ttf
+  FETCHED_DIR/*.ttf
       those faces: full DejaVu, the Noto faces of other scripts, emoji and symbols (from Symbola)
       and common Chinese, Japanese and Korean (from Noto CJK, with TrueType outlines so the web's
       rasteriser reads them).
-A file is only rewritten when what it is made from changed (a stamp beside it), so a rebuild is
+A file is only rewritten when what it is made from changed (a stamp in PACKED_DIR/../webfont-stamps), so a rebuild is
 quick. Needs Debian's python3-fonttools.
 """
 import hashlib
@@ -65,11 +65,32 @@ def cjk_common():
 def game_text(asset_dir):
     """Every character the game's own data can put on screen."""
     found = set()
+
+    def strings(value):  # JSON's own escapes ("\u2620") are characters too
+        if isinstance(value, str):
+            found.update(ord(c) for c in value)
+        elif isinstance(value, dict):
+            for k, v in value.items():
+                strings(k)
+                strings(v)
+        elif isinstance(value, list):
+            for v in value:
+                strings(v)
+
     for root, _, files in os.walk(asset_dir):
         for name in files:
-            if name.endswith((".json", ".txt")):
-                with open(os.path.join(root, name), encoding="utf-8") as f:
+            path = os.path.join(root, name)
+            if name.endswith(".txt"):
+                with open(path, encoding="utf-8") as f:
                     found.update(ord(c) for c in f.read())
+            elif name.endswith(".json"):
+                with open(path, encoding="utf-8") as f:
+                    text = f.read()
+                found.update(ord(c) for c in text)
+                try:
+                    strings(json.loads(text))
+                except ValueError:
+                    pass  # the game's own check names a broken file; the characters are counted
     return {c for c in found if c >= 0x20}
 
 
@@ -77,18 +98,23 @@ def expand(ranges):
     return {c for a, b in ranges for c in range(a, b + 1)}
 
 
-def merged(codes):
+def merged(codes, gap=1):
+    """Ranges of code points; gaps up to `gap` are bridged (a character in one only costs a look
+    in a face that turns out not to have it), which keeps the index small."""
     out = []
     for c in sorted(codes):
-        if out and c == out[-1][1] + 1:
+        if out and c <= out[-1][1] + gap:
             out[-1][1] = c
         else:
             out.append([c, c])
     return out
 
 
+STAMPS = None
+
+
 def stamp_path(target):
-    folder = os.path.join(os.path.dirname(os.path.dirname(target)), "stamps")
+    folder = STAMPS
     os.makedirs(folder, exist_ok=True)
     return os.path.join(folder, os.path.basename(target) + ".stamp")
 
@@ -179,11 +205,11 @@ def coverage(path):
 
 
 def main():
-    if len(sys.argv) != 3:
-        sys.exit("usage: webfonts.py ASSET_DIR OUT_DIR")
-    asset_dir, out_dir = sys.argv[1:]
-    packed = os.path.join(out_dir, "packed")
-    fetched = os.path.join(out_dir, "fonts")
+    global STAMPS
+    if len(sys.argv) != 4:
+        sys.exit("usage: webfonts.py ASSET_DIR PACKED_DIR FETCHED_DIR")
+    asset_dir, packed, fetched = sys.argv[1:]
+    STAMPS = os.path.join(os.path.dirname(os.path.abspath(packed)), "webfont-stamps")
     os.makedirs(packed, exist_ok=True)
     os.makedirs(fetched, exist_ok=True)
 
@@ -231,7 +257,7 @@ def main():
         if files:
             index.append({"bold": files.get("Bold", files.get("Regular")),
                           "regular": files.get("Regular", files.get("Bold")),
-                          "covers": merged(covered)})
+                          "covers": merged(covered, gap=16)})
     with open(os.path.join(packed, "index.json"), "w") as f:
         json.dump({"faces": index}, f, separators=(",", ":"))
     print("webfonts: %d faces to fetch on demand in %s" % (len(index), fetched), flush=True)
