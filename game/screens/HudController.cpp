@@ -39,24 +39,12 @@ void SetAnchoredX(rk::Component& c, float x) {
   r.SetAnchoredPosition(rk::Vec2(x, r.anchoredPosition().y));
 }
 
-/// Every label of a counter reads the same text.
-void SetAll(const HudController::Labels& labels, const std::string& text) {
-  for (const auto& label : labels)
-    if (label) label->text = text;
-}
-
 /// The first label on a pop-up or among its children.
 rk::Text* FirstLabel(rk::GameObject& popup) { return popup.GetComponentInChildren<rk::Text>(true); }
 
 constexpr float kFlyingCoinCountDown = 0.8f;  ///< seconds the flying counter takes to count down
 constexpr float kPourDelay = 1.25f;           ///< from the landing to the flying coins' pour
 constexpr int kPouredCoins = 8;               ///< coins that fly from the flying counter at the pour
-
-/// Where an element sits on the screen, in pixels (a screen-space canvas: its world position).
-rk::Vec2 ScreenPointOf(const rk::Transform& t) {
-  const rk::Vec3 p = t.position();
-  return {p.x, p.y};
-}
 
 bool HasText(const rk::UiElement& node) {
   if (node.text) return true;
@@ -108,17 +96,7 @@ void HudController::Require(const rk::UiScreen& screen) { Table().Require(screen
 
 void HudController::Bind(const rk::UiLayout& layout) {
   Table().BindAll(*this, layout);
-  const HudSettings& tuning = layout.Get<HudSettings>("inGame");
-  countdownTransition = tuning.countdownTransition;
-  playerPositionFormatting = tuning.playerPositionFormatting;
-  coinPrefix = tuning.coinPrefix;
-  killStatsHeightOffset = tuning.killStatsHeightOffset;
-  killStatsSideOffset = tuning.killStatsSideOffset;
-  statsBopScale = tuning.statsBopScale;
-  statsBopDuration = tuning.statsBopDuration;
-  powerupDisplayDuration = tuning.powerupDisplayDuration;
-  powerupDisplayScale = tuning.powerupDisplayScale;
-  coinPickupRate = tuning.coinPickupRate;
+  static_cast<HudTuning&>(*this) = layout.Get<HudSettings>("inGame").tuning;
 }
 
 void HudController::Visit(rk::FieldVisitor& v) {
@@ -288,12 +266,12 @@ rk::Routine HudController::StatsBop(Rect targetRect) {
 }
 
 void HudController::UpdateCoinCount() {
-  SetAll(coinCount, rk::Prefixed(coinPrefix ? "$" : "", rk::FormatWhole(GameState::coins)));
+  SetTexts(coinCount, rk::Prefixed(coinPrefix ? "$" : "", rk::FormatWhole(GameState::coins)));
 }
 
 void HudController::UpdateKillCount() {
   const CartManager* roster = CartManager::Instance();
-  SetAll(killCount, rk::Prefixed("x", std::to_string(roster ? roster->playerKills : 0)));
+  SetTexts(killCount, rk::Prefixed("x", std::to_string(roster ? roster->playerKills : 0)));
 }
 
 void HudController::OnOpponentKill(const rk::Vec3& screenPosition, float coinReward) {
@@ -342,7 +320,7 @@ void HudController::SpawnCoin(const game::CoinPickup& coinTemplate, const rk::Ve
 
 void HudController::UpdateFlyingCoinMultiplier(bool bop) {
   const GameState* state = GameState::Instance();
-  SetAll(flyingCoins, rk::Prefixed("+", rk::FormatWhole(state ? state->flyingCoinsCollected : 0.0f)));
+  SetTexts(flyingCoins, rk::Prefixed("+", rk::FormatWhole(state ? state->flyingCoinsCollected : 0.0f)));
   if (bop && flyingCoinPanel) StartRoutine(StatsBop(flyingCoinPanel));
 }
 
@@ -385,7 +363,7 @@ rk::Routine HudController::LerpFlyingCoinCount(float current, float target) {
   const rk::Time& time = gameObject().engine().time();
   auto show = [&](float t) {
     const float k = std::clamp(t / kFlyingCoinCountDown, 0.0f, 1.0f);
-    SetAll(flyingCoins, rk::Prefixed("+", rk::FormatWhole(current + (target - current) * k)));
+    SetTexts(flyingCoins, rk::Prefixed("+", rk::FormatWhole(current + (target - current) * k)));
   };
   float t = 0.0f;
   show(t);
@@ -395,7 +373,7 @@ rk::Routine HudController::LerpFlyingCoinCount(float current, float target) {
     t += time.deltaTime;
     show(t);
   }
-  SetAll(flyingCoins, rk::Prefixed("+", rk::FormatWhole(target)));
+  SetTexts(flyingCoins, rk::Prefixed("+", rk::FormatWhole(target)));
 }
 
 void HudController::CoinBurst(float amount, const rk::Vec2& screenPosition) {

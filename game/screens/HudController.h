@@ -12,6 +12,7 @@
 #include "engine/math/Math.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UiLayout.h"
+#include "game/screens/widgets/HudSettings.h"
 
 namespace rk {
 class CanvasGroup;
@@ -25,7 +26,9 @@ namespace game {
 class CoinPickup;
 class UIPopup;
 
-class HudController : public rk::Component {
+/// The tuning (HudTuning: countdownTransition, playerPositionFormatting, coinPrefix, the kill
+/// stats' offsets, the bops, the power-up display, coinPickupRate) comes from the screen file.
+class HudController : public rk::Component, public HudTuning {
   RK_COMPONENT(HudController)
  public:
   using Rect = rk::Ref<rk::RectTransform>;
@@ -36,33 +39,23 @@ class HudController : public rk::Component {
   Rect inGame;
   Rect countdown;
   int countdownDuration = 3;
-  rk::Curve countdownTransition = rk::Curve::Constant(1.0f);
   Label countdownText;
   rk::Ref<rk::CanvasGroup> trackProgress;
   Image progress;
   Image playerIndicator;
   Image leaderIndicator;
   Label playerPosition;
-  std::string playerPositionFormatting = "{0}<size=70> {1}</size>";
   Rect coins;
   Labels coinCount;
-  bool coinPrefix = true;  ///< the coin counter reads "$" before the number
   Rect kills;
   Labels killCount;
-  float killStatsHeightOffset = 1.5f;
-  float killStatsSideOffset = 0.0f;  ///< world units right of the kart (beside its "YOU" tag)
-  rk::Curve statsBopScale = rk::Curve::Constant(1.0f);
-  float statsBopDuration = 0.25f;
   Rect powerup;
   Image powerupIcon;
-  float powerupDisplayDuration = 1.5f;
-  rk::Curve powerupDisplayScale = rk::Curve::Constant(1.0f);
   Rect popupParent;
   rk::Ref<UIPopup> killCoinPopup;
   rk::Ref<UIPopup> landingRewardPopup;
   rk::Ref<game::CoinPickup> coinPickupTemplate;
   rk::Ref<game::CoinPickup> coinBurstPickupTemplate;
-  float coinPickupRate = 0.05f;
   Rect flyingCoinPanel;
   Image flyingCoin;
   Labels flyingCoins;

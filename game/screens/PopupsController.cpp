@@ -15,10 +15,6 @@ using P = PopupsController;
 constexpr float kDefaultPhysicsStep = 1.0f / 60.0f;
 constexpr const char* kTutorialGliderKey = "tutorialGlider";
 
-void Show(const P::Rect& rect, bool on) {
-  if (rect) rect->gameObject().SetActive(on);
-}
-
 }  // namespace
 
 const ScreenTable<P>& PopupsController::TutorialsTable() {

@@ -23,10 +23,6 @@ constexpr const char* kPlayerNameKey = "playerName";
 constexpr float kUnlitSwitchAlpha = 0.4f;  ///< the settings switch's half that is not the setting
 constexpr float kUnselectedTabScale = 0.92f;
 
-void Show(const PreRaceController::Rect& rect, bool on) {
-  if (rect) rect->gameObject().SetActive(on);
-}
-
 bool IsSpace(char32_t cp) { return cp == U' ' || cp == 0x00A0 || cp == 0x3000 || (cp >= 0x2000 && cp <= 0x200B); }
 
 }  // namespace

@@ -32,21 +32,6 @@ constexpr int kBurstCoins = 10;         ///< coins of the multiplier's burst
 
 using R = ResultsController;
 
-void SetActive(const R::Rect& rect, bool on) {
-  if (rect) rect->gameObject().SetActive(on);
-}
-
-void SetTexts(const R::Labels& labels, const std::string& text) {
-  for (const auto& label : labels)
-    if (label) label->text = text;
-}
-
-/// Where an element sits on the screen, in pixels (a screen-space canvas: its world position).
-rk::Vec2 ScreenPointOf(const rk::Transform& t) {
-  const rk::Vec3 p = t.position();
-  return {p.x, p.y};
-}
-
 bool RewardedVideoAvailable() { return rk::Engine::Get().sdk().IsRewardedVideoAvailable(); }
 
 }  // namespace
@@ -114,18 +99,18 @@ void ResultsController::Visit(rk::FieldVisitor& v) {
 }
 
 void ResultsController::PostGameEvaluation(bool sucess, int) {
-  SetActive(revive, false);
+  Show(revive, false);
   SetTexts(finishText, sucess ? "Finish!" : "Unlucky!");
   postPlace->gameObject().SetActive(!sucess);
-  SetActive(rankingsParent, sucess);
+  Show(rankingsParent, sucess);
   const bool videoAvailable = RewardedVideoAvailable();
   if (sucess) {
-    SetActive(postGameContinue, true);
+    Show(postGameContinue, true);
     SetContinuePulse(true);
     UpdateStandings();
     ShowLandingResult(hud_ ? hud_->landingMultiplier : 0.0f);
     const bool offer = videoAvailable && !reviveUsed_;
-    SetActive(rewardedVideoCoinMultiplierParent, offer);
+    Show(rewardedVideoCoinMultiplierParent, offer);
     if (offer) {
       coinMultiplierButton->interactable = true;
       const GameState* state = GameState::Instance();
@@ -134,21 +119,21 @@ void ResultsController::PostGameEvaluation(bool sucess, int) {
     }
   } else {
     ShowLandingResult(0.0f);
-    SetActive(rewardedVideoCoinMultiplierParent, false);
+    Show(rewardedVideoCoinMultiplierParent, false);
     postPlace->text = "Disqualified!";
     // A crash inside the landing leaves the kart unable to land again: no revive for it.
     const CartManager* roster = CartManager::Instance();
     const bool landingStarted = roster && roster->playerCart && roster->playerCart->landed();
     if (!videoAvailable || reviveUsed_ || landingStarted) {
-      SetActive(postGameContinue, true);
+      Show(postGameContinue, true);
       SetContinuePulse(true);
     } else {
       StartRoutine(ReviveCountdown());
       reviveUsed_ = true;
       reviveButton->interactable = true;
-      SetActive(postGameContinue, false);
+      Show(postGameContinue, false);
       SuperInvoke(*this, [this] {
-        SetActive(postGameContinue, true);
+        Show(postGameContinue, true);
         SetContinuePulse(false);
         SetContinueText("No Thanks");
       }, kNoThanksDelay);
@@ -206,7 +191,7 @@ void ResultsController::ShowLandingResult(float multiplier) {
 
 rk::Routine ResultsController::ReviveCountdown() {
   const rk::Time& time = gameObject().engine().time();
-  SetActive(revive, true);
+  Show(revive, true);
   float t = 0.0f;
   if (reviveBar) reviveBar->fillAmount = 1.0f;
   for (;;) {
@@ -215,7 +200,7 @@ rk::Routine ResultsController::ReviveCountdown() {
     t += time.deltaTime;
     if (reviveBar) reviveBar->fillAmount = 1.0f - t / kReviveOffer;
   }
-  SetActive(revive, false);
+  Show(revive, false);
   SetContinueText("Continue");
 }
 
@@ -246,7 +231,7 @@ void ResultsController::OnCoinMultiplierClicked() {
       return;
     }
     rewardedVideoCoinMultiplierWatched = true;
-    SetActive(rewardedVideoCoinMultiplierParent, false);
+    Show(rewardedVideoCoinMultiplierParent, false);
     // The coins are paid and saved now, so a quick continue cannot drop them; only the
     // animation waits.
     GameState* state = GameState::Instance();
@@ -267,8 +252,8 @@ void ResultsController::CoinMultiplierReward(float coinsBefore, float coinsAfter
 }
 
 void ResultsController::OnPlayerRevived() {
-  SetActive(postGame, true);
-  if (hud_) SetActive(hud_->inGame, false);
+  Show(postGame, true);
+  if (hud_) Show(hud_->inGame, false);
 }
 
 // ---------------------------------------------------------------- leaving

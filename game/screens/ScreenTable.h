@@ -16,6 +16,7 @@
 
 #include "engine/core/Data.h"
 #include "engine/core/FieldVisitor.h"
+#include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/InputField.h"
@@ -156,5 +157,22 @@ class ScreenTable {
   };
   std::vector<Row> rows_;
 };
+
+/// Shows or hides an element; a missing one is left alone.
+inline void Show(const rk::Ref<rk::RectTransform>& rect, bool on) {
+  if (rect) rect->gameObject().SetActive(on);
+}
+
+/// Every label of a counter reads the same text.
+inline void SetTexts(const std::vector<rk::Ref<rk::Text>>& labels, const std::string& text) {
+  for (const auto& label : labels)
+    if (label) label->text = text;
+}
+
+/// Where an element sits on the screen, in pixels (a screen-space canvas: its world position).
+inline rk::Vec2 ScreenPointOf(const rk::Transform& t) {
+  const rk::Vec3 p = t.position();
+  return {p.x, p.y};
+}
 
 }  // namespace game

@@ -15,6 +15,7 @@
 #include "game/race/CartManager.h"
 #include "game/racers/Cart.h"
 #include "game/racers/control/PlayerCartController.h"
+#include "game/screens/ScreenTable.h"
 #include "game/screens/WidgetTypes.h"
 
 namespace game {
@@ -22,10 +23,6 @@ namespace game {
 namespace {
 
 constexpr float kDefaultPhysicsStep = 1.0f / 60.0f;
-
-void Show(const UserInterfaceController::Rect& rect, bool on) {
-  if (rect) rect->gameObject().SetActive(on);
-}
 
 /// The component of that type on the object: the clone's own when this object was cloned.
 template <typename T>
