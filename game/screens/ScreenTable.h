@@ -5,10 +5,11 @@
 // game naming the file and the element), bind the members when the scene is built, and list the
 // members for the field walk that cloning remaps.
 //
-//   static const auto table = ScreenTable<HudController>()
-//       .Bind("countdown", &HudController::countdown)
-//       .Numbered("coinCount", &HudController::coinCount)
-//       .OnClick("settingsButton", &PreRaceController::ToggleSettings);
+//   static const auto table = ScreenTable<PreRaceController>()
+//       .Bind("preGame", &PreRaceController::preGame)                  // a member
+//       .BindAt("upgradeButtonFace", &PreRaceController::upgradeButton, 0)  // one of a list
+//       .OnClick("settingsButton", &PreRaceController::ToggleSettings);  // a button's handler
+//   // and .Numbered("coinCount", &HudController::coinCount) for "coinCount0", "coinCount1", ...
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -44,8 +45,8 @@ class ScreenTable {
   /// The element `name` (which must carry `parts` and, when given, `widget`) fills `member`.
   /// An optional row is bound when the element exists and left empty otherwise.
   template <typename T>
-  ScreenTable& Bind(std::string name, rk::Ref<T> C::*member, rk::UiPart parts = kPartsOf<T>,
-                     std::string widget = {}, bool optional = false) {
+  ScreenTable& Bind(std::string name, rk::Ref<T> C::*member, rk::UiPart parts = kPartsOf<T>, std::string widget = {},
+                    bool optional = false) {
     Row row{name, parts | kPartsOf<T>, std::move(widget), false, optional, {}, {}, {}};
     row.bind = [name, member, optional](C& c, const rk::UiLayout& l) {
       if (optional && !l.Has(name)) return;
@@ -62,7 +63,7 @@ class ScreenTable {
   /// Element `index` of a member list (the list is sized to hold it).
   template <typename T>
   ScreenTable& BindAt(std::string name, std::vector<rk::Ref<T>> C::*member, std::size_t index,
-                       bool optional = false) {
+                      bool optional = false) {
     Row row{name, kPartsOf<T>, {}, false, optional, {}, {}, {}};
     row.bind = [name, member, index, optional](C& c, const rk::UiLayout& l) {
       if (optional && !l.Has(name)) return;
