@@ -23,6 +23,7 @@
 #include "game/racers/control/PlayerCartController.h"
 #include "game/screens/ScreenChecks.h"
 #include "game/screens/widgets/CoinPickup.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -74,12 +75,12 @@ void RequireFlowElements(const InterfaceScreens& s) {
 // ------------------------------------------------------------------------------ creation
 
 void UserInterfaceController::Awake() {
-  ClaimInstance();
+  ClaimInstance(GameContext::Of(*this).userInterfaceController);
   rk::Engine& engine = gameObject().engine();
   if (GameAssets::Loaded()) {
-    const GameAssets& assets = GameAssets::Get();
+    const GameAssets& assets = GameContext::Of(*this).assets();
     tutorialGlidingTimeScale = assets.tuning.tutorialGlidingTimeScale;
-    userProgression = assets.userProgression;
+    userProgression = GameContext::Of(*this).Progression();
     // The screens; their files' sorting orders stack them (the pre-race panels over the HUD).
     preGameLayout_ = rk::BuildScreen(engine, assets.screens.preGame);
     hudLayout_ = rk::BuildScreen(engine, assets.screens.hud);
@@ -94,9 +95,9 @@ void UserInterfaceController::Awake() {
   }
   // A second controller leaves the instance alone but follows the race all the same. Nothing is
   // ever taken off these lists: the next scene's game state and roster empty them.
-  GameState::OnGameStateChanged.Add(*this, [this](EGameState s) { OnGameStateChanged(s); });
-  GameState::OnGameStart.Add(*this, [this] { OnRaceStart(); });
-  CartManager::OnOpponentKill.Add(*this, [this] {
+  GameContext::Of(*this).OnGameStateChanged.Add(*this, [this](EGameState s) { OnGameStateChanged(s); });
+  GameContext::Of(*this).OnGameStart.Add(*this, [this] { OnRaceStart(); });
+  GameContext::Of(*this).OnOpponentKill.Add(*this, [this] {
     UpdateKillCount();
     if (kills) StartRoutine(StatsBop(kills));
   });
@@ -158,10 +159,10 @@ void UserInterfaceController::Start() {
   if (nameInput && prefs.HasKey(kPlayerNameKey))
     nameInput->SetTextWithoutNotify(CleanPlayerName(prefs.GetString(kPlayerNameKey)));
 
-  GameState* state = GameState::Instance();
+  GameState* state = GameContext::Of(*this).gameState.Get();
   if (state) countdownDuration = state->preGameDelay + 1;
 
-  if (CartManager* roster = CartManager::Instance(); roster && roster->playerCart)
+  if (CartManager* roster = GameContext::Of(*this).cartManager.Get(); roster && roster->playerCart)
     roster->playerCart->OnFinishGlideStart.Add(*this, [this](float t) { OnFinishGlideStart(t); });
 
   const bool haptics = state ? state->hapticsEnabled : true;
@@ -247,14 +248,14 @@ void UserInterfaceController::OnGameStateChanged(EGameState gameState) {
       break;
     case EGameState::EndGame: {
       // Each end schedules its own results (a revive and a second end schedule a second).
-      const GameState* state = GameState::Instance();
+      const GameState* state = GameContext::Of(*this).gameState.Get();
       const float delay = state && state->postGameSuccess ? 3.0f : 1.0f;
       SuperInvoke(
           *this,
           [this] {
-            const GameState* now = GameState::Instance();
+            const GameState* now = GameContext::Of(*this).gameState.Get();
             int place = -1;
-            if (const CartManager* roster = CartManager::Instance(); roster && roster->playerCart) {
+            if (const CartManager* roster = GameContext::Of(*this).cartManager.Get(); roster && roster->playerCart) {
               const Cart* mine = roster->playerCart->cart.Get();
               const auto& karts = roster->activeCarts;
               const auto it = std::find_if(karts.begin(), karts.end(), [&](const rk::Ref<Cart>& c) { return c.Get() == mine; });
@@ -273,23 +274,23 @@ void UserInterfaceController::OnGameStateChanged(EGameState gameState) {
 
 void UserInterfaceController::OnRaceStart() {
   StartRoutine(DoPreRoundCountdown());
-  UserInterfaceController* ui = Instance();
+  UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get();
   if (!ui) return;
   ui->ToggleTutorial(true);
-  const GameState* state = GameState::Instance();
-  SuperInvoke(*this, [] { if (UserInterfaceController* i = Instance()) i->ToggleTutorial(false); },
+  const GameState* state = GameContext::Of(*this).gameState.Get();
+  SuperInvoke(*this, [this] { if (UserInterfaceController* i = GameContext::Of(*this).userInterfaceController.Get()) i->ToggleTutorial(false); },
               static_cast<float>(state ? state->preGameDelay : 0));
 }
 
 void UserInterfaceController::OnStartPressed() {
   // One press starts one race; the screen goes when the race enters InGame.
-  if (GameState::currentGameState != EGameState::PreGame) return;
-  if (GameState* state = GameState::Instance()) state->StartGame();
+  if (GameContext::Of(*this).currentGameState != EGameState::PreGame) return;
+  if (GameState* state = GameContext::Of(*this).gameState.Get()) state->StartGame();
 }
 
 bool UserInterfaceController::StartControlShowing() const {
   return startControl && startControl->gameObject().activeInHierarchy() &&
-         GameState::currentGameState == EGameState::PreGame;
+         GameContext::Of(*this).currentGameState == EGameState::PreGame;
 }
 
 rk::Vec2 UserInterfaceController::StartControlScreenCentre() const {
@@ -312,13 +313,13 @@ void UserInterfaceController::ToggleSettings() {
 }
 
 void UserInterfaceController::ToggleHaptics() {
-  GameState* state = GameState::Instance();
+  GameState* state = GameContext::Of(*this).gameState.Get();
   if (!state) return;
   rk::PreferenceStore& prefs = gameObject().engine().prefs();
   state->hapticsEnabled = !state->hapticsEnabled;
   prefs.SetInt("haptics", state->hapticsEnabled ? 1 : -1);
   (void)prefs.Save();
-  if (state->hapticsEnabled) PlayHaptic(rk::HapticKind::MediumImpact);
+  if (state->hapticsEnabled) PlayHaptic(*this, rk::HapticKind::MediumImpact);
   SetHapticsIcon(state->hapticsEnabled);
 }
 
@@ -339,7 +340,7 @@ void UserInterfaceController::LightSwitchTexts(const std::string& setting, bool 
 }
 
 void UserInterfaceController::ToggleSound() {
-  GameState* state = GameState::Instance();
+  GameState* state = GameContext::Of(*this).gameState.Get();
   if (!state) return;
   rk::PreferenceStore& prefs = gameObject().engine().prefs();
   state->soundEnabled = !state->soundEnabled;

@@ -25,6 +25,7 @@
 #include "game/screens/widgets/CoinPickup.h"
 #include "game/screens/widgets/HudSettings.h"
 #include "game/screens/widgets/UIPopup.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -101,7 +102,7 @@ void RequireHudElements(const InterfaceScreens& screens) {
 
 void UserInterfaceController::BindHud() {
   const rk::UiLayout& l = hudLayout_;
-  const rk::UiScreen& screen = GameAssets::Get().screens.hud;
+  const rk::UiScreen& screen = GameContext::Of(*this).assets().screens.hud;
   const HudSettings& tuning = l.Get<HudSettings>("inGame");
   countdownTransition = tuning.countdownTransition;
   playerPositionFormatting = tuning.playerPositionFormatting;
@@ -135,8 +136,8 @@ void UserInterfaceController::BindHud() {
 }
 
 void UserInterfaceController::UpdateHud() {
-  if (GameState::currentGameState != EGameState::InGame) return;
-  const CartManager* roster = CartManager::Instance();
+  if (GameContext::Of(*this).currentGameState != EGameState::InGame) return;
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
   if (!player || !progress || !playerIndicator || !leaderIndicator || !playerPosition) return;
 
@@ -159,8 +160,8 @@ void UserInterfaceController::UpdateHud() {
 }
 
 void UserInterfaceController::PlaceKillStats() {
-  const rk::Camera* camera = CameraController::camera.Get();
-  const CartManager* roster = CartManager::Instance();
+  const rk::Camera* camera = GameContext::Of(*this).camera.Get();
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
   const Cart* cart = player ? player->cart.Get() : nullptr;
   if (!kills || !camera || !cart || !cart->cartVisuals) return;
@@ -296,11 +297,11 @@ rk::Routine UserInterfaceController::StatsBop(Rect targetRect) {
 }
 
 void UserInterfaceController::UpdateCoinCount() {
-  SetAll(coinCount, rk::Prefixed(coinPrefix ? "$" : "", rk::FormatWhole(GameState::coins)));
+  SetAll(coinCount, rk::Prefixed(coinPrefix ? "$" : "", rk::FormatWhole(GameContext::Of(*this).coins)));
 }
 
 void UserInterfaceController::UpdateKillCount() {
-  const CartManager* roster = CartManager::Instance();
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   SetAll(killCount, rk::Prefixed("x", std::to_string(roster ? roster->playerKills : 0)));
 }
 

@@ -28,6 +28,7 @@
 #include "game/screens/widgets/Pulses.h"
 #include "game/screens/widgets/CoinPickup.h"
 #include "game/screens/widgets/UIPopup.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -60,7 +61,7 @@ rk::Vec2 ScreenPointOf(const rk::Transform& t) {
 /// The first rich text label on the object or below it.
 rk::Text* FirstLabel(rk::GameObject& object) { return object.GetComponentInChildren<rk::Text>(true); }
 
-bool RewardedVideoAvailable() { return rk::Engine::Get().sdk().IsRewardedVideoAvailable(); }
+bool RewardedVideoAvailable(rk::Engine& engine) { return engine.sdk().IsRewardedVideoAvailable(); }
 
 }  // namespace
 
@@ -70,7 +71,7 @@ std::string ActorNameOf(const Cart& cart) {
   if (cart.actorTag)
     if (const ActorTag* tag = cart.actorTag->GetComponent<ActorTag>(); tag && !tag->actorName.empty())
       return tag->actorName;
-  const CartManager* roster = CartManager::Instance();
+  const CartManager* roster = GameContext::Of(cart).cartManager.Get();
   if (roster && roster->playerCart && roster->playerCart->cart.Get() == &cart) return "YOU";
   return cart.gameObject().name;
 }
@@ -111,7 +112,7 @@ void UserInterfaceController::BindResults() {
   revive = r.Rect("revive");
   reviveButton = r.Get<rk::Button>("reviveButton");
   reviveBar = r.Get<rk::UiImage>("reviveBar");
-  const InterfaceScreens& screens = GameAssets::Get().screens;  // the screens are built from them
+  const InterfaceScreens& screens = GameContext::Of(*this).assets().screens;  // the screens are built from them
   auto labels = [&](const char* prefix) { return r.GetAll<rk::Text>(screens.results.Numbered(prefix)); };
   finishText = labels("finishText");
   postCoinCount = labels("postCoinCount");
@@ -135,7 +136,7 @@ void UserInterfaceController::BindResults() {
 // ---------------------------------------------------------------- flying coins and the landing
 
 void UserInterfaceController::UpdateFlyingCoinMultiplier(bool bop) {
-  const GameState* state = GameState::Instance();
+  const GameState* state = GameContext::Of(*this).gameState.Get();
   SetTexts(flyingCoins, rk::Prefixed("+", rk::FormatWhole(state ? state->flyingCoinsCollected : 0.0f)));
   if (bop && flyingCoinPanel) StartRoutine(StatsBop(flyingCoinPanel));
 }
@@ -173,7 +174,7 @@ void UserInterfaceController::LandingReward(const rk::Vec3&, float, float multip
 
 void UserInterfaceController::ApplyFlyingCoinMultiplier() {
   SuperInvoke(*this, [this] {
-    const GameState* state = GameState::Instance();
+    const GameState* state = GameContext::Of(*this).gameState.Get();
     const float flying = state ? state->flyingCoinsCollected : 0.0f;
     if (flying > 0.0f) {
       const rk::Vec2 from = flyingCoin ? ScreenPointOf(flyingCoin->transform()) : rk::Vec2(0.0f);
@@ -207,7 +208,7 @@ void UserInterfaceController::PostGameEvaluation(bool sucess, int) {
   SetTexts(finishText, sucess ? "Finish!" : "Unlucky!");
   postPlace->gameObject().SetActive(!sucess);
   SetActive(rankingsParent, sucess);
-  const bool videoAvailable = RewardedVideoAvailable();
+  const bool videoAvailable = RewardedVideoAvailable(gameObject().engine());
   if (sucess) {
     SetActive(postGameContinue, true);
     SetContinuePulse(true);
@@ -217,7 +218,7 @@ void UserInterfaceController::PostGameEvaluation(bool sucess, int) {
     SetActive(rewardedVideoCoinMultiplierParent, offer);
     if (offer) {
       coinMultiplierButton->interactable = true;
-      const GameState* state = GameState::Instance();
+      const GameState* state = GameContext::Of(*this).gameState.Get();
       const int m = state ? state->rewardedVideoCoinMultiplier : 1;
       coinMultiplierText->text = rk::Format(coinMultiplierFormat_, {std::to_string(m)});
     }
@@ -226,7 +227,7 @@ void UserInterfaceController::PostGameEvaluation(bool sucess, int) {
     SetActive(rewardedVideoCoinMultiplierParent, false);
     postPlace->text = "Disqualified!";
     // A crash inside the landing leaves the kart unable to land again: no revive for it.
-    const CartManager* roster = CartManager::Instance();
+    const CartManager* roster = GameContext::Of(*this).cartManager.Get();
     const bool landingStarted = roster && roster->playerCart && roster->playerCart->landed();
     if (!videoAvailable || reviveUsed_ || landingStarted) {
       SetActive(postGameContinue, true);
@@ -245,22 +246,22 @@ void UserInterfaceController::PostGameEvaluation(bool sucess, int) {
   }
 
   // Progress through the current group of levels; a group just completed shows full.
-  const int s = std::max(1, LevelController::Instance() ? LevelController::Instance()->stagesPerLevel : 5);
-  const int level = GameState::level;
+  const int s = std::max(1, GameContext::Of(*this).levelController.Get() ? GameContext::Of(*this).levelController.Get()->stagesPerLevel : 5);
+  const int level = GameContext::Of(*this).level;
   float fill = static_cast<float>(level % s) / static_cast<float>(s);
   currentLevel->text = std::to_string(level / s + 1);
   nextLevel->text = std::to_string(level / s + 2);
   if (fill == 0.0f) fill = 1.0f;
   levelProgress->fillAmount = fill;
 
-  const GameState* state = GameState::Instance();
+  const GameState* state = GameContext::Of(*this).gameState.Get();
   SetTexts(postCoinCount, rk::FormatWhole(state ? state->coinsCollectedThisRound : 0.0f));
-  const CartManager* roster = CartManager::Instance();
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   SetTexts(postKillCount, std::to_string(roster ? roster->playerKills : 0));
 }
 
 void UserInterfaceController::UpdateStandings() {
-  const CartManager* roster = CartManager::Instance();
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   if (!roster) return;
   const std::size_t labels = standingsNames.size();
   std::size_t k = 0;
@@ -318,9 +319,9 @@ void UserInterfaceController::OnReviveClicked() {
   reviveButton->interactable = false;  // one tap, one video
   rk::Engine& engine = gameObject().engine();
   if (engine.sdk().IsRewardedVideoAvailable())
-    if (CartManager* roster = CartManager::Instance()) roster->ToggleCartsActive(false, true);
+    if (CartManager* roster = GameContext::Of(*this).cartManager.Get()) roster->ToggleCartsActive(false, true);
   engine.sdk().ShowRewardedVideo([this](bool completed) {
-    CartManager* roster = CartManager::Instance();
+    CartManager* roster = GameContext::Of(*this).cartManager.Get();
     if (roster) roster->ToggleCartsActive(true, false);
     if (!completed) {
       LeaveResults();
@@ -343,7 +344,7 @@ void UserInterfaceController::OnCoinMultiplierClicked() {
     SetActive(rewardedVideoCoinMultiplierParent, false);
     // The coins are paid and saved now, so a quick continue cannot drop them; only the
     // animation waits.
-    GameState* state = GameState::Instance();
+    GameState* state = GameContext::Of(*this).gameState.Get();
     if (!state) return;
     const float c = state->coinsCollectedThisRound;
     const float m = static_cast<float>(state->rewardedVideoCoinMultiplier);
@@ -391,7 +392,7 @@ void UserInterfaceController::LeaveResults() {
   if (resultsLeft_) return;  // a second tap would ask for a second interstitial and load
   resultsLeft_ = true;
   onResultsLeft.Raise();
-  if (GameState* state = GameState::Instance()) state->LoadLevel();
+  if (GameState* state = GameContext::Of(*this).gameState.Get()) state->LoadLevel();
 }
 
 void UserInterfaceController::SetContinuePulse(bool on) {

@@ -7,6 +7,7 @@
 #include "game/screens/ScreenChecks.h"
 #include "game/screens/UserInterfaceController.h"
 #include "game/screens/widgets/UIUpgrade.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -123,7 +124,7 @@ void UserInterfaceController::StyleShop(UpgradeType shown) {
 
 void UserInterfaceController::OnBuyUpgrade() {
   // Buying with a video is prepared but never offered: the shop only sells for coins.
-  if (GameState* state = GameState::Instance()) state->BuyUpgrade(true);
+  if (GameState* state = GameContext::Of(*this).gameState.Get()) state->BuyUpgrade(true);
 }
 
 void UserInterfaceController::OnRewardedVideoLoaded(bool loaded) {

@@ -4,13 +4,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/LayoutRebuilder.h"
 #include "game/screens/UserInterfaceController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
 void UIPopup::Start() {
   if (!rectTransform_) rectTransform_ = &rk::RectTransform::Ensure(gameObject());
   // Under the pop-up parent with the template's own local values.
-  if (UserInterfaceController* ui = UserInterfaceController::Instance(); ui && ui->popupParent)
+  if (UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get(); ui && ui->popupParent)
     transform().SetParent(&ui->popupParent->transform(), false);
   rectTransform_->transform().SetPosition(rk::Vec3(screenPosition.x, screenPosition.y, 0.0f));
   initialScale_ = transform().localScale();
