@@ -67,6 +67,8 @@ class GameContext final : public rk::EngineSystem {
   rk::Ref<rk::Camera> camera;
   /// The camera that turns pointer positions into world offsets.
   rk::Ref<rk::Camera> inputCamera;
+  /// The notice that progress cannot be saved has been shown in this run.
+  bool saveNoticeTold = false;
 
   /// This game's upgrade stages: a copy of the authored table, made on first use once the game
   /// data is loaded, so each game buys its own.

@@ -32,7 +32,7 @@ class SavedProgress : public rk::test::SaveFolder {
   void StartOver(const fs::path& save) {
     f->engine.SetPrefs(std::make_unique<PreferenceStore>(save));
     GameState::CheckSavedProgress(f->prefs(), GameAssets::Get().userProgression.get());
-    SaveNotice::told = false;
+    TheGame().saveNoticeTold = false;
     f->StartRace();
     state = TheGame().gameState.Get();
   }
@@ -72,7 +72,7 @@ TEST_F(SavedProgress, EveryWayToLoseProgressKeepsItOrSaysSo) {
          t.f->Frames(1);
          const auto* notice = t.f->engine.FindObjectOfType<SaveNotice>();
          ASSERT_NE(notice, nullptr);
-         EXPECT_TRUE(SaveNotice::told);
+         EXPECT_TRUE(TheGame().saveNoticeTold);
          EXPECT_EQ(notice->gameObject().GetComponent<rk::CanvasGroup>()->alpha, 1.0f);
          fs::remove(blocker);  // the folder can be written again: the next save goes through
          EXPECT_TRUE(t.f->prefs().Save());
