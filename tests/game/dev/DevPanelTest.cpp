@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "../GameFixture.h"
@@ -77,9 +78,15 @@ TEST(DevPanelFields, TheRaceComponentsDescribeDistinctFieldsHoldingTheirRaceValu
     for (const rk::DescribedField& f : fields) {
       EXPECT_TRUE(names.insert(f.name).second) << "described twice: " << f.name;
       if (!f.range.bounded()) continue;
-      const float value = std::visit([](auto* v) { return static_cast<float>(*v); }, f.value);
-      EXPECT_GE(value, f.range.min) << f.name;
-      EXPECT_LE(value, f.range.max) << f.name;
+      std::visit(
+          [&](auto* v) {
+            using T = std::remove_pointer_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, float> || std::is_same_v<T, int>) {
+              EXPECT_GE(static_cast<float>(*v), f.range.min) << f.name;
+              EXPECT_LE(static_cast<float>(*v), f.range.max) << f.name;
+            }
+          },
+          f.value);
     }
   }
 }
