@@ -22,6 +22,7 @@
 /// point at the clones, routines are dropped, bindings follow their cloned subscribers) and the
 /// developer inspector (rk::FieldList).
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <variant>
@@ -126,6 +127,10 @@ class FieldVisitor {
   template <typename T, std::size_t N>
   void Member(std::array<T, N>& items) {
     for (T& item : items) Member(item);
+  }
+  template <typename K, typename T, typename Less>
+  void Member(std::map<K, T, Less>& items) {
+    for (auto& [key, item] : items) Member(item);
   }
   void Member(RoutineHandle& handle) { OnRoutine(handle); }
   /// A plain struct that lists its own fields.

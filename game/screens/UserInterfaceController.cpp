@@ -221,7 +221,9 @@ void UserInterfaceController::Visit(rk::FieldVisitor& v) {
     upgradeButton, upgradeButtonClickable, nextUpgradeBackground);
   v(rankingsParent, finishText, postPlace, postCoinCount, postKillCount, levelProgress, currentLevel, nextLevel,
     postGameContinue, postGameContinueText, rewardedVideoCoinMultiplierParent, coinMultiplierButton, revive,
-    reviveButton, reviveBar, flyingCoinPanel, flyingCoin, flyingCoins, flyingCoinMultiplierTarget, standingsNames);
+    reviveButton, reviveBar, flyingCoinPanel, flyingCoin, flyingCoins, flyingCoinMultiplierTarget, standingsNames,
+    coinMultiplierText, onResultsLeft, continuePulse_);
+  v(preGameLayout_, hudLayout_, resultsLayout_, tutorialsLayout_, unlockLayout_, noticeLayout_);
 }
 
 // ------------------------------------------------------------------------------ screen flow
