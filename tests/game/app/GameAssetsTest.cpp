@@ -33,7 +33,7 @@ TEST(GameAssets, CameraAndKartBodyValuesComeFromTheirFiles) {
   EXPECT_FLOAT_EQ(a.kartBody.groundProbeLength, 3.0f);
   EXPECT_FLOAT_EQ(a.kartBody.chassisTiltRate, 5.0f);
   EXPECT_FLOAT_EQ(a.kartBody.hiddenTagPosition.z, 3.0f);
-  EXPECT_GT(a.camera.lensLookAt.z, a.camera.lensPosition.z);  // the lens looks down the road
+  EXPECT_GT(a.camera.lens.lookAt.z, a.camera.lens.localPosition.z);  // the lens looks down the road
   EXPECT_EQ(a.kartLooks.stages.size(), 10u);
   EXPECT_GT(a.camera.farClipPlane, 0.0f);
   GameAssets::Load(RAMKART_ASSET_DIR);  // leave the real assets for the other tests
@@ -88,6 +88,8 @@ TEST(GameAssets, ABadCameraOrLooksValueNamesTheFileAndTheField) {
       {"camera.json", "/speedLines/lifetime", "[0.5, 0.1]", "lifetime"},
       {"camera.json", "/positionSmoothing", "-1", "positionSmoothing"},
       {"camera.json", "/sceneryClearance", "0.1", "sceneryClearance"},  // inside the near plane's corners
+      {"camera.json", "/hitDurration", "0.3", "hitDurration"},  // a misspelt key is refused, not ignored
+      {"camera.json", "/speedLines/raduis", "1", "speedLines.raduis"},
       {"kartlooks.json", "/body/shape", R"("teapot")", "shape"},
       {"kartlooks.json", "/body/size", "[1, 0, 1]", "size"},
       {"kartlooks.json", "/stages/2/hides", R"(["Gold Wing"])", "hides"},
