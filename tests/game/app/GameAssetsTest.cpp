@@ -90,6 +90,10 @@ TEST(GameAssets, ABadCameraOrLooksValueNamesTheFileAndTheField) {
       {"camera.json", "/sceneryClearance", "0.1", "sceneryClearance"},  // inside the near plane's corners
       {"camera.json", "/hitDurration", "0.3", "hitDurration"},  // a misspelt key is refused, not ignored
       {"camera.json", "/speedLines/raduis", "1", "speedLines.raduis"},
+      {"racers.json", "/player/steeringStrenght", "1", "player.steeringStrenght"},
+      {"racers.json", "/effects/smoke/sise", "1", "effects.smoke.sise"},
+      {"racers.json", "/opponent/startAdvantage", "[0.5, 0.2]", "opponent.startAdvantage"},
+      {"racers.json", "/body/boostDuration", "0", "body.boostDuration"},
       {"kartlooks.json", "/body/shape", R"("teapot")", "shape"},
       {"kartlooks.json", "/body/size", "[1, 0, 1]", "size"},
       {"kartlooks.json", "/stages/2/hides", R"(["Gold Wing"])", "hides"},
