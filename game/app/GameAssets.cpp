@@ -40,7 +40,8 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   a.roster.opponentCount = roster.root().Int("opponentCount", 0, 63);
   a.screens = InterfaceScreens::Load(dir);
   a.autoplay = AutoplayTuning::FromData(rk::DataFile::Load(dir / "autoplay.json").root());
-  a.racers = RacerTuning::Load(dir / "racers.json", dir / "sounds.json");
+  a.sounds = SoundTable::Load(dir / "sounds.json");
+  a.racers = RacerTuning::Load(dir / "racers.json", a.sounds);
   a.difficulty = std::make_shared<const DifficultyTuning>(DifficultyTuning::Load(dir / "difficulty.json"));
   a.kartLooks = KartLooksTuning::FromData(rk::DataFile::Load(dir / "kartlooks.json").root());
   const rk::DataFile lighting = rk::DataFile::Load(dir / "lighting.json");

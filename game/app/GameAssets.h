@@ -7,6 +7,7 @@
 #include "engine/sdk/Haptics.h"
 #include "game/race/Difficulty.h"
 #include "game/app/Autoplay.h"
+#include "game/audio/AudioManager.h"
 #include "game/presentation/CameraRig.h"
 #include "game/presentation/KartLooks.h"
 #include "game/race/LevelData.h"
@@ -43,6 +44,7 @@ struct GameAssets {
   KartBodyTuning kartBody;
   RosterTuning roster;
   AutoplayTuning autoplay;
+  SoundTable sounds;   ///< assets/sounds.json: every race's sound player and the kart loops
   RacerTuning racers;  ///< the karts' driving, gliding and sound, from racers.json
   std::shared_ptr<const DifficultyTuning> difficulty;  ///< the opponents over the saved level, difficulty.json
   KartLooksTuning kartLooks;

@@ -65,7 +65,7 @@ void BuildRace(rk::Engine& engine, const SceneOptions& options) {
 
   (void)BuildCameraRig(engine, assets);
 
-  engine.CreateObject("AudioManager").AddComponent<AudioManager>(rk::AssetDir() / "sounds.json");
+  engine.CreateObject("AudioManager").AddComponent<AudioManager>(assets.sounds);
   engine.haptics().SetPatterns(assets.haptics);  // what each kind of haptic feels like on the device
 
   rk::GameObject& sun = engine.CreateObject("Sun");

@@ -41,12 +41,12 @@ void RacerTuning::Visit(rk::FieldVisitor& v) {
   v.Record("effects", effects);
 }
 
-RacerTuning RacerTuning::Load(const std::filesystem::path& file, const std::filesystem::path& soundTable) {
+RacerTuning RacerTuning::Load(const std::filesystem::path& file, const SoundTable& sounds) {
   RacerTuning r;
   const rk::DataFile data = rk::DataFile::Load(file);
   rk::ReadFields(data.root(), r);
-  r.engineLoop = AudioManager::LoadLoop(soundTable, "Engine_Loop");
-  r.thrusterLoop = AudioManager::LoadLoop(soundTable, "Thruster_Loop");
+  r.engineLoop = sounds.Loop("Engine_Loop");
+  r.thrusterLoop = sounds.Loop("Thruster_Loop");
   return r;
 }
 

@@ -17,6 +17,8 @@
 
 namespace game {
 
+struct SoundTable;
+
 /// The kart body and the final jump, the same for every kart ("body").
 struct KartBodyValues {
   CartBodyValues cart;    ///< held by every kart's Cart
@@ -103,8 +105,9 @@ struct RacerTuning {
   /// Everything but the loops, as racers.json lays it out.
   void Visit(rk::FieldVisitor& v);
 
-  /// Reads `file` and the two loops of `soundTable`; throws rk::DataError naming file and field.
-  [[nodiscard]] static RacerTuning Load(const std::filesystem::path& file, const std::filesystem::path& soundTable);
+  /// Reads `file` and takes the two loops of the sound table; throws rk::DataError naming file
+  /// and field.
+  [[nodiscard]] static RacerTuning Load(const std::filesystem::path& file, const SoundTable& sounds);
 };
 
 }  // namespace game
