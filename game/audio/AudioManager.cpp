@@ -108,6 +108,7 @@ SoundTable SoundTable::Load(const std::filesystem::path& file) {
       root.Child("sounds").Fail("an entry named \"" + name + "\"");
   if (root.Has("loops"))
     for (const rk::DataNode& node : root.Array("loops")) t.loops.push_back(Sound::FromData(node, file.parent_path()));
+  data.RefuseUnread();
   return t;
 }
 

@@ -382,12 +382,15 @@ TrackObjectCatalogue TrackObjectCatalogue::Load(const std::filesystem::path& fil
       items[i].Child("icon").Fail(std::string("a readable PNG (") + e.what() + ")");
     }
   }
+  f.RefuseUnread();
   return c;
 }
 
 TrackObjectCatalogue TrackObjectCatalogue::Parse(const std::string& text, const std::string& name) {
   const rk::DataFile f = rk::DataFile::Parse(text, name);
-  return FromRoot(f.root());
+  TrackObjectCatalogue c = FromRoot(f.root());
+  f.RefuseUnread();
+  return c;
 }
 
 }  // namespace game
