@@ -49,6 +49,7 @@ enum class FieldKind {
   Value,  ///< a plain value (numbers, vectors, a colour, a curve, a text)
   Span,   ///< a Vec2 read as [low, high] with low <= high
   State,  ///< run-time state: the inspector shows it, data never sets it
+  Optional,  ///< a value data may leave out: the field then keeps its default
 };
 
 struct FieldInfo {
@@ -84,6 +85,11 @@ class FieldVisitor {
   void Field(const char* name, std::vector<Vec4>& colours, FieldRange count = {}) { OnValue({name, count}, &colours); }
   /// A [low, high] pair inside the range.
   void Span(const char* name, Vec2& value, FieldRange range = {}) { OnValue({name, range, FieldKind::Span}, &value); }
+
+  /// An authored value a file may leave out, keeping the default.
+  void Optional(const char* name, float& value, FieldRange range = {}) {
+    OnValue({name, range, FieldKind::Optional}, &value);
+  }
 
   /// Run-time state the inspector shows and edits; never read from data.
   void State(const char* name, float& value, FieldRange range = {}) { OnValue({name, range, FieldKind::State}, &value); }

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/core/Data.h"
+#include "engine/core/FieldReader.h"
 #include "game/progression/UserProgression.h"
 
 namespace game {
@@ -19,29 +20,13 @@ std::optional<GameAssets>& Storage() {
 void GameAssets::Load(const std::filesystem::path& dir) {
   GameAssets a;
   // Every file refuses a key its loader does not know (a misspelling names file and field).
-  const rk::DataFile game = rk::DataFile::Load(dir / "game.json");
-  const rk::DataNode g = game.root();
-  a.tuning.preGameDelay = g.Int("preGameDelay", 0, 10);
-  a.tuning.rewardedVideoCoinMultiplier = g.Int("rewardedVideoCoinMultiplier", 1, 100);
-  a.tuning.opponentKillCoinAmount = g.Int("opponentKillCoinAmount", 0, 100000);
-  if (g.Has("tutorialGlidingTimeScale"))
-    a.tuning.tutorialGlidingTimeScale = g.Float("tutorialGlidingTimeScale", 0.01f, 1.0f);
-  game.RefuseUnread();
+  rk::ReadFields(rk::DataFile::Load(dir / "game.json").root(), a.tuning);
   a.userProgression = UserProgression::Load(dir / "upgrades.json");
   a.levels = LevelCatalogue::Load(dir);
   a.trackObjects = TrackObjectCatalogue::Load(dir / "objects.json");
-  const rk::DataFile camera = rk::DataFile::Load(dir / "camera.json");
-  a.camera = CameraTuning::FromData(camera.root());
-  const rk::DataFile kart = rk::DataFile::Load(dir / "kart.json");
-  const rk::DataNode k = kart.root();
-  a.kartBody.groundProbeLength = k.Float("groundProbeLength", 0.0f, 100.0f);
-  a.kartBody.chassisTiltRate = k.Float("chassisTiltRate", 0.0f, 1000.0f);
-  a.kartBody.hiddenTagPosition = k.Vec3Field("hiddenTagPosition");
-  kart.RefuseUnread();
-  const rk::DataFile roster = rk::DataFile::Load(dir / "roster.json");
-  a.roster.defaultGravity = roster.root().Float("defaultGravity", -1000.0f, 0.0f);
-  a.roster.opponentCount = roster.root().Int("opponentCount", 0, 63);
-  roster.RefuseUnread();
+  a.camera = CameraTuning::FromData(rk::DataFile::Load(dir / "camera.json").root());
+  rk::ReadFields(rk::DataFile::Load(dir / "kart.json").root(), a.kartBody);
+  rk::ReadFields(rk::DataFile::Load(dir / "roster.json").root(), a.roster);
   a.screens = InterfaceScreens::Load(dir);
   const rk::DataFile autoplay = rk::DataFile::Load(dir / "autoplay.json");
   a.autoplay = AutoplayTuning::FromData(autoplay.root());

@@ -10,6 +10,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/presentation/CameraRig.h"
 #include "game/presentation/KartLooks.h"
+#include "game/race/GameState.h"
 #include "game/race/LevelData.h"
 #include "game/presentation/PresentationTemplates.h"
 #include "game/racers/RacerTuning.h"
@@ -24,10 +25,12 @@ class UserProgression;
 
 /// Race-wide tuning from assets/game.json.
 struct GameTuning {
-  int preGameDelay = 2;
-  int rewardedVideoCoinMultiplier = 3;
-  int opponentKillCoinAmount = 10;
+  RaceRules rules;                         ///< held by the game state
   float tutorialGlidingTimeScale = 0.25f;  ///< time scale while a tutorial is open
+  void Visit(rk::FieldVisitor& v) {
+    rules.Visit(v);
+    v.Optional("tutorialGlidingTimeScale", tutorialGlidingTimeScale, {0.01f, 1.0f});
+  }
 };
 
 /// Day-to-night colour of the sun, from assets/lighting.json (each level brings its own fog).

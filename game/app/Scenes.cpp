@@ -46,14 +46,11 @@ void BuildRace(rk::Engine& engine, const SceneOptions& options) {
   // then the interface, the camera, sound and lighting.
   GameState& state = engine.CreateObject("GameState").AddComponent<GameState>();
   state.userProgression = assets.userProgression;
-  state.preGameDelay = assets.tuning.preGameDelay;
-  state.rewardedVideoCoinMultiplier = assets.tuning.rewardedVideoCoinMultiplier;
-  state.opponentKillCoinAmount = assets.tuning.opponentKillCoinAmount;
+  static_cast<RaceRules&>(state) = assets.tuning.rules;
 
   CartManager& cartManager = engine.CreateObject("CartManager").AddComponent<CartManager>();
   cartManager.userProgression = assets.userProgression;
-  cartManager.defaultGravity = assets.roster.defaultGravity;
-  cartManager.opponentCount = assets.roster.opponentCount;
+  static_cast<RosterTuning&>(cartManager) = assets.roster;
   GiveRosterItsKarts(engine, cartManager);
 
   std::shared_ptr<LevelManager> levelManager = BuildLevelTemplates(engine, assets.levels);

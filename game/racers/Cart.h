@@ -28,6 +28,11 @@ struct KartBodyTuning {
   float groundProbeLength = 0.0f;  ///< how far below the body the chassis looks for the ground
   float chassisTiltRate = 0.0f;    ///< how fast the chassis turns toward the ground's normal, per second
   rk::Vec3 hiddenTagPosition{0.0f};  ///< where the name tag waits while the kart is hidden
+  void Visit(rk::FieldVisitor& v) {
+    v.Field("groundProbeLength", groundProbeLength, {0.0f, 100.0f});
+    v.Field("chassisTiltRate", chassisTiltRate, {0.0f, 1000.0f});
+    v.Field("hiddenTagPosition", hiddenTagPosition);
+  }
 };
 
 /// The kart body's authored values, declared and described once: read from assets/racers.json

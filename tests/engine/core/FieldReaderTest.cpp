@@ -31,6 +31,7 @@ struct Sample {
   std::vector<Vec4> colours;
   Lens lens;
   float live = 5.0f;  ///< run-time state
+  float spare = 7.0f;  ///< may be left out
   void Visit(FieldVisitor& v) {
     v.Field("speed", speed, {0.0f, 10.0f});
     v.Field("count", count, {1.0f, 5.0f});
@@ -43,6 +44,7 @@ struct Sample {
     v.Field("colours", colours, {1.0f, 3.0f});
     v.Record("lens", lens);
     v.State("live", live);
+    v.Optional("spare", spare, {0.0f, 10.0f});
   }
 };
 
@@ -84,6 +86,9 @@ TEST(FieldReader, ReadsEveryDescribedKindAndLeavesStateAlone) {
   EXPECT_FLOAT_EQ(s.lens.near, 0.5f);
   EXPECT_FLOAT_EQ(s.lens.far, 50.0f);
   EXPECT_FLOAT_EQ(s.live, 5.0f);
+  EXPECT_FLOAT_EQ(s.spare, 7.0f);  // left out: the default stands
+  ReadFields(DataFile::Parse(With("\"on\": true", "\"on\": true, \"spare\": 3"), "sample.json").root(), s);
+  EXPECT_FLOAT_EQ(s.spare, 3.0f);
 }
 
 TEST(FieldReader, RefusesBadDataNamingFileAndField) {
@@ -104,6 +109,7 @@ TEST(FieldReader, RefusesBadDataNamingFileAndField) {
       {With("\"near\": 0.5", "\"near\": 5, \"unused\": 0") , "sample.json: lens.unused:"},
       {With("\"near\": 0.5, \"far\": 50", "\"near\": 5, \"far\": 2"), "sample.json: lens.near: expected a near plane"},
       {With("\"lens\": {\"near\": 0.5, \"far\": 50}", "\"lens\": 3"), "sample.json: lens: expected an object"},
+      {With("\"on\": true", "\"on\": true, \"spare\": 11"), "sample.json: spare:"},
   };
   for (const Case& c : cases) {
     const std::string error = ErrorOf(c.text);
@@ -116,7 +122,7 @@ TEST(FieldReader, RefusesBadDataNamingFileAndField) {
 TEST(FieldList, NamesNestedFieldsByTheirPathAndMarksState) {
   Sample s;
   const auto fields = FieldList::OfRecord(s);
-  ASSERT_EQ(fields.size(), 12u);
+  ASSERT_EQ(fields.size(), 13u);
   EXPECT_EQ(fields[9].name, "lens.near");
   EXPECT_EQ(fields[10].name, "lens.far");
   EXPECT_EQ(fields[11].name, "live");
