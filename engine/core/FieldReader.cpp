@@ -61,7 +61,7 @@ void FieldReader::OnValue(const FieldInfo& info, FieldValue value) {
   const DataNode& n = here.node;
   const std::string key = info.name;
   here.known.push_back(key);
-  if (info.kind == FieldKind::Optional && !n.Has(key)) return;
+  if (info.optional && !n.Has(key)) return;
   const FieldRange r = info.range;
   std::visit(
       [&](auto* out) {

@@ -49,13 +49,13 @@ enum class FieldKind {
   Value,  ///< a plain value (numbers, vectors, a colour, a curve, a text)
   Span,   ///< a Vec2 read as [low, high] with low <= high
   State,  ///< run-time state: the inspector shows it, data never sets it
-  Optional,  ///< a value data may leave out: the field then keeps its default
 };
 
 struct FieldInfo {
   const char* name;
   FieldRange range;
   FieldKind kind = FieldKind::Value;
+  bool optional = false;  ///< data may leave it out: the field then keeps its default
 };
 
 /// Where a described value lives; a Vec4 is a colour, a vector of them a list of colours.
@@ -88,7 +88,10 @@ class FieldVisitor {
 
   /// An authored value a file may leave out, keeping the default.
   void Optional(const char* name, float& value, FieldRange range = {}) {
-    OnValue({name, range, FieldKind::Optional}, &value);
+    OnValue({name, range, FieldKind::Value, true}, &value);
+  }
+  void OptionalSpan(const char* name, Vec2& value, FieldRange range = {}) {
+    OnValue({name, range, FieldKind::Span, true}, &value);
   }
 
   /// Run-time state the inspector shows and edits; never read from data.
