@@ -18,6 +18,7 @@
 #include "game/app/GameAssets.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/Sound.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -81,7 +82,7 @@ class AudioManagerTest : public ::testing::Test {
 };
 
 TEST_F(AudioManagerTest, CreationMakesOneSourcePerOwnSourceSoundAndSetsInstance) {
-  EXPECT_EQ(AudioManager::Instance(), &manager);
+  EXPECT_EQ(TheGame().audioManager.Get(), &manager);
   ASSERT_EQ(Sources().size(), 2u);  // Hit and Drift; Coin stacks and has none
   EXPECT_FALSE(Named("Coin").source);
   ASSERT_TRUE(Named("Hit").source);
@@ -91,7 +92,7 @@ TEST_F(AudioManagerTest, CreationMakesOneSourcePerOwnSourceSoundAndSetsInstance)
   // A second manager leaves the live one in place.
   rk::GameObject& other = engine.CreateObject("Audio 2");
   other.AddComponent<AudioManager>();
-  EXPECT_EQ(AudioManager::Instance(), &manager);
+  EXPECT_EQ(TheGame().audioManager.Get(), &manager);
 }
 
 TEST_F(AudioManagerTest, PlayOnAwakeSoundsStartWhenTheirSourceIsMade) {
@@ -324,7 +325,7 @@ TEST(SoundTable, ARaceReadsNoSoundFileAndPlaysTheTableReadAtStartUp) {
   rk::AssetDir() = saved;
   std::filesystem::remove_all(empty);
 
-  AudioManager* manager = AudioManager::Instance();
+  AudioManager* manager = GameContext::Of(game.engine).audioManager.Get();
   ASSERT_NE(manager, nullptr);
   const SoundTable& table = GameAssets::Get().sounds;
   ASSERT_EQ(manager->sounds.size(), table.sounds.size());
