@@ -251,7 +251,7 @@ void Engine::RunPhase(std::vector<Component*>& list, Fn&& hook) {
   // (nulled in place until the end of the frame).
   for (std::size_t i = 0; i < list.size(); ++i) {
     Component* c = list[i];
-    if (c && c->started_ && !c->pendingDestroy_ && c->isActiveAndEnabled()) hook(*c);
+    if (c && c->started_ && !c->pendingDestroy_ && c->enabled_ && c->owner_ && c->owner_->activeInHierarchy()) hook(*c);
   }
 }
 

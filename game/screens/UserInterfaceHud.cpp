@@ -159,6 +159,8 @@ void UserInterfaceController::UpdateHud() {
 }
 
 void UserInterfaceController::PlaceKillStats() {
+  // Where they sit beside the tag matters only to a picture someone sees.
+  if (!gameObject().engine().presenting()) return;
   const rk::Camera* camera = CameraController::camera.Get();
   const CartManager* roster = CartManager::Instance();
   const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
