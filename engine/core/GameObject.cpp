@@ -24,6 +24,7 @@ void GameObject::SetLayer(int layer) {
 }
 
 void GameObject::InvalidateActiveCache() {
+  engine_->NoteActivity();
   if (!activeCached_) return;  // its descendants are not cached either
   activeCached_ = false;
   for (Transform* child : transform_.children()) child->gameObject().InvalidateActiveCache();
