@@ -1,6 +1,5 @@
 #include "game/presentation/CameraController.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
@@ -56,7 +55,8 @@ void CameraController::SetTrackSpline(rk::SplinePath* spline) { trackSpline_ = s
 void CameraController::Start() {
   // The scenery is cloned with the level and the finish while the scene is created; nothing
   // adds props later.
-  scenery_.Reset(gameObject().engine().FindObjectsOfType<CameraObstacle>());
+  obstacles_.clear();
+  for (CameraObstacle* o : gameObject().engine().FindObjectsOfType<CameraObstacle>()) obstacles_.emplace_back(o);
   if (!trackSpline_)
     if (const LevelController* level = LevelController::Instance()) trackSpline_ = level->trackSpline.Get();
   rk::SplinePath* track = trackSpline_.Get();
@@ -129,25 +129,18 @@ void CameraController::FixedUpdate() {
 }
 
 void CameraController::KeepOutOfScenery(rk::Transform& r) {
-  if (scenery_.empty()) return;
+  if (obstacles_.empty()) return;
   // Each push leaves the lens on a face of one box; a second pass settles a lens pushed from one
-  // box into a neighbour (a banner and its posts). Only the boxes near the lens are asked, in the
-  // scenery's order; after a push, those near where the lens went.
+  // box into a neighbour (a banner and its posts).
   for (int pass = 0; pass < 2; ++pass) {
     bool moved = false;
-    rk::Vec3 lens = transform().position();
-    scenery_.Near(lens, sceneryClearance, nearScenery_);
-    for (std::size_t k = 0; k < nearScenery_.size(); ++k) {
-      const std::uint32_t slot = nearScenery_[k];
-      const CameraObstacle* o = scenery_.obstacle(slot);
+    for (const rk::Ref<CameraObstacle>& ref : obstacles_) {
+      const CameraObstacle* o = ref.Get();
       if (!o || !o->gameObject().activeInHierarchy()) continue;
-      const rk::Vec3 push = o->PushOut(lens, sceneryClearance);
+      const rk::Vec3 push = o->PushOut(transform().position(), sceneryClearance);
       if (push == rk::Vec3(0.0f)) continue;
       r.SetPosition(r.position() + push);
       moved = true;
-      lens = transform().position();
-      scenery_.Near(lens, sceneryClearance, nearScenery_);
-      k = static_cast<std::size_t>(std::upper_bound(nearScenery_.begin(), nearScenery_.end(), slot) - nearScenery_.begin()) - 1;
     }
     if (!moved) return;
   }

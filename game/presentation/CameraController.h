@@ -4,7 +4,6 @@
 // glides or after the finish it follows the kart itself. It owns the field of view (eased toward
 // a default or a boosted target, plus a short bop on hits) and publishes the cameras the rest of
 // the game projects through.
-#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -14,7 +13,6 @@
 #include "engine/math/Math.h"
 #include "engine/render/Camera.h"
 #include "game/core/SceneSingleton.h"
-#include "game/presentation/CameraObstacle.h"
 
 namespace rk {
 class SplinePath;
@@ -23,6 +21,7 @@ class SplinePath;
 namespace game {
 
 class Cart;
+class CameraObstacle;
 class PlayerCartController;
 
 class CameraController : public rk::Component, public SceneSingleton<CameraController> {
@@ -89,7 +88,7 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   void Start() override;
   void FixedUpdate() override;
   void Visit(rk::FieldVisitor& v) override {
-    v(sInputCamera, target, rig, playerCartController_, trackSpline_);
+    v(sInputCamera, target, rig, playerCartController_, trackSpline_, obstacles_);
     // The bounds assets/camera.json is read with.
     v.Field("cameraLead", cameraLead, {0.0f, 1000.0f});
     v.Field("verticalPositionStrength", verticalPositionStrength, {0.0f, 2.0f});
@@ -120,8 +119,7 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   rk::Vec3 activeCameraOffset_{0.0f};
   float currentRotationSmoothing_ = 0.0f;
   float authoredPositionSmoothing_ = -1.0f;  ///< negative until the first scaling reads it
-  CameraScenery scenery_;  ///< the scene's obstacles, found before the first frame
-  std::vector<std::uint32_t> nearScenery_;  ///< kept between steps for its storage
+  std::vector<rk::Ref<CameraObstacle>> obstacles_;  ///< the scene's scenery, found before the first frame
 };
 
 }  // namespace game

@@ -1,11 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "../SeededRace.h"
-#include "engine/core/Random.h"
 #include "engine/render/Camera.h"
 #include "game/race/GameState.h"
 #include "game/race/LevelController.h"
@@ -84,59 +81,6 @@ TEST(CameraScenery, TheLensStaysOutOfEveryPropThroughTheFinishOnEveryTrack) {
       EXPECT_EQ(worst, 0.0f) << "level " << level << ", seed " << seed << ": the lens went " << worst << " into " << where;
     }
   }
-}
-
-TEST(CameraScenery, NamesInListOrderEveryObstacleThatWouldPushThePoint) {
-  // A field of turned, scaled boxes, some under a moving parent, some large: the near list holds
-  // every box that pushes a point, in list order, before and after boxes move, go or are left.
-  rk::Engine engine;
-  rk::Random random(11);
-  rk::GameObject& group = engine.CreateObject("Group");
-  std::vector<rk::GameObject*> props;
-  std::vector<CameraObstacle*> boxes;
-  for (int i = 0; i < 300; ++i) {
-    rk::GameObject& o = engine.CreateObject("Prop", i % 3 == 0 ? &group.transform() : nullptr);
-    o.transform().SetPosition({random.Range(-200.0f, 200.0f), random.Range(-5.0f, 5.0f), random.Range(-200.0f, 200.0f)});
-    o.transform().SetRotation(rk::Euler(random.Range(0.0f, 360.0f), random.Range(0.0f, 360.0f), 0.0f));
-    const float size = i % 50 == 0 ? 120.0f : random.Range(0.5f, 12.0f);
-    o.transform().SetLocalScale({size, random.Range(0.5f, 6.0f), random.Range(0.2f, 3.0f)});
-    CameraObstacle& box = o.AddComponent<CameraObstacle>();
-    box.center = {random.Range(-0.5f, 0.5f), 0.5f, 0.0f};
-    props.push_back(&o);
-    boxes.push_back(&box);
-  }
-  CameraScenery scenery;
-  scenery.Reset(boxes);
-  std::vector<std::uint32_t> near;
-  int pushing = 0;
-  auto check = [&](float clearance) {
-    for (int k = 0; k < 3000; ++k) {
-      // Half anywhere, half close to some prop, where the boxes' edges are.
-      const rk::Vec3 around = k % 2 == 0 ? rk::Vec3(0.0f) : props[static_cast<std::size_t>(random.Range(0, 299))]->transform().position();
-      const float spread = k % 2 == 0 ? 230.0f : 6.0f, rise = k % 2 == 0 ? 8.0f : 3.0f;
-      const rk::Vec3 point = around + rk::Vec3{random.Range(-spread, spread), random.Range(-rise, rise), random.Range(-spread, spread)};
-      scenery.Near(point, clearance, near);
-      ASSERT_TRUE(std::is_sorted(near.begin(), near.end()));
-      for (std::uint32_t slot = 0; slot < scenery.size(); ++slot) {
-        const CameraObstacle* box = scenery.obstacle(slot);
-        if (!box || box->PushOut(point, clearance) == rk::Vec3(0.0f)) continue;
-        ++pushing;
-        ASSERT_TRUE(std::binary_search(near.begin(), near.end(), slot)) << "slot " << slot << " at " << point.x << " " << point.z;
-      }
-    }
-  };
-  check(0.6f);
-  group.transform().SetPosition({40.0f, 0.0f, -25.0f});
-  for (int i = 1; i < 300; i += 7) props[static_cast<std::size_t>(i)]->transform().SetPosition({random.Range(-200.0f, 200.0f), 0.0f, 0.0f});
-  check(0.6f);
-  engine.Destroy(*props[4]);
-  engine.Destroy(*boxes[8]);
-  engine.FlushEndOfFrame();
-  EXPECT_EQ(scenery.obstacle(4), nullptr);
-  EXPECT_EQ(scenery.obstacle(8), nullptr);
-  group.transform().SetRotation(rk::Euler(0.0f, 30.0f, 0.0f));
-  check(2.5f);  // a wider clearance files every box again
-  EXPECT_GT(pushing, 1000);
 }
 
 }  // namespace
