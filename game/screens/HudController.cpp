@@ -129,8 +129,6 @@ void HudController::Update() {
 }
 
 void HudController::LateUpdate() {
-  // Where the kill stats sit beside the tag matters only to a picture someone sees.
-  if (!gameObject().engine().presenting()) return;
   const rk::Camera* camera = CameraController::camera.Get();
   const CartManager* roster = CartManager::Instance();
   const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
