@@ -14,6 +14,7 @@
 #include "engine/math/Math.h"
 #include "engine/render/Camera.h"
 #include "game/core/SceneSingleton.h"
+#include "game/presentation/CameraObstacle.h"
 
 namespace rk {
 class SplinePath;
@@ -22,7 +23,6 @@ class SplinePath;
 namespace game {
 
 class Cart;
-class CameraObstacle;
 class PlayerCartController;
 
 /// The chase camera's authored values, declared and described once: assets/camera.json's top
@@ -138,6 +138,7 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   float currentRotationSmoothing_ = 0.0f;
   float authoredPositionSmoothing_ = -1.0f;  ///< negative until the first scaling reads it
   std::vector<rk::Ref<CameraObstacle>> obstacles_;  ///< the scene's scenery, found before the first frame
+  SceneryIndex scenery_;  ///< which of obstacles_ stand near the lens
 };
 
 }  // namespace game
