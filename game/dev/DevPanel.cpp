@@ -33,6 +33,7 @@ double Seconds() {
 
 DevPanel::DevPanel(rk::Engine& engine, const std::filesystem::path& assetDir) : engine_(engine) {
   tuning_.Watch(assetDir / "camera.json", ApplyCameraTuning(GameContext::Of(engine_)));
+  tuning_.Watch(assetDir / "racers.json", ApplyRacerTuning(GameContext::Of(engine_)));
 }
 
 void DevPanel::Draw() {
