@@ -152,6 +152,12 @@ class Engine {
   /// over the karts) is then left out, while everything the game itself reads goes on as ever.
   void SetPresenting(bool on) { presenting_ = on; }
   [[nodiscard]] bool presenting() const { return presenting_; }
+  /// Whether this run never draws at all, from its first frame to its last (a headless run;
+  /// false unless told). Unlike presenting(), which a screenshot run turns on at its moment,
+  /// this is for work whose only use is a picture and that is done once, at load: a run that
+  /// never draws leaves it out (the drawn road's mesh, the fitting of the tags' names).
+  void SetNeverDrawn(bool on) { neverDrawn_ = on; }
+  [[nodiscard]] bool neverDrawn() const { return neverDrawn_; }
 
   // Routines (use Component::StartRoutine). A handle only names a routine to its owner.
   RoutineHandle StartRoutine(Component& owner, Routine routine);
@@ -266,6 +272,7 @@ class Engine {
 
   double physicsAccumulator_ = 0.0;
   bool renderEnabled_ = false;
+  bool neverDrawn_ = false;
   bool presenting_ = true;
   bool quitRequested_ = false;
   bool auditClones_ = false;

@@ -14,6 +14,7 @@ int RunHeadless(Engine& engine, const AppOptions& options, float frameSeconds) {
   const StopSignals signals;
   engine.SetRenderEnabled(false);
   engine.SetPresenting(false);
+  engine.SetNeverDrawn(true);
   using Clock = std::chrono::steady_clock;
   double totalMs = 0.0, worstMs = 0.0;
   long long ran = 0;

@@ -185,6 +185,9 @@ void TrackMeshGenerator::Build() {
       return Vertex{at(r, xs[c], ys[c]), r.up, uAt(r, xs[c])};
     }, roadColor);
 
+    // The drawn road (asphalt, lines, kerbs, slab) only makes a picture: a run that never draws
+    // gets an empty mesh for it. The collision surface and the ground are built either way.
+    const bool drawn = !gameObject().engine().neverDrawn();
     // Drawn surface: asphalt and the two edge lines as bands, each with its own colour.
     const float inset = std::max(edgeLineInset, 0.0f), line = std::max(edgeLineWidth, 0.0f);
     auto bandStrip = [&](std::function<float(const Row&)> left, std::function<float(const Row&)> right,
@@ -195,7 +198,9 @@ void TrackMeshGenerator::Build() {
       }, color);
     };
     const bool lines = line > 0.0f && 2.0f * (inset + line) < roadWidth;
-    if (lines) {
+    if (!drawn) {
+      // Nothing of the drawn road.
+    } else if (lines) {
       auto l0 = [](const Row& r) { return -r.half; };
       auto l1 = [=](const Row& r) { return -r.half + inset; };
       auto l2 = [=](const Row& r) { return -r.half + inset + line; };
@@ -213,7 +218,7 @@ void TrackMeshGenerator::Build() {
 
     // Kerbs ramp up outwards, in alternating stripes; each stripe has its own vertices so its
     // colour ends sharply, at exactly the same place as the next stripe begins.
-    if (kerb > 0.0f) {
+    if (drawn && kerb > 0.0f) {
       const float rowSpacing = length / static_cast<float>(count - 1);
       const int stripeRows = std::max(1, static_cast<int>(std::lround(kerbStripeLength / rowSpacing)));
       const float slope = std::sqrt(kerb * kerb + kh * kh);
@@ -234,29 +239,31 @@ void TrackMeshGenerator::Build() {
     }
 
     // The slab under the road: side walls and underside.
-    road.Strip(rows, order, 2, [&](const Row& r, int c) {
-      const float x = -r.half - kerb;
-      return Vertex{at(r, x, c == 0 ? -depth : kh), -r.right, 0.0f};
-    }, undersideColor);
-    road.Strip(rows, order, 2, [&](const Row& r, int c) {
-      const float x = r.half + kerb;
-      return Vertex{at(r, x, c == 0 ? kh : -depth), r.right, 1.0f};
-    }, undersideColor);
-    road.Strip(rows, order, 2, [&](const Row& r, int c) {
-      const float x = (c == 0 ? -1.0f : 1.0f) * (r.half + kerb);
-      return Vertex{at(r, x, -depth), -r.up, 0.5f + 0.5f * (c == 0 ? -1.0f : 1.0f)};
-    }, undersideColor);
-    if (!loop) {
-      // End caps close the slab where the road starts and ends.
-      for (const Row* r : {&rows.front(), &rows.back()}) {
-        const Vec3 n = r == &rows.front() ? -r->forward : r->forward;
-        const float outer = r->half + kerb;
-        const float xs[4] = {-outer, -r->half, r->half, outer};
-        const float ys[4] = {kh, 0.0f, 0.0f, kh};
-        for (int k = 0; k < 3; ++k) {
-          const Vec3 corners[4] = {at(*r, xs[k], -depth), at(*r, xs[k + 1], -depth), at(*r, xs[k + 1], ys[k + 1]),
-                                   at(*r, xs[k], ys[k])};
-          road.Face(corners, n, undersideColor);
+    if (drawn) {
+      road.Strip(rows, order, 2, [&](const Row& r, int c) {
+        const float x = -r.half - kerb;
+        return Vertex{at(r, x, c == 0 ? -depth : kh), -r.right, 0.0f};
+      }, undersideColor);
+      road.Strip(rows, order, 2, [&](const Row& r, int c) {
+        const float x = r.half + kerb;
+        return Vertex{at(r, x, c == 0 ? kh : -depth), r.right, 1.0f};
+      }, undersideColor);
+      road.Strip(rows, order, 2, [&](const Row& r, int c) {
+        const float x = (c == 0 ? -1.0f : 1.0f) * (r.half + kerb);
+        return Vertex{at(r, x, -depth), -r.up, 0.5f + 0.5f * (c == 0 ? -1.0f : 1.0f)};
+      }, undersideColor);
+      if (!loop) {
+        // End caps close the slab where the road starts and ends.
+        for (const Row* r : {&rows.front(), &rows.back()}) {
+          const Vec3 n = r == &rows.front() ? -r->forward : r->forward;
+          const float outer = r->half + kerb;
+          const float xs[4] = {-outer, -r->half, r->half, outer};
+          const float ys[4] = {kh, 0.0f, 0.0f, kh};
+          for (int k = 0; k < 3; ++k) {
+            const Vec3 corners[4] = {at(*r, xs[k], -depth), at(*r, xs[k + 1], -depth), at(*r, xs[k + 1], ys[k + 1]),
+                                     at(*r, xs[k], ys[k])};
+            road.Face(corners, n, undersideColor);
+          }
         }
       }
     }

@@ -76,6 +76,7 @@ int Run(const CommandLine& cl, [[maybe_unused]] const MakeDevPanels& devPanels) 
   auto ownedEngine = std::make_unique<rk::Engine>();  // the browser's loop takes it over
   rk::Engine& engine = *ownedEngine;
   if (cl.seed) engine.random().Seed(*cl.seed);
+  engine.SetNeverDrawn(cl.app.headless);  // known before the first scene is built
   engine.SetPrefs(std::make_unique<rk::PreferenceStore>(dataDir / "prefs.json"));
 #ifdef __EMSCRIPTEN__
   engine.prefs().onSaved = [] { rk::WebApp::SyncStorage(); };  // into the browser's lasting storage

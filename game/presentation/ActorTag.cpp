@@ -79,8 +79,12 @@ void ActorTag::SetTags() {
     const std::vector<std::string>& pool = free.empty() ? lines : free;
     if (!pool.empty()) {
       actorName = pool[static_cast<std::size_t>(random.Range(0, static_cast<int>(pool.size())))];
+      // Fitting measures the name in the label's face: a run that never draws skips it (and
+      // never reads the face's file for it).
       if (rk::Text* label = actorNameText.Get())
-        label->text = FitWidth(ShortString(actorName, kLabelLength), *label, label->rectTransform().rect().width);
+        label->text = gameObject().engine().neverDrawn()
+                          ? ShortString(actorName, kLabelLength)
+                          : FitWidth(ShortString(actorName, kLabelLength), *label, label->rectTransform().rect().width);
     }
   }
   const std::vector<rk::SpritePtr> flags = rk::Resources::LoadSprites(kFlagsFolder);
