@@ -493,12 +493,9 @@ GameObject& BuildLandingPads(rk::Engine& engine, Palette& palette, const Landing
   return root;
 }
 
-PlayableLevel MakePlayable(const LevelData& data, GameObject& level, GameObject& finish, GameObject& lane) {
+PlayableLevel MakePlayable(const LevelData& data) {
   PlayableLevel p;
   p.name = data.name;
-  p.level = level;
-  p.finish = finish;
-  p.finishLane = lane;
   p.supportsGliding = data.supportsGliding;
   p.useSkybox = data.look.useSkybox;
   p.skyboxDay = SkyMaterial(data.look.skyboxDay);
@@ -540,29 +537,59 @@ namespace {
 
 std::shared_ptr<LevelManager> BuildTemplatesNow(rk::Engine& engine, const LevelCatalogue& catalogue) {
   auto manager = std::make_shared<LevelManager>();
-  Palette palette;
   std::map<std::string, PlayableLevel> built;
-  for (const LevelData& data : catalogue.levels) {
-    GameObject& level = BuildLevel(engine, palette, data);
-    GameObject& finish = BuildFinish(engine, palette, data);
-    GameObject& lane = BuildFinishLane(engine, palette, data);
-    built[data.name] = MakePlayable(data, level, finish, lane);
+  if (engine.neverDrawn()) {
+    // Each template is built when a race first clones it. The catalogue outlives the engine's
+    // scenes; one palette serves every level, whenever built.
+    rk::Engine* e = &engine;
+    auto palette = std::make_shared<Palette>();
+    auto kept = [e](GameObject& made) -> GameObject& {
+      e->KeepAcrossLoads(made);
+      return made;
+    };
+    for (const LevelData& data : catalogue.levels) {
+      const LevelData* d = &data;
+      PlayableLevel level = MakePlayable(data);
+      level.level = SharedTemplate([=]() -> GameObject& { return kept(BuildLevel(*e, *palette, *d)); });
+      level.finish = SharedTemplate([=]() -> GameObject& { return kept(BuildFinish(*e, *palette, *d)); });
+      level.finishLane = SharedTemplate([=]() -> GameObject& { return kept(BuildFinishLane(*e, *palette, *d)); });
+      built[data.name] = level;
+    }
+    for (const LandingPadLayoutData& layout : catalogue.landingPads) {
+      const LandingPadLayoutData* l = &layout;
+      manager->landingPads.emplace_back([=]() -> GameObject& { return kept(BuildLandingPads(*e, *palette, *l)); });
+    }
+  } else {
+    // A run that draws builds them all now, in catalogue order, as it always has: the renderer
+    // orders pieces of one depth by where their materials sit in memory, and the screenshots
+    // are compared pixel for pixel.
+    Palette palette;
+    for (const LevelData& data : catalogue.levels) {
+      GameObject& level = BuildLevel(engine, palette, data);
+      GameObject& finish = BuildFinish(engine, palette, data);
+      GameObject& lane = BuildFinishLane(engine, palette, data);
+      PlayableLevel p = MakePlayable(data);
+      p.level = level;
+      p.finish = finish;
+      p.finishLane = lane;
+      built[data.name] = p;
+    }
+    for (const LandingPadLayoutData& layout : catalogue.landingPads)
+      manager->landingPads.emplace_back(BuildLandingPads(engine, palette, layout));
   }
   for (const std::string& name : catalogue.defaultLevelSet) manager->DefaultLevelSet.levels.push_back(built.at(name));
   for (const std::string& name : catalogue.alteredLevelSet)
     manager->ABAlteredMapOrderSet.levels.push_back(built.at(name));
   manager->activeLevelSet = manager->DefaultLevelSet;
-  for (const LandingPadLayoutData& layout : catalogue.landingPads)
-    manager->landingPads.emplace_back(BuildLandingPads(engine, palette, layout));
-  // Templates are roots of their own; each is kept for later races with the store.
-  for (const PlayableLevel& level : manager->DefaultLevelSet.levels)
-    for (const rk::Ref<GameObject>& t : {level.level, level.finish, level.finishLane})
-      if (t) engine.KeepAcrossLoads(*t);
-  for (const PlayableLevel& level : manager->ABAlteredMapOrderSet.levels)
-    for (const rk::Ref<GameObject>& t : {level.level, level.finish, level.finishLane})
-      if (t) engine.KeepAcrossLoads(*t);
-  for (const rk::Ref<GameObject>& t : manager->landingPads)
-    if (t) engine.KeepAcrossLoads(*t);
+  if (!engine.neverDrawn()) {
+    // Templates are roots of their own; each is kept for later races with the store.
+    for (const LevelSet* set : {&manager->DefaultLevelSet, &manager->ABAlteredMapOrderSet})
+      for (const PlayableLevel& level : set->levels)
+        for (const SharedTemplate* t : {&level.level, &level.finish, &level.finishLane})
+          if (GameObject* o = t->Get()) engine.KeepAcrossLoads(*o);
+    for (const SharedTemplate& t : manager->landingPads)
+      if (GameObject* o = t.Get()) engine.KeepAcrossLoads(*o);
+  }
   return manager;
 }
 

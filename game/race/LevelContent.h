@@ -21,9 +21,10 @@ struct LevelLayers {
   static constexpr int kLandingPad = 13;  ///< the pads' colliders
 };
 
-/// The level manager naming every template the catalogue describes. The templates are built on
-/// the first call for a catalogue and kept across scene loads; later races get a fresh manager
-/// naming the same templates.
+/// The level manager naming every template the catalogue describes, kept across scene loads;
+/// later races get a fresh manager naming the same templates. A run that draws builds them all on
+/// the first call; one that never draws (Engine::neverDrawn) builds each when it is first cloned,
+/// so a race builds only its own level, finish, lane and pad layout.
 [[nodiscard]] std::shared_ptr<LevelManager> BuildLevelTemplates(rk::Engine& engine, const LevelCatalogue& catalogue);
 
 struct LevelSetupObjects {

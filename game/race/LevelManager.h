@@ -14,7 +14,7 @@ struct LevelManager {
   LevelSet DefaultLevelSet;
   LevelSet ABAlteredMapOrderSet;
   /// Alternative layouts of the landing pads; each template is a group of LandingPad objects.
-  std::vector<rk::Ref<rk::GameObject>> landingPads;
+  std::vector<SharedTemplate> landingPads;
 };
 
 }  // namespace game

@@ -95,6 +95,25 @@ TEST(TrackMeshGenerator, BuildsOnStartAndAnnouncesEveryBuild) {
   EXPECT_GT(scene.generator.roadMesh()->triangleCount(), 0u);
 }
 
+// A run that never draws gets no drawn road; what the karts drive on and the ground are the same.
+TEST(TrackMeshGenerator, ARunThatNeverDrawsBuildsNoDrawnRoad) {
+  TrackScene drawn(test::CurvedTrackPoints());
+  drawn.generator.Build();
+  TrackScene headless(test::CurvedTrackPoints());
+  headless.engine.SetNeverDrawn(true);
+  headless.generator.Build();
+  ASSERT_NE(headless.generator.roadMesh(), nullptr);
+  EXPECT_EQ(headless.generator.roadMesh()->triangleCount(), 0u);
+  EXPECT_GT(drawn.generator.roadMesh()->triangleCount(), 0u);
+  const MeshData& a = *drawn.generator.roadCollisionMesh();
+  const MeshData& b = *headless.generator.roadCollisionMesh();
+  EXPECT_EQ(a.positions, b.positions);
+  EXPECT_EQ(a.indices, b.indices);
+  EXPECT_EQ(drawn.generator.groundMesh()->positions, headless.generator.groundMesh()->positions);
+  EXPECT_EQ(drawn.generator.groundMesh()->indices, headless.generator.groundMesh()->indices);
+  EXPECT_EQ(headless.generator.roadObject()->GetComponent<MeshCollider>()->mesh(), headless.generator.roadCollisionMesh());
+}
+
 TEST(TrackMeshGenerator, WaitsForAnExplicitBuildWhenAsked) {
   TrackScene scene(test::StraightTrackPoints());
   scene.generator.buildOnStart = false;

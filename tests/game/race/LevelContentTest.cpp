@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 
@@ -191,6 +192,35 @@ TEST(LevelContent, EveryAuthoredLevelBuildsAndItsFinishLaneAnswersTheLandingRays
 }  // namespace game::test
 
 namespace game::test {
+
+// A run that never draws builds the templates of its race's level, finish, lane and pad layout
+// and no other's; a run that draws builds them all at its first race, as ever.
+TEST(LevelContent, ARunThatNeverDrawsBuildsOnlyTheTemplatesItClones) {
+  for (const bool neverDrawn : {true, false}) {
+    SCOPED_TRACE(neverDrawn ? "never drawn" : "drawn");
+    GameFixture f;
+    f.engine.SetNeverDrawn(neverDrawn);
+    f.StartRace();
+    f.Frames(2);
+    std::map<std::string, int> roots;  // template roots by the part of their name before "_"
+    for (const auto& o : f.engine.objects())
+      if (o->isTemplate() && !o->transform().parent()) {
+        if (const auto cut = o->name.find('_'); cut != std::string::npos) ++roots[o->name.substr(0, cut)];
+      }
+    const LevelController& level = *TheGame().levelController.Get();
+    const LevelManager& manager = *level.levelManager;
+    const int levels = static_cast<int>(Catalogue().levels.size());
+    const int layouts = static_cast<int>(manager.landingPads.size());
+    ASSERT_GT(levels, 1);
+    ASSERT_GT(layouts, 1);
+    EXPECT_EQ(roots["Level"], neverDrawn ? 1 : levels);
+    EXPECT_EQ(roots["Finish"], neverDrawn ? 1 : levels);
+    EXPECT_EQ(roots["FinishLane"], neverDrawn ? 1 : levels);
+    EXPECT_EQ(roots["LandingPads"], neverDrawn ? 1 : layouts);
+    EXPECT_TRUE(level.activeLevel().level.made());
+    EXPECT_TRUE(level.landingPadsInstance.Get() != nullptr);
+  }
+}
 
 // A second race in the same process builds no template and no collision shape again: the level
 // templates are kept across the load and the road's shapes come from the shape cache.
