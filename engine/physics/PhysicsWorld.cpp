@@ -554,7 +554,7 @@ struct PhysicsWorld::Impl {
   [[nodiscard]] BodyState* FindBody(const Collider& c) const {
     for (const Transform* t = &c.transform(); t; t = t->parent())
       for (const auto& comp : t->gameObject().components())
-        if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->state_ && rb->world_ == &owner) return rb->state_;
+        if (auto* rb = ComponentCast<Rigidbody>(comp.get()); rb && rb->state_ && rb->world_ == &owner) return rb->state_;
     return nullptr;
   }
 

@@ -56,7 +56,7 @@ void ActorTag::Awake() {
 }
 
 void ActorTag::SetTags() {
-  if (dynamic_cast<PlayerCartController*>(cart.Get())) {
+  if (cart && cart->IsPlayer()) {
     actorName = kPlayerName;
     return;
   }

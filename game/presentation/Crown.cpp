@@ -38,12 +38,12 @@ void Crown::Assign(Cart& leader) {
   target_ = leader;
   if (pending_.Get() == &leader) pending_ = rk::Ref<Cart>();
   UserInterfaceController* ui = UserInterfaceController::Instance();
-  if (dynamic_cast<PlayerCartController*>(leader.cartController())) {
+  if (CartController* controller = leader.cartController(); controller && controller->IsPlayer()) {
     offset.y = playerHeightOffset;
     currentScaleMultiplier_ = playerScaleMultiplier;
     if (CartManager* roster = CartManager::Instance(); roster && roster->activeCarts.size() > 1)
       if (Cart* second = roster->activeCarts[1].Get())
-        if (auto* opponent = dynamic_cast<OpponentCartController*>(second->cartController())) opponent->PlayerCatchup(true);
+        if (auto* opponent = rk::ComponentCast<OpponentCartController>(second->cartController())) opponent->PlayerCatchup(true);
     if (ui) ui->OnLeadChanged(true);
   } else {
     offset.y = defaultHeightOffset;
