@@ -41,23 +41,10 @@ ObjectEnum KindOf(const rk::DataNode& n) {
   n.Child("kind").Fail("one of Boosts, Slows, Items, Coins, Mix");
 }
 
-PartShape ShapeOf(const rk::DataNode& n) {
-  struct Entry {
-    const char* name;
-    PartShape shape;
-  };
-  static constexpr Entry kShapes[] = {{"box", PartShape::Box},   {"sphere", PartShape::Sphere},
-                                      {"cylinder", PartShape::Cylinder}, {"cone", PartShape::Cone},
-                                      {"torus", PartShape::Torus}, {"capsule", PartShape::Capsule}};
-  const std::string s = n.String("shape");
-  for (const Entry& e : kShapes)
-    if (s == e.name) return e.shape;
-  n.Child("shape").Fail("one of box, sphere, cylinder, cone, torus, capsule");
-}
-
 TrackObjectPart ParsePart(const rk::DataNode& n) {
   TrackObjectPart p;
-  p.shape = ShapeOf(n);
+  using enum PrimitiveShape;
+  p.shape = ShapeField(n, {Box, Sphere, Cylinder, Cone, Torus, Capsule});
   p.position = FiniteVec3(n, "position", rk::Vec3(0.0f));
   p.rotation = FiniteVec3(n, "rotation", rk::Vec3(0.0f));
   p.scale = FiniteVec3(n, "scale", rk::Vec3(1.0f));

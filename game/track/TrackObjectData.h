@@ -11,14 +11,13 @@
 #include "engine/math/Math.h"
 #include "engine/ui/Sprite.h"
 #include "game/core/GameConstant.h"
+#include "game/core/PrimitiveShape.h"
 
 namespace game {
 
-enum class PartShape { Box, Sphere, Cylinder, Cone, Torus, Capsule };
-
 /// One coloured piece of a template's look: a unit shape placed, turned and scaled.
 struct TrackObjectPart {
-  PartShape shape = PartShape::Box;
+  PrimitiveShape shape = PrimitiveShape::Box;  ///< any but a wedge or a checker
   rk::Vec3 position{0.0f};
   rk::Vec3 rotation{0.0f};  ///< Euler degrees
   rk::Vec3 scale{1.0f};
