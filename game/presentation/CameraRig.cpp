@@ -23,14 +23,6 @@ rk::Curve CurveIn(const rk::DataNode& node, const std::string& key, float min, f
   return curve;
 }
 
-/// A [min, max] pair inside [lo, hi] with min <= max.
-rk::Vec2 RangeIn(const rk::DataNode& node, const std::string& key, float lo, float hi) {
-  const rk::Vec2 r = node.Vec2Field(key);
-  if (!(r.x >= lo && r.y <= hi && r.x <= r.y))
-    node.Fail("[min, max] with " + std::to_string(lo) + " <= min <= max <= " + std::to_string(hi), key);
-  return r;
-}
-
 /// An offset of at most `limit` units on each axis.
 rk::Vec3 OffsetIn(const rk::DataNode& node, const std::string& key, float limit) {
   const rk::Vec3 v = node.Vec3Field(key);
@@ -83,9 +75,9 @@ CameraTuning CameraTuning::FromData(const rk::DataNode& c) {
   s.localPosition = OffsetIn(lines, "localPosition", 100.0f);
   s.rateOverVelocity = CurveIn(lines, "rateOverVelocity", 0.0f, 10.0f);
   s.rateOverVelocityMultiplier = lines.Float("rateOverVelocityMultiplier", 0.0f, 10000.0f);
-  s.lifetime = RangeIn(lines, "lifetime", 0.01f, 10.0f);
-  s.speed = RangeIn(lines, "speed", 0.0f, 1000.0f);
-  s.size = RangeIn(lines, "size", 0.001f, 10.0f);
+  s.lifetime = lines.RangeField("lifetime", 0.01f, 10.0f);
+  s.speed = lines.RangeField("speed", 0.0f, 1000.0f);
+  s.size = lines.RangeField("size", 0.001f, 10.0f);
   s.radius = lines.Float("radius", 0.0f, 100.0f);
   s.coneAngle = lines.Float("coneAngle", 0.0f, 89.0f);
   s.lengthScale = lines.Float("lengthScale", 0.0f, 100.0f);

@@ -45,14 +45,6 @@ float FloatIn(const rk::DataNode& n, const std::string& key, float fallback, flo
   return n.Float(key, min, max);
 }
 
-rk::Vec2 RangeField(const rk::DataNode& n, const std::string& key, rk::Vec2 fallback, float min, float max) {
-  if (!n.Has(key)) return fallback;
-  const rk::Vec2 v = n.Vec2Field(key);
-  if (v.x > v.y || v.x < min || v.y > max)
-    n.Child(key).Fail("[min, max] with min <= max, within " + std::to_string(min) + ".." + std::to_string(max));
-  return v;
-}
-
 PropData ParseProp(const rk::DataNode& n) {
   PropData p;
   using enum PrimitiveShape;
@@ -172,9 +164,9 @@ ScatterData ParseScatter(const rk::DataNode& n, float groundY) {
   ScatterData s;
   for (const rk::DataNode& p : n.Array("parts", 1)) s.parts.push_back(ParseProp(p));
   s.count = n.Int("count", 0, 2000);
-  s.offset = RangeField(n, "offset", s.offset, 0.0f, 5000.0f);
-  s.scale = RangeField(n, "scale", s.scale, 0.01f, 100.0f);
-  s.range = RangeField(n, "range", s.range, 0.0f, 1.0f);
+  s.offset = n.RangeOr("offset", s.offset, 0.0f, 5000.0f);
+  s.scale = n.RangeOr("scale", s.scale, 0.01f, 100.0f);
+  s.range = n.RangeOr("range", s.range, 0.0f, 1.0f);
   s.y = FloatIn(n, "y", groundY, -kWorld, kWorld);
   s.clearance = FloatIn(n, "clearance", s.clearance, 0.0f, 1000.0f);
   return s;

@@ -12,14 +12,6 @@ namespace {
 
 constexpr float kBig = 100000.0f;
 
-/// A [low, high] pair inside [min, max] with low <= high.
-rk::Vec2 Range(const rk::DataNode& node, const std::string& key, float min, float max) {
-  const rk::Vec2 r = node.Vec2Field(key);
-  if (!(r.x >= min && r.y <= max && r.x <= r.y))
-    node.Fail("[low, high] with " + std::to_string(min) + " <= low <= high <= " + std::to_string(max), key);
-  return r;
-}
-
 rk::Curve CurveField(const rk::DataNode& node, const std::string& key) { return rk::Curve::FromData(node.Child(key)); }
 
 EffectValues Effect(const rk::DataNode& effects, const std::string& key) {
@@ -92,18 +84,18 @@ RacerTuning RacerTuning::Load(const std::filesystem::path& file, const std::file
 
   const rk::DataNode o = root.Child("opponent");
   OpponentValues& opponent = r.opponent;
-  opponent.startAdvantage = Range(o, "startAdvantage", 0.0f, 1.0f);
-  opponent.acceleration = Range(o, "acceleration", 0.01f, 1000.0f);
+  opponent.startAdvantage = o.RangeField("startAdvantage", 0.0f, 1.0f);
+  opponent.acceleration = o.RangeField("acceleration", 0.01f, 1000.0f);
   opponent.steeringClamp = o.Float("steeringClamp", 0.0f, 1000.0f);
   opponent.steeringStrength = o.Float("steeringStrength", 0.0f, 1000.0f);
   opponent.steeringMultiplier = o.Float("steeringMultiplier", 0.0f, 1000.0f);
-  opponent.steeringVolatility = Range(o, "steeringVolatility", 0.0f, 1000.0f);
+  opponent.steeringVolatility = o.RangeField("steeringVolatility", 0.0f, 1000.0f);
   opponent.randomCatchupProbability = o.Float("randomCatchupProbability", 0.0f, 1.0f);
   opponent.catchupDelay = o.Float("catchupDelay", 0.0f, 60.0f);
   opponent.catchupMaxTrackPercentRemaining = o.Float("catchupMaxTrackPercentRemaining", 0.0f, 1.0f);
   opponent.catchupCheatJumpPlayerPercentOffset = o.Float("catchupCheatJumpPlayerPercentOffset", 0.0f, 1.0f);
   opponent.catchupAccelerationMultiplier = o.Float("catchupAccelerationMultiplier", 0.0f, 100.0f);
-  opponent.catchupLeadMaxLead = Range(o, "catchupLeadMaxLead", 0.0f, kBig);
+  opponent.catchupLeadMaxLead = o.RangeField("catchupLeadMaxLead", 0.0f, kBig);
   opponent.proximitySize = o.Vec3Field("proximitySize");
   if (!(opponent.proximitySize.x > 0.0f && opponent.proximitySize.y > 0.0f && opponent.proximitySize.z > 0.0f &&
         opponent.proximitySize.x < 1000.0f && opponent.proximitySize.y < 1000.0f && opponent.proximitySize.z < 1000.0f))

@@ -12,14 +12,6 @@ namespace {
 using ObjectEnum = GameConstant::UtilityObject::ObjectEnum;
 constexpr float kBig = 10000.0f;
 
-rk::Vec2 RangeField(const rk::DataNode& n, const std::string& key, rk::Vec2 fallback, float min, float max) {
-  if (!n.Has(key)) return fallback;
-  const rk::Vec2 v = n.Vec2Field(key);
-  if (v.x > v.y || v.x < min || v.y > max)
-    n.Child(key).Fail("[low, high] with low <= high, within " + std::to_string(min) + ".." + std::to_string(max));
-  return v;
-}
-
 rk::Vec2 NonNegative(const rk::DataNode& n, const std::string& key) {
   const rk::Vec2 v = n.Vec2Field(key);
   if (v.x < 0.0f || v.y < 0.0f || v.x > kBig || v.y > kBig) n.Child(key).Fail("[x, y] with both within 0..10000");
@@ -75,8 +67,8 @@ TrackObjectTrigger ParseTrigger(const rk::DataNode& n) {
 TrackObjectPlacement ParsePlacement(const rk::DataNode& n) {
   TrackObjectPlacement p;
   p.defaultOffset = FiniteVec3(n, "defaultOffset", rk::Vec3(0.0f));
-  p.horizontalOffset = RangeField(n, "horizontalOffset", rk::Vec2(0.0f), -100.0f, 100.0f);
-  p.verticalOffset = RangeField(n, "verticalOffset", rk::Vec2(0.0f), -100.0f, 100.0f);
+  p.horizontalOffset = n.RangeOr("horizontalOffset", rk::Vec2(0.0f), -100.0f, 100.0f);
+  p.verticalOffset = n.RangeOr("verticalOffset", rk::Vec2(0.0f), -100.0f, 100.0f);
   p.randomizeRotation = n.BoolOr("randomizeRotation", false);
   p.raycastGrounding = n.BoolOr("raycastGrounding", false);
   p.positioning = n.BoolOr("positioning", true);
@@ -269,7 +261,7 @@ TrackObjectCatalogue FromRoot(const rk::DataNode& root) {
   TrackPopulationData& pop = c.population;
   pop.utilityCount = p.Int("utilityCount", 0, 1000);
   pop.latitude = p.Float("latitude", 0.0f, 1000.0f);
-  pop.percentRemap = RangeField(p, "percentRemap", rk::Vec2(0.0f, 1.0f), 0.0f, 1.0f);
+  pop.percentRemap = p.RangeOr("percentRemap", rk::Vec2(0.0f, 1.0f), 0.0f, 1.0f);
   if (!(pop.percentRemap.x < pop.percentRemap.y)) p.Child("percentRemap").Fail("[start, end] with start < end");
   pop.coinSpacing = p.Float("coinSpacing", 0.01f, 1000.0f);
   pop.jumpPad = templateName(p, "jumpPad");

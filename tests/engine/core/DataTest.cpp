@@ -65,6 +65,30 @@ TEST(DataNode, NumbersAreCheckedBeforeTheyAreNarrowed) {
             std::string::npos);
 }
 
+// A range is two numbers in order inside its bounds; the ends themselves are allowed.
+TEST(DataNode, RangesAreOrderedAndInsideTheirBounds) {
+  struct Case {
+    const char* value;
+    const char* error;  ///< "" when the value is read
+  };
+  const Case cases[] = {
+      {"[0, 1]", ""},
+      {"[0.5, 0.5]", ""},
+      {"[0.75, 0.25]", "t.json: r: expected [low, high] with 0 <= low <= high <= 1, found"},
+      {"[-0.5, 0.5]", "expected [low, high] with 0 <= low <= high <= 1"},
+      {"[0.5, 1.5]", "expected [low, high] with 0 <= low <= high <= 1"},
+      {"[0.5]", "t.json: r: expected [x, y]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string e = ErrorOf(std::string("{\"r\": ") + c.value + "}", [](const DataNode& r) { (void)r.RangeField("r", 0.0f, 1.0f); });
+    if (*c.error == '\0') EXPECT_EQ(e, "");
+    else EXPECT_NE(e.find(c.error), std::string::npos) << e;
+  }
+  const DataFile empty = DataFile::Parse("{}", "t.json");
+  EXPECT_EQ(empty.root().RangeOr("r", Vec2(0.25f, 0.75f), 0.0f, 1.0f), Vec2(0.25f, 0.75f));
+}
+
 TEST(DataFile, DeepNestingIsRefusedBeforeParsing) {
   const std::string ok = std::string(64, '[') + std::string(64, ']');
   EXPECT_EQ(ErrorOf(ok, [](const DataNode&) {}), "");
