@@ -3,6 +3,7 @@
 #include "game/app/ShotMoments.h"
 
 #include "engine/core/CharConv.h"
+#include "engine/ui/Utf8.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -56,34 +57,6 @@ std::string Shown(const std::string& v) {
   return out;
 }
 
-/// Valid UTF-8 (shortest forms, no surrogates) with no control characters or line separators:
-/// anything else in a name or a path is a mistake or an attack, and would break the files it
-/// is written into.
-bool IsCleanText(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    char32_t cp = 0;
-    std::size_t len = 0;
-    if (b < 0x80) { cp = b; len = 1; }
-    else if (b >= 0xc2 && b <= 0xdf) { cp = b & 0x1fu; len = 2; }
-    else if (b >= 0xe0 && b <= 0xef) { cp = b & 0x0fu; len = 3; }
-    else if (b >= 0xf0 && b <= 0xf4) { cp = b & 0x07u; len = 4; }
-    else return false;
-    if (i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xc0u) != 0x80u) return false;
-      cp = (cp << 6) | (c & 0x3fu);
-    }
-    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-    if (overlong || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
-    if (cp < 0x20 || (cp >= 0x7f && cp <= 0x9f) || cp == 0x2028 || cp == 0x2029) return false;
-    i += len;
-  }
-  return true;
-}
-
 template <typename T>
 bool ParseNumber(const std::string& s, T& out) {
   return rk::ParseChars(s.data(), s.data() + s.size(), out);
@@ -109,7 +82,9 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       return std::nullopt;
     }
     const std::string& v = args[++i];
-    if (!IsCleanText(v)) {
+    // Broken UTF-8 or a control character in a name or a path is a mistake or an attack, and
+    // would break the files it is written into.
+    if (!rk::utf8::IsClean(v)) {
       error = flag + ": expected " + what + " as UTF-8 text without control characters, got \"" + Shown(v) + "\"";
       return std::nullopt;
     }
