@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/render/Image.h"
+#include "tests/TempFolder.h"
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -43,16 +44,7 @@ RunResult Finish(FILE* pipe) {
 // Runs the game binary with the given arguments, capturing standard output and error.
 RunResult RunGame(const std::string& args) { return Finish(StartGame(args, "2>&1")); }
 
-class HeadlessRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("ramkart-run-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
-};
+using HeadlessRun = rk::test::TempFolder;
 
 TEST_F(HeadlessRun, ReachesTheRaceInPreGameAndLeavesAReadableSave) {
   const RunResult r = RunGame("--headless --frames 300 --seed 1 --stats --data-dir " + dir.string());

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "tests/TempFolder.h"
 
 namespace {
 
@@ -202,23 +203,15 @@ std::vector<Case> Cases() {
   };
 }
 
-class HostileData : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("ramkart-hostile-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
-  fs::path root;
-};
+using HostileData = rk::test::TempFolder;
 
 TEST_F(HostileData, EveryKindOfBadFileEndsTheRunWithOneLineNamingTheFileAndField) {
   const std::vector<Case> cases = Cases();
   int refused = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path assets = root / "assets", data = root / "data";
-    fs::remove_all(root);
+    const fs::path assets = dir / "assets", data = dir / "data";
+    fs::remove_all(dir);
     fs::create_directories(assets);
     fs::copy(fs::path(RAMKART_ASSET_DIR), assets, fs::copy_options::recursive);
     c.mutate(assets);
@@ -240,11 +233,11 @@ TEST_F(HostileData, EveryKindOfBadFileEndsTheRunWithOneLineNamingTheFileAndField
 // case only means something for an ordinary user).
 TEST_F(HostileData, UnreadableDataFileIsNamed) {
   if (::geteuid() == 0) GTEST_SKIP() << "root can read any file";
-  const fs::path assets = root / "assets";
+  const fs::path assets = dir / "assets";
   fs::create_directories(assets);
   fs::copy(fs::path(RAMKART_ASSET_DIR), assets, fs::copy_options::recursive);
   fs::permissions(assets / "upgrades.json", fs::perms::none);
-  const RunResult r = RunGame(assets, root / "data");
+  const RunResult r = RunGame(assets, dir / "data");
   EXPECT_EQ(r.status, 1) << r.errors;
   EXPECT_NE(r.errors.find("upgrades.json: (file): expected a readable JSON file (cannot open it"), std::string::npos)
       << r.errors;
@@ -252,10 +245,10 @@ TEST_F(HostileData, UnreadableDataFileIsNamed) {
 
 // The damaged copies above only mean something if the untouched copy runs cleanly.
 TEST_F(HostileData, TheUntouchedCopyRuns) {
-  const fs::path assets = root / "assets";
+  const fs::path assets = dir / "assets";
   fs::create_directories(assets);
   fs::copy(fs::path(RAMKART_ASSET_DIR), assets, fs::copy_options::recursive);
-  const RunResult r = RunGame(assets, root / "data");
+  const RunResult r = RunGame(assets, dir / "data");
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(r.errors, "");
 }
