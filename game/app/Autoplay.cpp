@@ -153,17 +153,17 @@ bool Autoplay::CloseTutorial() {
   const UserInterfaceController* ui = UserInterfaceController::Instance();
   if (!ui) return false;
   // The kill tutorial's panel is its own close control.
-  if (ui->tutorialKillPanel && ui->tutorialKillPanel->gameObject().activeInHierarchy()) {
+  if (ui->popups().tutorialKillPanel && ui->popups().tutorialKillPanel->gameObject().activeInHierarchy()) {
     if (held_) {
       Release();
     } else {
-      Tap(ui->tutorialKillPanel->gameObject());
+      Tap(ui->popups().tutorialKillPanel->gameObject());
     }
     return true;
   }
   // The gliding tutorial closes at a press: lift the finger if it is down, then press. The glide
   // goes on under the press.
-  if (ui->tutorialGlidingPanel && ui->tutorialGlidingPanel->gameObject().activeInHierarchy()) {
+  if (ui->popups().tutorialGlidingPanel && ui->popups().tutorialGlidingPanel->gameObject().activeInHierarchy()) {
     if (held_) Release();
     else Press(Anchor());
     return true;
@@ -176,8 +176,8 @@ void Autoplay::BuyUpgrade() {
   if (upgradeTried_) return;
   upgradeTried_ = true;
   UserInterfaceController* ui = UserInterfaceController::Instance();
-  if (!ui || !ui->userProgression) return;
-  const UserProgression& progression = *ui->userProgression;
+  if (!ui || !ui->preRace().userProgression) return;
+  const UserProgression& progression = *ui->preRace().userProgression;
   std::optional<UpgradeType> pick;
   for (const UpgradeType type : {UpgradeType::Speed, UpgradeType::Coins}) {
     const std::optional<bool> can = progression.CanPurchaseUpgrade(type);
@@ -185,14 +185,14 @@ void Autoplay::BuyUpgrade() {
     if (!pick || progression.GetUpgradeCost(type) < progression.GetUpgradeCost(*pick)) pick = type;
   }
   if (!pick) return;
-  ui->selectedUpgrade = *pick;
+  ui->preRace().selectedUpgrade = *pick;
   PressBuyUpgrade();
 }
 
 void Autoplay::PressBuyUpgrade() {
   // The shop's own buy button, as a player's tap would press it.
   UserInterfaceController* ui = UserInterfaceController::Instance();
-  if (ui && ui->upgradeButtonClickable) ui->upgradeButtonClickable->Press();
+  if (ui && ui->preRace().upgradeButtonClickable) ui->preRace().upgradeButtonClickable->Press();
 }
 
 void Autoplay::Results() {
@@ -200,7 +200,7 @@ void Autoplay::Results() {
   const UserInterfaceController* ui = UserInterfaceController::Instance();
   const double now = gameObject().engine().time().unscaledTime;
   auto shown = [](const auto& ref) { return ref && ref->gameObject().activeInHierarchy(); };
-  if (!ui || !shown(ui->postGame)) {
+  if (!ui || !shown(ui->results().postGame)) {
     resultsSince_ = -1.0;
     return;
   }
@@ -208,14 +208,14 @@ void Autoplay::Results() {
   if (now - resultsSince_ < tuning.resultsReadSeconds) return;
   if (lastTapAt_ >= 0.0 && now - lastTapAt_ < tuning.rewardWatchSeconds) return;
   // Each offer shown is taken; whether its video is watched to the end is the advert mode's.
-  if (shown(ui->revive) && ui->reviveButton && ui->reviveButton->interactable) {
-    Tap(ui->reviveButton->gameObject());
+  if (shown(ui->results().revive) && ui->results().reviveButton && ui->results().reviveButton->interactable) {
+    Tap(ui->results().reviveButton->gameObject());
     resultsSince_ = -1.0;  // a revive goes back to the race
-  } else if (shown(ui->rewardedVideoCoinMultiplierParent) && ui->coinMultiplierButton &&
-             ui->coinMultiplierButton->interactable) {
-    Tap(ui->coinMultiplierButton->gameObject());
-  } else if (shown(ui->postGameContinue) && !shown(ui->revive)) {
-    Tap(ui->postGameContinue->gameObject());
+  } else if (shown(ui->results().rewardedVideoCoinMultiplierParent) && ui->results().coinMultiplierButton &&
+             ui->results().coinMultiplierButton->interactable) {
+    Tap(ui->results().coinMultiplierButton->gameObject());
+  } else if (shown(ui->results().postGameContinue) && !shown(ui->results().revive)) {
+    Tap(ui->results().postGameContinue->gameObject());
   }
 }
 

@@ -72,7 +72,7 @@ void RaceReporter::Awake() {
 void RaceReporter::Start() {
   // The results say when the race is over for good: as they ask for the next race.
   if (UserInterfaceController* ui = UserInterfaceController::Instance())
-    ui->onResultsLeft.Add(*this, [this] { Report(); });
+    ui->results().onResultsLeft.Add(*this, [this] { Report(); });
 }
 
 void RaceReporter::OnRaceStarted() {
@@ -133,10 +133,10 @@ void RaceReporter::Report() {
   // The coins count what the offers added after the end too.
   if (const GameState* state = GameState::Instance()) s.coins = state->coinsCollectedThisRound;
   if (const UserInterfaceController* ui = UserInterfaceController::Instance()) {
-    s.pickups = ui->powerupPickups();
-    if (s.won) s.multiplier = ui->landingMultiplier;
-    s.revives = ui->revivesWatched;
-    s.multiplied = ui->rewardedVideoCoinMultiplierWatched;
+    s.pickups = ui->hud().powerupPickups();
+    if (s.won) s.multiplier = ui->hud().landingMultiplier;
+    s.revives = ui->results().revivesWatched;
+    s.multiplied = ui->results().rewardedVideoCoinMultiplierWatched;
   }
   log->RaceEnded(s, engine);
 }

@@ -51,7 +51,7 @@ const std::vector<Moment>& Moments() {
       {"pre-race", PreRaceSettled, {}},
       {"settings", PreRaceSettled, [](rk::Engine&) { Ui()->ToggleSettings(); }},
       {"consent", PreRaceSettled, [](rk::Engine&) { Ui()->OnPrivacyPolicyTriggered(); }},
-      {"countdown", [](rk::Engine&) { return Ui() && Shown(Ui()->countdown); }, {}},
+      {"countdown", [](rk::Engine&) { return Ui() && Shown(Ui()->hud().countdown); }, {}},
       {"race", [](rk::Engine&) { return InGame(); }, {}},
       {"boost",
        [](rk::Engine&) {
@@ -71,9 +71,9 @@ const std::vector<Moment>& Moments() {
        {}},
       {"finish-jump", [](rk::Engine&) { return Player() && Player()->isGliding && Player()->endGlideActive; }, {}},
       {"landing", [](rk::Engine&) { return Player() && Player()->landed(); }, {}},
-      {"results-won", [](rk::Engine&) { return Ui() && Shown(Ui()->postGame) && GameState::Instance() && GameState::Instance()->postGameSuccess; }, {}},
-      {"results-lost", [](rk::Engine&) { return Ui() && Shown(Ui()->postGame) && Shown(Ui()->revive); }, {}},
-      {"multiplier-offer", [](rk::Engine&) { return Ui() && Shown(Ui()->postGame) && Shown(Ui()->rewardedVideoCoinMultiplierParent); }, {}},
+      {"results-won", [](rk::Engine&) { return Ui() && Shown(Ui()->results().postGame) && GameState::Instance() && GameState::Instance()->postGameSuccess; }, {}},
+      {"results-lost", [](rk::Engine&) { return Ui() && Shown(Ui()->results().postGame) && Shown(Ui()->results().revive); }, {}},
+      {"multiplier-offer", [](rk::Engine&) { return Ui() && Shown(Ui()->results().postGame) && Shown(Ui()->results().rewardedVideoCoinMultiplierParent); }, {}},
       {"unlock-popup",
        [](rk::Engine&) {
          const UnlockObjectPopup* popup = UnlockObjectPopup::Instance();

@@ -103,8 +103,8 @@ void RacerTagLayout::LateUpdate() {
     opponents.push_back({tag, group, distance, s.z > 0.0f, box});
   }
   if (covered) return;
-  if (ui && ui->kills && ui->kills->gameObject().activeInHierarchy()) {
-    const auto corners = ui->kills->worldCorners();
+  if (ui && ui->hud().kills && ui->hud().kills->gameObject().activeInHierarchy()) {
+    const auto corners = ui->hud().kills->worldCorners();
     ScreenBox b{rk::Vec2(corners[0]), rk::Vec2(corners[0])};
     for (const rk::Vec3& c : corners) {
       b.lo = glm::min(b.lo, rk::Vec2(c));

@@ -120,7 +120,7 @@ void GameState::ApplyFlyingCoins() { AddCoins(flyingCoinsCollected, false); }
 void GameState::BuyUpgrade(bool deductMoney) {
   const UserInterfaceController* ui = UserInterfaceController::Instance();
   if (!userProgression || !ui) return;
-  userProgression->BuyUpgrade(ui->selectedUpgrade, deductMoney);
+  userProgression->BuyUpgrade(ui->preRace().selectedUpgrade, deductMoney);
 }
 
 void GameState::CheckSavedProgress(rk::PreferenceStore& prefs, const UserProgression* progression) {
@@ -135,7 +135,7 @@ void GameState::LoadLevel() {
   rk::Engine& engine = gameObject().engine();
   const UserInterfaceController* ui = UserInterfaceController::Instance();
   const std::string scene = mainSceneName;
-  if (ui && ui->rewardedVideoCoinMultiplierWatched) {
+  if (ui && ui->results().rewardedVideoCoinMultiplierWatched) {
     engine.LoadScene(scene);
     return;
   }

@@ -10,8 +10,8 @@ namespace game {
 void UIPopup::Start() {
   if (!rectTransform_) rectTransform_ = &rk::RectTransform::Ensure(gameObject());
   // Under the pop-up parent with the template's own local values.
-  if (UserInterfaceController* ui = UserInterfaceController::Instance(); ui && ui->popupParent)
-    transform().SetParent(&ui->popupParent->transform(), false);
+  if (UserInterfaceController* ui = UserInterfaceController::Instance(); ui && ui->hud().popupParent)
+    transform().SetParent(&ui->hud().popupParent->transform(), false);
   rectTransform_->transform().SetPosition(rk::Vec3(screenPosition.x, screenPosition.y, 0.0f));
   initialScale_ = transform().localScale();
   StartRoutine(Popup());

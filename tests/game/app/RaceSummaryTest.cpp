@@ -78,9 +78,9 @@ struct LoggedRace : GameFixture {
 void LeaveResults(LoggedRace& f) {
   f.Frames(60 + 160);
   UserInterfaceController* ui = UserInterfaceController::Instance();
-  ASSERT_TRUE(ui && ui->postGameContinue && ui->postGameContinue->gameObject().activeInHierarchy());
+  ASSERT_TRUE(ui && ui->results().postGameContinue && ui->results().postGameContinue->gameObject().activeInHierarchy());
   rk::Canvas::ForceUpdateCanvases(f.engine);
-  const auto corners = ui->postGameContinue->worldCorners();
+  const auto corners = ui->results().postGameContinue->worldCorners();
   const rk::Vec2 at((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
   const std::uint64_t now = f.engine.time().frameCount;
   f.engine.input().Script(now + 1, {rk::InputEvent::Kind::PointerDown, at});

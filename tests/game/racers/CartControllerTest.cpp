@@ -149,13 +149,14 @@ TEST_F(CartControllerTest, LandingOnAPadMultipliesTheFlyingCoinsAndWinsTheRace) 
     EXPECT_FLOAT_EQ(state->flyingCoinsCollected, 20.0f * r.multiplier);
     EXPECT_FLOAT_EQ(GameState::coins, 20.0f * r.multiplier);
     // The landing reward on the screen: the flying counter shows the multiplied total.
-    ASSERT_FALSE(ui->flyingCoins.empty());
-    EXPECT_EQ(ui->flyingCoins[0]->text, r.counter);
-    EXPECT_FLOAT_EQ(ui->landingMultiplier, r.multiplier);
+    ASSERT_FALSE(ui->hud().flyingCoins.empty());
+    EXPECT_EQ(ui->hud().flyingCoins[0]->text, r.counter);
+    EXPECT_FLOAT_EQ(ui->hud().landingMultiplier, r.multiplier);
     EXPECT_TRUE(state->postGameSuccess);
     EXPECT_EQ(GameState::currentGameState, EGameState::EndGame);
-    ui->landingMultiplier = 0.0f;
-    ui->StopAllRoutines();  // the next landing starts afresh: this one's pour and count-down are dropped
+    ui->hud().landingMultiplier = 0.0f;
+    ui->StopAllRoutines();
+    ui->hud().StopAllRoutines();  // the next landing starts afresh: this one's pour and count-down are dropped
     engine.Destroy(player.gameObject());
     engine.Destroy(pad);
     Frames(1);
@@ -198,12 +199,13 @@ TEST_F(CartControllerTest, ThePadUnderTheKartAtTouchdownIsPaidOnceAfterTheSlide)
     Frames(60);
     EXPECT_FLOAT_EQ(state->flyingCoinsCollected, 20.0f * r.paid) << r.what;
     EXPECT_FLOAT_EQ(GameState::coins, 20.0f * r.paid) << r.what << ": paid into the balance once";
-    EXPECT_FLOAT_EQ(ui->landingMultiplier, r.paid) << r.what;
+    EXPECT_FLOAT_EQ(ui->hud().landingMultiplier, r.paid) << r.what;
     EXPECT_TRUE(state->postGameSuccess) << r.what;
     Frames(60);
     EXPECT_FLOAT_EQ(GameState::coins, 20.0f * r.paid) << r.what << ": and never again";
-    ui->landingMultiplier = 0.0f;
+    ui->hud().landingMultiplier = 0.0f;
     ui->StopAllRoutines();
+    ui->hud().StopAllRoutines();
     engine.Destroy(player.gameObject());
     Frames(1);
   }
@@ -221,10 +223,11 @@ TEST_F(CartControllerTest, LandingBetweenPadsPaysThePoolUnchanged) {
     state->flyingCoinsCollected = 20.0f;
     Land(player, lane);
     EXPECT_FLOAT_EQ(state->flyingCoinsCollected, 20.0f) << "at x = " << at.x;
-    EXPECT_FLOAT_EQ(ui->landingMultiplier, 1.0f);
-    ASSERT_FALSE(ui->flyingCoins.empty());
-    EXPECT_EQ(ui->flyingCoins[0]->text, "+20");
+    EXPECT_FLOAT_EQ(ui->hud().landingMultiplier, 1.0f);
+    ASSERT_FALSE(ui->hud().flyingCoins.empty());
+    EXPECT_EQ(ui->hud().flyingCoins[0]->text, "+20");
     ui->StopAllRoutines();
+    ui->hud().StopAllRoutines();
     engine.Destroy(player.gameObject());
     Frames(1);
   }
@@ -241,9 +244,9 @@ TEST_F(CartControllerTest, ComingDownOutOfBoundsLosesTheRaceWithNoReward) {
   Land(player, lane);  // the contact is with the lane, but the kart came down over the void's ground
   EXPECT_FALSE(state->postGameSuccess);
   EXPECT_EQ(GameState::currentGameState, EGameState::EndGame);
-  EXPECT_FLOAT_EQ(ui->landingMultiplier, 0.0f) << "no landing reward";
-  ASSERT_FALSE(ui->flyingCoins.empty());
-  EXPECT_EQ(ui->flyingCoins[0]->text, "+0");
+  EXPECT_FLOAT_EQ(ui->hud().landingMultiplier, 0.0f) << "no landing reward";
+  ASSERT_FALSE(ui->hud().flyingCoins.empty());
+  EXPECT_EQ(ui->hud().flyingCoins[0]->text, "+0");
   EXPECT_FLOAT_EQ(GameState::coins, 0.0f);
 }
 

@@ -310,15 +310,15 @@ TEST_F(ContactsTest, TheKillTutorialSlowsTimeUntilItHasBeenDismissed) {
   StandAt(o, 90.0f);
   you->currentSteeringVelocity = 3.0f;
   you->OnOpponentCollision(ContactWith(o));
-  EXPECT_TRUE(ui.tutorialKillVisible);
-  EXPECT_FLOAT_EQ(engine.time().timeScale, ui.tutorialGlidingTimeScale);
-  EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime, ui.tutorialGlidingTimeScale / 60.0f);
+  EXPECT_TRUE(ui.popups().tutorialKillVisible);
+  EXPECT_FLOAT_EQ(engine.time().timeScale, ui.popups().tutorialGlidingTimeScale);
+  EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime, ui.popups().tutorialGlidingTimeScale / 60.0f);
   engine.time().timeScale = 1.0f;
   engine.time().fixedDeltaTime = 1.0f / 60.0f;
   engine.prefs().SetInt("tutorialKill", -1);
-  ui.tutorialKillVisible = false;
+  ui.popups().tutorialKillVisible = false;
   ui.CheckKillTutorial();
-  EXPECT_FALSE(ui.tutorialKillVisible);
+  EXPECT_FALSE(ui.popups().tutorialKillVisible);
   EXPECT_FLOAT_EQ(engine.time().timeScale, 1.0f);
 }
 

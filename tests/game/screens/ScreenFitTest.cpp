@@ -199,17 +199,17 @@ TEST_P(ScreenFitTest, EveryLabelKeepsItsLongestTextInsideItsRectangle) {
   ExpectEachFits(c.resultsScreen(), "postCoinCount0", {"9999999"});
 
   // The shop at every stage of every upgrade: each value, price and "MAX".
-  ASSERT_NE(c.userProgression, nullptr);
-  const auto stagesBefore = c.userProgression->userUpgrades;
-  for (const auto& [type, def] : c.userProgression->upgrades)
+  ASSERT_NE(c.preRace().userProgression, nullptr);
+  const auto stagesBefore = c.preRace().userProgression->userUpgrades;
+  for (const auto& [type, def] : c.preRace().userProgression->upgrades)
     for (int stage = 0; stage <= def.stages; ++stage) {
-      c.userProgression->userUpgrades[type] = stage;
+      c.preRace().userProgression->userUpgrades[type] = stage;
       c.UpdateUpgradeDisplay(type, rk::Color(1.0f), rk::Color(1.0f));
       for (const char* label : {"upgradeInfo", "upgradeCurrent", "upgradeNext", "upgradeCost"})
         ExpectFits(c.preGameScreen().Get<rk::Text>(label), std::string(UpgradeTypeName(type)) + " stage " +
                                                               std::to_string(stage) + " " + label);
     }
-  c.userProgression->userUpgrades = stagesBefore;
+  c.preRace().userProgression->userUpgrades = stagesBefore;
 
   // The HUD's counters and pop-ups at their widest.
   ExpectEachFits(c.hudScreen(), "playerPosition", {"20<size=70> TH</size>", "8<size=70> TH</size>"});
@@ -264,8 +264,8 @@ TEST_P(ScreenFitTest, NoLabelDrawsOverAPanelOfAnotherScreen) {
   ExpectNoLabelOverOtherPanels("race");
 
   // The results with the unlock popup over them.
-  c.postGame->gameObject().SetActive(true);
-  c.inGame->gameObject().SetActive(false);
+  c.results().postGame->gameObject().SetActive(true);
+  c.hud().inGame->gameObject().SetActive(false);
   c.unlockScreen().Get<rk::CanvasGroup>("unlockPopup").alpha = 1.0f;
   c.unlockScreen().Object("unlockPopup").transform().SetLocalScale(rk::Vec3(1.0f));
   Frames(1);
