@@ -2,6 +2,7 @@
 // A fresh, empty folder for each test, removed afterwards. It is named after the process and
 // the test, so tests that ctest runs side by side never share one.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +36,19 @@ class TempFolder : public ::testing::Test {
   }
 
   std::filesystem::path dir;
+};
+
+/// Ways to put something at a path that cannot be read as a file: nothing that reads it may
+/// block, read forever or replace it.
+struct UnreadableKind {
+  const char* name;
+  void (*make)(const std::filesystem::path&);
+};
+inline constexpr UnreadableKind kUnreadableKinds[] = {
+    {"fifo", [](const std::filesystem::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
+    {"link to /dev/zero", [](const std::filesystem::path& f) { std::filesystem::create_symlink("/dev/zero", f); }},
+    {"folder", [](const std::filesystem::path& f) { std::filesystem::create_directories(f / "inside"); }},
+    {"link to itself", [](const std::filesystem::path& f) { std::filesystem::create_symlink(f, f); }},
 };
 
 }  // namespace rk::test

@@ -6,24 +6,12 @@
 
 namespace game {
 
-namespace {
+// In the order of the enumeration.
+constexpr const char* kDataNames[] = {"box", "sphere", "cylinder", "cone", "torus", "capsule", "wedge", "checker"};
+constexpr const char* kObjectNames[] = {"Box", "Sphere", "Cylinder", "Cone", "Torus", "Capsule", "Wedge", "Checker"};
 
-struct ShapeNames {
-  const char* data;
-  const char* object;
-};
-
-constexpr ShapeNames kNames[] = {
-    {"box", "Box"},   {"sphere", "Sphere"},   {"cylinder", "Cylinder"}, {"cone", "Cone"},
-    {"torus", "Torus"}, {"capsule", "Capsule"}, {"wedge", "Wedge"},       {"checker", "Checker"},
-};
-
-const ShapeNames& NamesOf(PrimitiveShape shape) { return kNames[static_cast<std::size_t>(shape)]; }
-
-}  // namespace
-
-const char* DataName(PrimitiveShape shape) { return NamesOf(shape).data; }
-const char* ObjectName(PrimitiveShape shape) { return NamesOf(shape).object; }
+const char* DataName(PrimitiveShape shape) { return kDataNames[static_cast<std::size_t>(shape)]; }
+const char* ObjectName(PrimitiveShape shape) { return kObjectNames[static_cast<std::size_t>(shape)]; }
 
 PrimitiveShape ShapeField(const rk::DataNode& n, std::initializer_list<PrimitiveShape> allowed) {
   const std::string s = n.String("shape");

@@ -182,6 +182,22 @@ std::optional<int> RacingUtilityController::GetUtilityIndex(float maxDst) {
   }
 }
 
+namespace {
+
+/// A clone of a track object under `parent`, at four fifths of its size, with its utilities at
+/// `percent` of the track.
+void PlaceClone(rk::Engine& engine, rk::GameObject& prototype, rk::Transform& parent, float percent) {
+  rk::GameObject& clone = engine.Instantiate(prototype);
+  clone.transform().SetLocalScale(clone.transform().localScale() * 0.8f);
+  clone.transform().SetParent(&parent, true);
+  std::vector<RacingUtility*> utilities;
+  clone.GetComponentsInChildren(utilities);
+  for (RacingUtility* u : utilities)
+    if (u->enabled()) u->trackPercent = percent;
+}
+
+}  // namespace
+
 float RacingUtilityController::SlotPercent(int slot, float shift) const {
   return percentRemap.x +
          ((spacing * static_cast<float>(slot) + shift) / trackLength) * (percentRemap.y - percentRemap.x);
@@ -193,14 +209,7 @@ void RacingUtilityController::InstantiateObject(const rk::Ref<rk::GameObject>& o
     const std::optional<int> slot = GetUtilityIndex(maxPathProgress);
     if (!slot) return;
     const float shift = engine.random().Range(-latitude, latitude);
-    rk::GameObject& clone = engine.Instantiate(*obj);
-    clone.transform().SetLocalScale(clone.transform().localScale() * 0.8f);
-    clone.transform().SetParent(&transform(), true);
-    const float percent = SlotPercent(*slot, shift);
-    std::vector<RacingUtility*> utilities;
-    clone.GetComponentsInChildren(utilities);
-    for (RacingUtility* u : utilities)
-      if (u->enabled()) u->trackPercent = percent;
+    PlaceClone(engine, *obj, transform(), SlotPercent(*slot, shift));
   }
 }
 
@@ -214,14 +223,7 @@ void RacingUtilityController::InstantiateObject(const std::vector<rk::Ref<rk::Ga
     const rk::Ref<rk::GameObject>& pick =
         objectsArray[static_cast<std::size_t>(engine.random().Range(0, static_cast<int>(objectsArray.size())))];
     if (!pick) continue;
-    rk::GameObject& clone = engine.Instantiate(*pick);
-    clone.transform().SetLocalScale(clone.transform().localScale() * 0.8f);
-    clone.transform().SetParent(&transform(), true);
-    const float percent = SlotPercent(*slot, shift);
-    std::vector<RacingUtility*> utilities;
-    clone.GetComponentsInChildren(utilities);
-    for (RacingUtility* u : utilities)
-      if (u->enabled()) u->trackPercent = percent;
+    PlaceClone(engine, *pick, transform(), SlotPercent(*slot, shift));
   }
 }
 

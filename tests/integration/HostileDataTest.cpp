@@ -16,29 +16,21 @@
 #include <string>
 #include <vector>
 #include "tests/TempFolder.h"
+#include "tests/integration/GameProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct RunResult {
-  int status = -1;
-  std::string errors;  ///< standard error only
-};
+using rk::test::RunResult;
 
+/// A short headless run over these assets; its output is what it printed on standard error.
 RunResult RunGame(const fs::path& assets, const fs::path& data) {
   // The time limit turns a hang into a failure rather than a stuck test run.
   const std::string cmd = "timeout -s KILL 60 " + std::string(RAMKART_BINARY_DIR) + "/ramkart --headless --frames 240 --assets '" +
                           assets.string() + "' --data-dir '" + data.string() + "' 2>&1 >/dev/null";
-  RunResult r;
-  FILE* pipe = ::popen(cmd.c_str(), "r");
-  if (!pipe) return r;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, pipe)) r.errors += buf;
-  const int raw = ::pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
+  return rk::test::Finish(rk::test::StartCommand(cmd));
 }
 
 std::string ReadText(const fs::path& file) {
@@ -217,14 +209,14 @@ TEST_F(HostileData, EveryKindOfBadFileEndsTheRunWithOneLineNamingTheFileAndField
     c.mutate(assets);
 
     const RunResult r = RunGame(assets, data);
-    EXPECT_EQ(r.status, 1) << r.errors;
-    const bool oneLine = !r.errors.empty() && r.errors.find('\n') == r.errors.size() - 1;
-    EXPECT_TRUE(oneLine) << r.errors;
-    EXPECT_EQ(r.errors.rfind("ramkart: bad game data: ", 0), 0u) << r.errors;
-    EXPECT_NE(r.errors.find(c.file), std::string::npos) << r.errors;
-    EXPECT_NE(r.errors.find(std::string(c.field)), std::string::npos) << r.errors;
+    EXPECT_EQ(r.status, 1) << r.output;
+    const bool oneLine = !r.output.empty() && r.output.find('\n') == r.output.size() - 1;
+    EXPECT_TRUE(oneLine) << r.output;
+    EXPECT_EQ(r.output.rfind("ramkart: bad game data: ", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find(c.file), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(std::string(c.field)), std::string::npos) << r.output;
     if (r.status == 1 && oneLine) ++refused;
-    std::printf("  %-48s status %d: %s", c.name, r.status, r.errors.c_str());
+    std::printf("  %-48s status %d: %s", c.name, r.status, r.output.c_str());
   }
   std::printf("hostile data: %d of %zu cases refused with one line\n", refused, cases.size());
 }
@@ -238,9 +230,9 @@ TEST_F(HostileData, UnreadableDataFileIsNamed) {
   fs::copy(fs::path(RAMKART_ASSET_DIR), assets, fs::copy_options::recursive);
   fs::permissions(assets / "upgrades.json", fs::perms::none);
   const RunResult r = RunGame(assets, dir / "data");
-  EXPECT_EQ(r.status, 1) << r.errors;
-  EXPECT_NE(r.errors.find("upgrades.json: (file): expected a readable JSON file (cannot open it"), std::string::npos)
-      << r.errors;
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("upgrades.json: (file): expected a readable JSON file (cannot open it"), std::string::npos)
+      << r.output;
 }
 
 // The damaged copies above only mean something if the untouched copy runs cleanly.
@@ -249,8 +241,8 @@ TEST_F(HostileData, TheUntouchedCopyRuns) {
   fs::create_directories(assets);
   fs::copy(fs::path(RAMKART_ASSET_DIR), assets, fs::copy_options::recursive);
   const RunResult r = RunGame(assets, dir / "data");
-  EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(r.errors, "");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "");
 }
 
 }  // namespace

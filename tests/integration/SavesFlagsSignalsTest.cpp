@@ -119,15 +119,7 @@ TEST_F(GameRun, CoinsPastFloatRangeCostNothingButTheCoinsOverTwoRuns) {
 
 TEST_F(GameRun, ASaveThatCannotBeReadStopsTheGameAndIsLeftAsItWas) {
   const fs::path save = data / "prefs.json";
-  const struct {
-    const char* name;
-    void (*make)(const fs::path&);
-  } rows[] = {
-      {"fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
-      {"link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
-      {"folder", [](const fs::path& f) { fs::create_directories(f); }},
-  };
-  for (const auto& row : rows) {
+  for (const rk::test::UnreadableKind& row : rk::test::kUnreadableKinds) {
     SCOPED_TRACE(row.name);
     fs::remove_all(save);
     row.make(save);
