@@ -133,13 +133,19 @@ TEST(TrackPopulation, CoinRowsFollowTheTrackFromTheirSlot) {
   EXPECT_EQ(rows, 5);
 }
 
-TEST(TrackPopulation, FlyingCoinsArcFromTheKartTowardsTheLandingTarget) {
-  GameFixture f;
-  f.StartRace();
+/// A population with no track objects and no jump pads: only the flying coins of the finish.
+PopulationSetup FlyingCoinsOnly() {
   PopulationSetup setup;
   setup.utilityCount = 0;
   setup.jumpPadCount = 0;
   setup.records = {Record(Kind::Mix, 0, 0.0f)};
+  return setup;
+}
+
+TEST(TrackPopulation, FlyingCoinsArcFromTheKartTowardsTheLandingTarget) {
+  GameFixture f;
+  f.StartRace();
+  PopulationSetup setup = FlyingCoinsOnly();
   setup.tweak = [](rk::Engine& e, RacingUtilityController& u) {
     u.collectible = e.CreateTemplate("FlyingCoin");
     u.flyingCoins = rk::Curve::Linear(0.0f, 1.0f, 1.0f, 0.0f);
@@ -174,10 +180,7 @@ TEST(TrackPopulation, FlyingCoinsArcFromTheKartTowardsTheLandingTarget) {
 TEST(TrackPopulation, TheLandingTargetIsOnePoint) {
   GameFixture f;
   f.StartRace();
-  PopulationSetup setup;
-  setup.utilityCount = 0;
-  setup.jumpPadCount = 0;
-  setup.records = {Record(Kind::Mix, 0, 0.0f)};
+  PopulationSetup setup = FlyingCoinsOnly();
   setup.tweak = [](rk::Engine& e, RacingUtilityController& u) {
     rk::GameObject& stray = e.CreateObject("StrayTarget");
     stray.transform().SetPosition(rk::Vec3(50.0f, -30.0f, 900.0f));
