@@ -33,6 +33,16 @@ TEST(CommandLine, RacesLevelAndAutoplayAreReadAndBadValuesSayWhatWasExpected) {
       {"--level 100001 --data-dir /tmp/x", "--level: expected a level number"},
       {"--level three --data-dir /tmp/x", "--level: expected a level number"},
       {"--level 3", "--level starts a fresh data folder: give one with --data-dir"},
+      {"--frames 0", "--frames: expected a whole number of frames, 1 or more, got \"0\""},
+      {"--seed -1", "--seed: expected a whole number from 0 to 18446744073709551615, got \"-1\""},
+      {"--seed 18446744073709551616", "--seed: expected a whole number"},
+      {"--width 63", "--width: expected a size in pixels from 64 to 8192, got \"63\""},
+      {"--height 8193", "--height: expected a size in pixels from 64 to 8192, got \"8193\""},
+      {"--shot-at never", "--shot-at: expected one of "},
+      {"--shot-after -1", "--shot-after: expected a whole number of frames, 0 or more, got \"-1\""},
+      {"--ads sometimes", "--ads: expected always, never or decline, got \"sometimes\""},
+      {"--cohort", "--cohort needs a value: expected a cohort name"},
+      {"--fast", "unknown flag \"--fast\""},
   };
   for (const auto& row : rows) {
     std::string error;
@@ -54,27 +64,17 @@ TEST(CommandLine, RacesLevelAndAutoplayAreReadAndBadValuesSayWhatWasExpected) {
     EXPECT_NE(CommandLineHelp().find(flag), std::string::npos) << flag;
 }
 
-// Each flag with a value reads it into its own field, and a bad value names the flag and what
-// it expects, with the value as given.
+// Each flag with a value reads it into its own field; an empty path or a control character is
+// refused with what the flag expects and the value as given.
 TEST(CommandLine, EveryValueFlagReadsItsFieldOrSaysWhatItExpected) {
   const struct {
     std::vector<std::string> args;
     const char* error;  // empty: parses
   } rows[] = {
-      {{"--frames", "0"}, "--frames: expected a whole number of frames, 1 or more, got \"0\""},
-      {{"--seed", "-1"}, "--seed: expected a whole number from 0 to 18446744073709551615, got \"-1\""},
-      {{"--seed", "18446744073709551616"}, "--seed: expected a whole number"},
-      {{"--width", "63"}, "--width: expected a size in pixels from 64 to 8192, got \"63\""},
-      {{"--height", "8193"}, "--height: expected a size in pixels from 64 to 8192, got \"8193\""},
       {{"--data-dir", ""}, "--data-dir: expected a folder, got an empty value"},
       {{"--assets", ""}, "--assets: expected a folder, got an empty value"},
       {{"--screenshot", ""}, "--screenshot: expected a PNG file path, got an empty value"},
-      {{"--shot-at", "never"}, "--shot-at: expected one of "},
-      {{"--shot-after", "-1"}, "--shot-after: expected a whole number of frames, 0 or more, got \"-1\""},
-      {{"--ads", "sometimes"}, "--ads: expected always, never or decline, got \"sometimes\""},
       {{"--cohort", "a\nb"}, "--cohort: expected a cohort name as UTF-8 text without control characters, got \"a\\x0ab\""},
-      {{"--cohort"}, "--cohort needs a value: expected a cohort name"},
-      {{"--fast"}, "unknown flag \"--fast\""},
   };
   for (const auto& row : rows) {
     std::string error;
