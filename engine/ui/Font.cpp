@@ -6,21 +6,13 @@
 #include <fstream>
 #include <map>
 
+#include "engine/core/ForeignCode.h"
+
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wunused-function"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
+RK_FOREIGN_CODE_BEGIN
 #include <stb/stb_truetype.h>
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#elif defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+RK_FOREIGN_CODE_END
 
 #include "engine/core/Data.h"
 #include "engine/ui/OnDemandFaces.h"

@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
+#include "game/core/GameContext.h"
 #include "game/racers/Cart.h"
 #include "game/race/CartManager.h"
 #include "game/race/GameState.h"
@@ -105,8 +106,8 @@ void HudController::Visit(rk::FieldVisitor& v) {
 }
 
 void HudController::Update() {
-  if (GameState::currentGameState != EGameState::InGame) return;
-  const CartManager* roster = CartManager::Instance();
+  if (GameContext::Of(*this).currentGameState != EGameState::InGame) return;
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
   if (!player || !progress || !playerIndicator || !leaderIndicator || !playerPosition) return;
 
@@ -129,8 +130,8 @@ void HudController::Update() {
 }
 
 void HudController::LateUpdate() {
-  const rk::Camera* camera = CameraController::camera.Get();
-  const CartManager* roster = CartManager::Instance();
+  const rk::Camera* camera = GameContext::Of(*this).camera.Get();
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
   const Cart* cart = player ? player->cart.Get() : nullptr;
   if (!kills || !camera || !cart || !cart->cartVisuals) return;
@@ -266,11 +267,11 @@ rk::Routine HudController::StatsBop(Rect targetRect) {
 }
 
 void HudController::UpdateCoinCount() {
-  SetTexts(coinCount, rk::Prefixed(coinPrefix ? "$" : "", rk::FormatWhole(GameState::coins)));
+  SetTexts(coinCount, rk::Prefixed(coinPrefix ? "$" : "", rk::FormatWhole(GameContext::Of(*this).coins)));
 }
 
 void HudController::UpdateKillCount() {
-  const CartManager* roster = CartManager::Instance();
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   SetTexts(killCount, rk::Prefixed("x", std::to_string(roster ? roster->playerKills : 0)));
 }
 
@@ -319,7 +320,7 @@ void HudController::SpawnCoin(const game::CoinPickup& coinTemplate, const rk::Ve
 // ---------------------------------------------------------------- flying coins and the landing
 
 void HudController::UpdateFlyingCoinMultiplier(bool bop) {
-  const GameState* state = GameState::Instance();
+  const GameState* state = GameContext::Of(*this).gameState.Get();
   SetTexts(flyingCoins, rk::Prefixed("+", rk::FormatWhole(state ? state->flyingCoinsCollected : 0.0f)));
   if (bop && flyingCoinPanel) StartRoutine(StatsBop(flyingCoinPanel));
 }
@@ -349,7 +350,7 @@ void HudController::LandingReward(const rk::Vec3&, float, float multiplier) {
 
 void HudController::ApplyFlyingCoinMultiplier() {
   SuperInvoke(*this, [this] {
-    const GameState* state = GameState::Instance();
+    const GameState* state = GameContext::Of(*this).gameState.Get();
     const float flying = state ? state->flyingCoinsCollected : 0.0f;
     if (flying > 0.0f) {
       const rk::Vec2 from = flyingCoin ? ScreenPointOf(flyingCoin->transform()) : rk::Vec2(0.0f);

@@ -1,3 +1,4 @@
+#include "game/core/GameContext.h"
 #include "game/screens/PreRaceController.h"
 
 #include "engine/audio/AudioListener.h"
@@ -101,7 +102,7 @@ void PreRaceController::Start() {
   const rk::PreferenceStore& prefs = engine.prefs();
   if (nameInput && prefs.HasKey(kPlayerNameKey))
     nameInput->SetTextWithoutNotify(CleanPlayerName(prefs.GetString(kPlayerNameKey)));
-  const GameState* state = GameState::Instance();
+  const GameState* state = GameContext::Of(*this).gameState.Get();
   const bool sound = state ? state->soundEnabled : true;
   SetHapticsIcon(state ? state->hapticsEnabled : true);
   SetSoundIcon(sound);
@@ -115,13 +116,13 @@ void PreRaceController::Update() {
 
 void PreRaceController::OnStartPressed() {
   // One press starts one race; the screen goes when the race enters InGame.
-  if (GameState::currentGameState != EGameState::PreGame) return;
-  if (GameState* state = GameState::Instance()) state->StartGame();
+  if (GameContext::Of(*this).currentGameState != EGameState::PreGame) return;
+  if (GameState* state = GameContext::Of(*this).gameState.Get()) state->StartGame();
 }
 
 bool PreRaceController::StartControlShowing() const {
   return startControl && startControl->gameObject().activeInHierarchy() &&
-         GameState::currentGameState == EGameState::PreGame;
+         GameContext::Of(*this).currentGameState == EGameState::PreGame;
 }
 
 rk::Vec2 PreRaceController::StartControlScreenCentre() const {
@@ -146,13 +147,13 @@ void PreRaceController::CloseSettings() {
 }
 
 void PreRaceController::ToggleHaptics() {
-  GameState* state = GameState::Instance();
+  GameState* state = GameContext::Of(*this).gameState.Get();
   if (!state) return;
   rk::PreferenceStore& prefs = gameObject().engine().prefs();
   state->hapticsEnabled = !state->hapticsEnabled;
   prefs.SetInt("haptics", state->hapticsEnabled ? 1 : -1);
   (void)prefs.Save();
-  if (state->hapticsEnabled) PlayHaptic(rk::HapticKind::MediumImpact);
+  if (state->hapticsEnabled) PlayHaptic(*this, rk::HapticKind::MediumImpact);
   SetHapticsIcon(state->hapticsEnabled);
 }
 
@@ -170,7 +171,7 @@ void PreRaceController::LightSwitchTexts(int first, bool on) {
 }
 
 void PreRaceController::ToggleSound() {
-  GameState* state = GameState::Instance();
+  GameState* state = GameContext::Of(*this).gameState.Get();
   if (!state) return;
   rk::PreferenceStore& prefs = gameObject().engine().prefs();
   state->soundEnabled = !state->soundEnabled;
@@ -318,7 +319,7 @@ void PreRaceController::StyleShop(UpgradeType shown) {
 
 void PreRaceController::OnBuyUpgrade() {
   // Buying with a video is prepared but never offered: the shop only sells for coins.
-  if (GameState* state = GameState::Instance()) state->BuyUpgrade(true);
+  if (GameState* state = GameContext::Of(*this).gameState.Get()) state->BuyUpgrade(true);
 }
 
 void PreRaceController::OnRewardedVideoLoaded(bool loaded) {

@@ -1,3 +1,4 @@
+#include "game/core/GameContext.h"
 #include "game/screens/ResultsController.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ std::string ActorNameOf(const Cart& cart) {
   if (cart.actorTag)
     if (const ActorTag* tag = cart.actorTag->GetComponent<ActorTag>(); tag && !tag->actorName.empty())
       return tag->actorName;
-  const CartManager* roster = CartManager::Instance();
+  const CartManager* roster = GameContext::Of(cart).cartManager.Get();
   if (roster && roster->playerCart && roster->playerCart->cart.Get() == &cart) return "YOU";
   return cart.gameObject().name;
 }
@@ -113,7 +114,7 @@ void ResultsController::PostGameEvaluation(bool sucess, int) {
     Show(rewardedVideoCoinMultiplierParent, offer);
     if (offer) {
       coinMultiplierButton->interactable = true;
-      const GameState* state = GameState::Instance();
+      const GameState* state = GameContext::Of(*this).gameState.Get();
       const int m = state ? state->rewardedVideoCoinMultiplier : 1;
       coinMultiplierText->text = rk::Format(coinMultiplierFormat_, {std::to_string(m)});
     }
@@ -122,7 +123,7 @@ void ResultsController::PostGameEvaluation(bool sucess, int) {
     Show(rewardedVideoCoinMultiplierParent, false);
     postPlace->text = "Disqualified!";
     // A crash inside the landing leaves the kart unable to land again: no revive for it.
-    const CartManager* roster = CartManager::Instance();
+    const CartManager* roster = GameContext::Of(*this).cartManager.Get();
     const bool landingStarted = roster && roster->playerCart && roster->playerCart->landed();
     if (!videoAvailable || reviveUsed_ || landingStarted) {
       Show(postGameContinue, true);
@@ -141,22 +142,22 @@ void ResultsController::PostGameEvaluation(bool sucess, int) {
   }
 
   // Progress through the current group of levels; a group just completed shows full.
-  const int s = std::max(1, LevelController::Instance() ? LevelController::Instance()->stagesPerLevel : 5);
-  const int level = GameState::level;
+  const int s = std::max(1, GameContext::Of(*this).levelController.Get() ? GameContext::Of(*this).levelController.Get()->stagesPerLevel : 5);
+  const int level = GameContext::Of(*this).level;
   float fill = static_cast<float>(level % s) / static_cast<float>(s);
   currentLevel->text = std::to_string(level / s + 1);
   nextLevel->text = std::to_string(level / s + 2);
   if (fill == 0.0f) fill = 1.0f;
   levelProgress->fillAmount = fill;
 
-  const GameState* state = GameState::Instance();
+  const GameState* state = GameContext::Of(*this).gameState.Get();
   SetTexts(postCoinCount, rk::FormatWhole(state ? state->coinsCollectedThisRound : 0.0f));
-  const CartManager* roster = CartManager::Instance();
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   SetTexts(postKillCount, std::to_string(roster ? roster->playerKills : 0));
 }
 
 void ResultsController::UpdateStandings() {
-  const CartManager* roster = CartManager::Instance();
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   if (!roster) return;
   const std::size_t labels = standingsNames.size();
   std::size_t k = 0;
@@ -209,9 +210,9 @@ void ResultsController::OnReviveClicked() {
   reviveButton->interactable = false;  // one tap, one video
   rk::Engine& engine = gameObject().engine();
   if (engine.sdk().IsRewardedVideoAvailable())
-    if (CartManager* roster = CartManager::Instance()) roster->ToggleCartsActive(false, true);
+    if (CartManager* roster = GameContext::Of(*this).cartManager.Get()) roster->ToggleCartsActive(false, true);
   engine.sdk().ShowRewardedVideo([this](bool completed) {
-    CartManager* roster = CartManager::Instance();
+    CartManager* roster = GameContext::Of(*this).cartManager.Get();
     if (roster) roster->ToggleCartsActive(true, false);
     if (!completed) {
       LeaveResults();
@@ -234,7 +235,7 @@ void ResultsController::OnCoinMultiplierClicked() {
     Show(rewardedVideoCoinMultiplierParent, false);
     // The coins are paid and saved now, so a quick continue cannot drop them; only the
     // animation waits.
-    GameState* state = GameState::Instance();
+    GameState* state = GameContext::Of(*this).gameState.Get();
     if (!state) return;
     const float c = state->coinsCollectedThisRound;
     const float m = static_cast<float>(state->rewardedVideoCoinMultiplier);
@@ -262,7 +263,7 @@ void ResultsController::LeaveResults() {
   if (resultsLeft_) return;  // a second tap would ask for a second interstitial and load
   resultsLeft_ = true;
   onResultsLeft.Raise();
-  if (GameState* state = GameState::Instance()) state->LoadLevel();
+  if (GameState* state = GameContext::Of(*this).gameState.Get()) state->LoadLevel();
 }
 
 void ResultsController::SetContinuePulse(bool on) {

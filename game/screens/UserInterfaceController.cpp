@@ -1,3 +1,4 @@
+#include "game/core/GameContext.h"
 #include "game/screens/UserInterfaceController.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ InterfaceScreens InterfaceScreens::Load(const std::filesystem::path& dir) {
 // ------------------------------------------------------------------------------ creation
 
 void UserInterfaceController::Awake() {
-  ClaimInstance();
+  ClaimInstance(GameContext::Of(*this).userInterfaceController);
   // The screens' controllers come right after this one, so that each frame they run in this
   // order before the screens' own widgets.
   preRace_ = Ensure<PreRaceController>(gameObject());
@@ -61,9 +62,9 @@ void UserInterfaceController::Awake() {
   popups_ = Ensure<PopupsController>(gameObject());
   rk::Engine& engine = gameObject().engine();
   if (GameAssets::Loaded()) {
-    const GameAssets& assets = GameAssets::Get();
+    const GameAssets& assets = GameContext::Of(*this).assets();
     popups_->tutorialGlidingTimeScale = assets.tuning.tutorialGlidingTimeScale;
-    preRace_->userProgression = assets.userProgression;
+    preRace_->userProgression = GameContext::Of(*this).Progression();
     // The screens; their files' sorting orders stack them (the pre-race panels over the HUD).
     preGameLayout_ = rk::BuildScreen(engine, assets.screens.preGame);
     hudLayout_ = rk::BuildScreen(engine, assets.screens.hud);
@@ -78,9 +79,9 @@ void UserInterfaceController::Awake() {
   }
   // A second controller leaves the instance alone but follows the race all the same. Nothing is
   // ever taken off these lists: the next scene's game state and roster empty them.
-  GameState::OnGameStateChanged.Add(*this, [this](EGameState s) { OnGameStateChanged(s); });
-  GameState::OnGameStart.Add(*this, [this] { OnRaceStart(); });
-  CartManager::OnOpponentKill.Add(*this, [this] {
+  GameContext::Of(*this).OnGameStateChanged.Add(*this, [this](EGameState s) { OnGameStateChanged(s); });
+  GameContext::Of(*this).OnGameStart.Add(*this, [this] { OnRaceStart(); });
+  GameContext::Of(*this).OnOpponentKill.Add(*this, [this] {
     hud_->UpdateKillCount();
     if (hud_->kills) hud_->StartRoutine(hud_->StatsBop(hud_->kills));
   });
@@ -95,8 +96,8 @@ void UserInterfaceController::Start() {
   engine.time().fixedDeltaTime = kDefaultPhysicsStep;
   hud_->UpdateKillCount();
   hud_->UpdateCoinCount();
-  if (const GameState* state = GameState::Instance()) hud_->countdownDuration = state->preGameDelay + 1;
-  if (CartManager* roster = CartManager::Instance(); roster && roster->playerCart)
+  if (const GameState* state = GameContext::Of(*this).gameState.Get()) hud_->countdownDuration = state->preGameDelay + 1;
+  if (CartManager* roster = GameContext::Of(*this).cartManager.Get(); roster && roster->playerCart)
     roster->playerCart->OnFinishGlideStart.Add(*this, [this](float t) { OnFinishGlideStart(t); });
 }
 
@@ -145,14 +146,14 @@ void UserInterfaceController::OnGameStateChanged(EGameState gameState) {
       break;
     case EGameState::EndGame: {
       // Each end schedules its own results (a revive and a second end schedule a second).
-      const GameState* state = GameState::Instance();
+      const GameState* state = GameContext::Of(*this).gameState.Get();
       const float delay = state && state->postGameSuccess ? 3.0f : 1.0f;
       SuperInvoke(
           *this,
           [this] {
-            const GameState* now = GameState::Instance();
+            const GameState* now = GameContext::Of(*this).gameState.Get();
             int place = -1;
-            if (const CartManager* roster = CartManager::Instance(); roster && roster->playerCart) {
+            if (const CartManager* roster = GameContext::Of(*this).cartManager.Get(); roster && roster->playerCart) {
               const Cart* mine = roster->playerCart->cart.Get();
               const auto& karts = roster->activeCarts;
               const auto it = std::find_if(karts.begin(), karts.end(), [&](const rk::Ref<Cart>& c) { return c.Get() == mine; });
@@ -171,11 +172,11 @@ void UserInterfaceController::OnGameStateChanged(EGameState gameState) {
 
 void UserInterfaceController::OnRaceStart() {
   hud_->StartRoutine(hud_->DoPreRoundCountdown());
-  UserInterfaceController* ui = Instance();
+  UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get();
   if (!ui) return;
   ui->ToggleTutorial(true);
-  const GameState* state = GameState::Instance();
-  SuperInvoke(*this, [] { if (UserInterfaceController* i = Instance()) i->ToggleTutorial(false); },
+  const GameState* state = GameContext::Of(*this).gameState.Get();
+  SuperInvoke(*this, [this] { if (UserInterfaceController* i = GameContext::Of(*this).userInterfaceController.Get()) i->ToggleTutorial(false); },
               static_cast<float>(state ? state->preGameDelay : 0));
 }
 

@@ -21,6 +21,7 @@
 #include "game/presentation/CameraController.h"
 #include "game/racers/control/OpponentCartController.h"
 #include "game/racers/control/PlayerCartController.h"
+#include "../TheGame.h"
 #include "tests/TempFolder.h"
 
 namespace game::test {
@@ -60,11 +61,11 @@ TEST(DevPanelFields, TheKartBodyDescribesItsSpeedAndBoostsWithRanges) {
 TEST(DevPanelFields, TheRaceComponentsDescribeDistinctFieldsHoldingTheirRaceValues) {
   GameFixture game;
   game.StartRace();
-  CartManager* roster = CartManager::Instance();
+  CartManager* roster = TheGame().cartManager.Get();
   ASSERT_NE(roster, nullptr);
   PlayerCartController* player = roster->playerCart.Get();
   ASSERT_NE(player, nullptr);
-  std::vector<rk::Component*> components{player, player->cart.Get(), CameraController::Instance()};
+  std::vector<rk::Component*> components{player, player->cart.Get(), TheGame().cameraController.Get()};
   const auto opponents = game.engine.FindObjectsOfType<OpponentCartController>();
   ASSERT_FALSE(opponents.empty());
   components.push_back(opponents.front());
@@ -145,11 +146,11 @@ class TuningFiles : public rk::test::TempFolder {
 TEST_F(TuningFiles, ASavedEditReachesTheRaceCameraAndABadOneIsRefusedWithTheLoadersMessage) {
   GameFixture game;
   game.StartRace();
-  CameraController* camera = CameraController::Instance();
+  CameraController* camera = TheGame().cameraController.Get();
   ASSERT_NE(camera, nullptr);
 
   dev::TuningWatcher watcher;
-  watcher.Watch(file_, dev::ApplyCameraTuning());
+  watcher.Watch(file_, dev::ApplyCameraTuning(TheGame()));
   dev::TuningWatcher::File& f = watcher.files().front();
   watcher.CheckNow();
   EXPECT_EQ(f.reloads, 0) << "an unchanged file is not read again";
@@ -182,8 +183,9 @@ TEST_F(TuningFiles, ASavedEditReachesTheRaceCameraAndABadOneIsRefusedWithTheLoad
 }
 
 TEST_F(TuningFiles, PollingLooksAtTheFilesOnceASecond) {
+  rk::Engine engine;  // a game with no race scene
   dev::TuningWatcher watcher;
-  watcher.Watch(file_, dev::ApplyCameraTuning());
+  watcher.Watch(file_, dev::ApplyCameraTuning(GameContext::Of(engine)));
   dev::TuningWatcher::File& f = watcher.files().front();
   watcher.Poll(100.0);
   Write(With("cameraLead", "20"));

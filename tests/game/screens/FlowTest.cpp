@@ -15,6 +15,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiImage.h"
+#include "tests/game/TheGame.h"
 #include "game/race/CartManager.h"
 #include "game/dev/DevKeys.h"
 #include "game/racers/control/PlayerCartController.h"
@@ -30,7 +31,7 @@ class FlowTest : public ::testing::Test, public GameFixture {
     engine.AddSystem<rk::EventSystem>();
     rk::AudioListener::SetVolume(1.0f);
     StartRace();
-    ui = UserInterfaceController::Instance();
+    ui = TheGame().userInterfaceController.Get();
     ASSERT_NE(ui, nullptr);
   }
   void TearDown() override {
@@ -54,7 +55,7 @@ class FlowTest : public ::testing::Test, public GameFixture {
 
   void StartTheRace() {
     Press("startControl");
-    ASSERT_EQ(GameState::currentGameState, EGameState::InGame);
+    ASSERT_EQ(TheGame().currentGameState, EGameState::InGame);
   }
 
   void PressDown() {
@@ -67,11 +68,11 @@ class FlowTest : public ::testing::Test, public GameFixture {
   void NextRace() {
     engine.LoadSceneNow("Main_Small");
     Frames(2);
-    ui = UserInterfaceController::Instance();
+    ui = TheGame().userInterfaceController.Get();
     ASSERT_NE(ui, nullptr);
   }
 
-  void Glide() { CartManager::Instance()->playerCart->OnFinishGlideStart.Raise(0.0f); }
+  void Glide() { TheGame().cartManager.Get()->playerCart->OnFinishGlideStart.Raise(0.0f); }
 
   UserInterfaceController* ui = nullptr;
 };
@@ -79,7 +80,7 @@ class FlowTest : public ::testing::Test, public GameFixture {
 TEST_F(FlowTest, TheStartControlStartsTheRaceOnceWithTheControlsHintForTheDelay) {
   EXPECT_TRUE(Shown(ui->preRace().preGame));
   EXPECT_TRUE(ui->StartControlShowing());
-  const int delay = GameState::Instance()->preGameDelay;
+  const int delay = TheGame().gameState.Get()->preGameDelay;
   EXPECT_EQ(ui->hud().countdownDuration, delay + 1);
   StartTheRace();
   EXPECT_FALSE(Shown(ui->preRace().preGame));
@@ -94,13 +95,13 @@ TEST_F(FlowTest, TheStartControlStartsTheRaceOnceWithTheControlsHintForTheDelay)
 TEST_F(FlowTest, PostGameChangesNothingAndEachEndGameSchedulesItsOwnResults) {
   StartTheRace();
   ASSERT_TRUE(Shown(ui->hud().inGame));
-  GameState::SetGameState(EGameState::PostGame);
+  GameState::SetGameState(TheGame(), EGameState::PostGame);
   Frames(240);
   EXPECT_TRUE(Shown(ui->hud().inGame));
   EXPECT_FALSE(Shown(ui->results().postGame));
 
   // Lost: the results open after one second.
-  GameState::SetGameState(EGameState::EndGame);
+  GameState::SetGameState(TheGame(), EGameState::EndGame);
   Frames(55);
   EXPECT_FALSE(Shown(ui->results().postGame));
   Frames(10);
@@ -108,11 +109,11 @@ TEST_F(FlowTest, PostGameChangesNothingAndEachEndGameSchedulesItsOwnResults) {
   EXPECT_FALSE(Shown(ui->hud().inGame));
 
   // Revived, then won: back in the race, and the second end opens the results after three seconds.
-  GameState::SetGameState(EGameState::InGame);
+  GameState::SetGameState(TheGame(), EGameState::InGame);
   EXPECT_TRUE(Shown(ui->hud().inGame));
   EXPECT_FALSE(Shown(ui->results().postGame));
-  GameState::Instance()->postGameSuccess = true;
-  GameState::SetGameState(EGameState::EndGame);
+  TheGame().gameState.Get()->postGameSuccess = true;
+  GameState::SetGameState(TheGame(), EGameState::EndGame);
   Frames(170);
   EXPECT_FALSE(Shown(ui->results().postGame));
   Frames(20);
@@ -122,7 +123,7 @@ TEST_F(FlowTest, PostGameChangesNothingAndEachEndGameSchedulesItsOwnResults) {
 TEST_F(FlowTest, ASecondControllerLeavesTheInstanceAloneButFollowsTheRace) {
   UserInterfaceController& second = engine.CreateObject("Second").AddComponent<UserInterfaceController>();
   Frames(1);
-  EXPECT_EQ(UserInterfaceController::Instance(), ui);
+  EXPECT_EQ(TheGame().userInterfaceController.Get(), ui);
   ASSERT_TRUE(Shown(second.preRace().preGame));
   StartTheRace();
   EXPECT_FALSE(Shown(ui->preRace().preGame));
@@ -135,7 +136,7 @@ TEST_F(FlowTest, HapticsOnPlaysOneMediumImpactOffPlaysNoneAndEachIsSavedAtOnce) 
   const auto impacts = [&] { return engine.haptics().Count(rk::HapticKind::MediumImpact); };
   const int before = impacts();
   Press("hapticsToggle");  // on -> off
-  EXPECT_FALSE(GameState::Instance()->hapticsEnabled);
+  EXPECT_FALSE(TheGame().gameState.Get()->hapticsEnabled);
   EXPECT_EQ(prefs().GetInt("haptics"), -1);
   EXPECT_FALSE(prefs().dirty());
   EXPECT_EQ(impacts(), before);
@@ -245,7 +246,7 @@ TEST_F(FlowTest, TheNameIsStoredCleanAndCheckedAgainWhenRestored) {
 TEST_F(FlowTest, TheBKeyClearsTheSaveExceptWhileTheNameIsBeingTyped) {
   DevKeys::enabled = true;
   prefs().SetInt("level", 3);
-  GameState::coins = 40.0f;
+  TheGame().coins = 40.0f;
   ui->preRace().nameInput->ActivateInputField();
   engine.input().Push({rk::InputEvent::Kind::KeyDown, {}, rk::Key::B});
   Frames(1);
@@ -256,7 +257,7 @@ TEST_F(FlowTest, TheBKeyClearsTheSaveExceptWhileTheNameIsBeingTyped) {
   engine.input().Push({rk::InputEvent::Kind::KeyDown, {}, rk::Key::B});
   Frames(1);
   EXPECT_FALSE(prefs().HasKey("level"));
-  EXPECT_FLOAT_EQ(GameState::coins, 40.0f);  // what is loaded stays until written again
+  EXPECT_FLOAT_EQ(TheGame().coins, 40.0f);  // what is loaded stays until written again
 }
 
 TEST_F(FlowTest, TheKillTutorialPanelSlowsTimeUntilATapOnItClosesIt) {

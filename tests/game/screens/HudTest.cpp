@@ -17,6 +17,7 @@
 #include "game/screens/UserInterfaceController.h"
 #include "game/screens/widgets/CoinPickup.h"
 #include "game/screens/widgets/UIPopup.h"
+#include "tests/game/TheGame.h"
 #include "tests/game/screens/InterfaceFixture.h"
 
 namespace game::test {
@@ -24,7 +25,7 @@ namespace {
 
 class HudTest : public InterfaceFixture {
  protected:
-  void TearDown() override { CameraController::camera = nullptr; }
+  void TearDown() override { TheGame().camera = nullptr; }
 
   /// The player's kart, known to the roster.
   Cart& Player() {
@@ -39,7 +40,7 @@ class HudTest : public InterfaceFixture {
 
 TEST_F(HudTest, ThePlaceReadsItsNumberWithSTNDRDOrTHAtTheSmallerSize) {
   Cart& player = Player();
-  GameState::currentGameState = EGameState::InGame;
+  TheGame().currentGameState = EGameState::InGame;
   struct Case {
     int index;
     const char* text;
@@ -66,11 +67,11 @@ TEST_F(HudTest, TheBarAndMarkersFollowThePlayerAndTheLeaderOnlyInGame) {
   const float w = rk::RectTransform::Ensure(ui->hud().progress->gameObject()).parentRect()->rect().width;
   const float left = AnchoredX(*ui->hud().progress) - w / 2.0f;
 
-  GameState::currentGameState = EGameState::PreGame;
+  TheGame().currentGameState = EGameState::PreGame;
   ui->hud().Update();
   EXPECT_FLOAT_EQ(ui->hud().progress->fillAmount, 0.0f);
 
-  GameState::currentGameState = EGameState::InGame;
+  TheGame().currentGameState = EGameState::InGame;
   ui->hud().Update();
   EXPECT_FLOAT_EQ(ui->hud().progress->fillAmount, 0.25f);
   EXPECT_FLOAT_EQ(AnchoredX(*ui->hud().playerIndicator), left + 0.25f * w);
@@ -78,7 +79,7 @@ TEST_F(HudTest, TheBarAndMarkersFollowThePlayerAndTheLeaderOnlyInGame) {
   EXPECT_EQ(ui->hud().playerPosition->text, "2<size=70> ND</size>");
 
   player.cartController()->trackProgress = 0.5f;  // the results keep the last values
-  GameState::currentGameState = EGameState::EndGame;
+  TheGame().currentGameState = EGameState::EndGame;
   ui->hud().Update();
   EXPECT_FLOAT_EQ(ui->hud().progress->fillAmount, 0.25f);
 }
@@ -120,13 +121,13 @@ TEST_F(HudTest, TheCountdownCountsTheDelayDownToGoWhenTheKartsGo) {
 
 TEST_F(HudTest, APickupSendsOneCoinPerStartedUnitAtTheRateAndRewritesTheCounterAtOnce) {
   ui->hud().coinPickupRate = 0.1f;
-  GameState::coins = 7.0f;
+  TheGame().coins = 7.0f;
   ui->CoinPickup(0.0f, {100.0f, 200.0f});
   EXPECT_EQ(ui->hud().coinCount[0]->text, "$7");
   Frames(30);
   EXPECT_TRUE(Coins().empty());
 
-  GameState::coins = 9.6f;
+  TheGame().coins = 9.6f;
   ui->CoinPickup(2.5f, {100.0f, 200.0f});
   EXPECT_EQ(ui->hud().coinCount[0]->text, "$10");
   EXPECT_TRUE(Coins().empty());  // even the first waits its zero delay
@@ -154,7 +155,7 @@ TEST_F(HudTest, AKnockOutAtTheScreensEdgeShowsItsPopupAndCoinsATenthIn) {
                         {{9000.0f, -20.0f, 0.0f}, {653.0f, 128.0f}},
                         {{300.0f, 600.0f, 0.0f}, {300.0f, 600.0f}}};
   for (const Case& c : cases) {
-    GameState::coins = 12.0f;
+    TheGame().coins = 12.0f;
     ui->OnOpponentKill(c.at, 12.0f);
     Frames(1);
     const std::vector<UIPopup*> popups = engine.FindObjectsOfType<UIPopup>();
@@ -208,7 +209,7 @@ TEST_F(HudTest, TheKillStatsRideBesideTheKartsTagOnTheSideAwayFromTheMiddleScale
   Cart& player = Player();
   rk::GameObject& eye = engine.CreateObject("Camera");
   rk::Camera& camera = eye.AddComponent<rk::Camera>();
-  CameraController::camera = camera;
+  TheGame().camera = camera;
   const rk::Vec3 body = player.cartVisuals->transform().position();
   const float width = static_cast<float>(engine.screen().width);
   for (const auto& [distance, scale] : {std::pair{1.0f, 6.75f}, std::pair{5.0f, 1.35f}}) {
@@ -243,7 +244,7 @@ TEST_F(HudTest, TheKillStatsRideBesideTheKartsTagOnTheSideAwayFromTheMiddleScale
 }
 
 TEST_F(HudTest, CountersReadTheBalanceAndTheKillsAndEveryBopEndsAtScaleOne) {
-  GameState::coins = 12.5f;
+  TheGame().coins = 12.5f;
   roster->playerKills = 3;
   ui->UpdateCoinCount();
   ui->hud().UpdateKillCount();

@@ -14,6 +14,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
+#include "tests/game/TheGame.h"
 #include "game/racers/Cart.h"
 #include "game/race/CartManager.h"
 #include "game/race/GameState.h"
@@ -41,9 +42,9 @@ struct HeldVideos : rk::AdPresenter {
 struct Results : GameFixture {
   explicit Results(std::optional<std::string> cohort = std::nullopt) : GameFixture(std::move(cohort)) {
     StartRace();
-    ui = UserInterfaceController::Instance();
-    state = GameState::Instance();
-    roster = CartManager::Instance();
+    ui = TheGame().userInterfaceController.Get();
+    state = TheGame().gameState.Get();
+    roster = TheGame().cartManager.Get();
   }
 
   [[nodiscard]] static bool Shown(const UserInterfaceController::Rect& r) {
@@ -58,13 +59,13 @@ struct Results : GameFixture {
   void Race() {
     state->StartGame();
     Frames(state->preGameDelay * 60 + 5);
-    ASSERT_EQ(GameState::currentGameState, EGameState::InGame);
+    ASSERT_EQ(TheGame().currentGameState, EGameState::InGame);
   }
   /// Ends the race, won or lost, and waits for the results to open (3 s after a landing, 1 s
   /// after a failure).
   void End(bool won) {
     state->postGameSuccess = won;
-    GameState::SetGameState(EGameState::EndGame);
+    GameState::SetGameState(TheGame(), EGameState::EndGame);
     // The results open 3 s after a landing and 1 s after a failure: stop on the frame they do.
     for (int i = 0; i < (won ? 200 : 80) && !Shown(ui->results().postGame); ++i) Frames(1);
     ASSERT_TRUE(Shown(ui->results().postGame));
@@ -86,7 +87,7 @@ TEST(ResultsTest, LevelProgressShowsTheGroupOfFiveAndAFullBarAtItsEdge) {
   Results f;
   for (const Row& r : {Row{5, true, 1.0f, "2", "3"}, Row{3, false, 0.6f, "1", "2"}, Row{0, false, 1.0f, "1", "2"},
                        Row{9, true, 0.8f, "2", "3"}}) {
-    GameState::level = r.level;
+    TheGame().level = r.level;
     f.ui->results().PostGameEvaluation(r.won, 0);
     EXPECT_FLOAT_EQ(f.ui->results().levelProgress->fillAmount, r.fill) << "level " << r.level;
     EXPECT_EQ(f.ui->results().currentLevel->text, r.current) << "level " << r.level;
@@ -96,7 +97,7 @@ TEST(ResultsTest, LevelProgressShowsTheGroupOfFiveAndAFullBarAtItsEdge) {
     EXPECT_EQ(f.ui->results().rankingsParent->gameObject().activeSelf(), r.won);
     EXPECT_EQ(f.ui->results().postPlace->gameObject().activeSelf(), !r.won);
   }
-  GameState::level = 0;
+  TheGame().level = 0;
 }
 
 TEST(ResultsTest, StandingsListRacersThenTheKnockedOutInOrderAsFarAsTheLabelsGo) {
@@ -189,7 +190,7 @@ TEST(ResultsTest, AfterARevivedRaceThereIsNoSecondReviveAndNoMultiplierOffer) {
     ASSERT_TRUE(Results::Shown(f.ui->results().revive));
     f.ui->results().reviveButton->Press();
     EXPECT_EQ(f.ui->results().revivesWatched, 1);
-    EXPECT_EQ(GameState::currentGameState, EGameState::InGame) << "revived";
+    EXPECT_EQ(TheGame().currentGameState, EGameState::InGame) << "revived";
     f.Frames(5);
     EXPECT_FALSE(Results::Shown(f.ui->results().postGame));
     f.End(winsAfter);
@@ -220,7 +221,7 @@ TEST(ResultsTest, ADoubleTapOnAnOfferAsksForOneVideoAndPaysOnce) {
 
   // The multiplier: 30 coins at x3 pay 60 once, not 60 and then 180.
   f.state->coinsCollectedThisRound = 30.0f;
-  GameState::coins = 30.0f;
+  TheGame().coins = 30.0f;
   f.state->rewardedVideoCoinMultiplier = 3;
   f.ui->results().PostGameEvaluation(true, 0);
   f.ui->StopAllRoutines();
@@ -233,7 +234,7 @@ TEST(ResultsTest, ADoubleTapOnAnOfferAsksForOneVideoAndPaysOnce) {
   f.ui->results().coinMultiplierButton->Press();
   EXPECT_EQ(f.Videos(), 2);
   videos.CloseAll(true);
-  EXPECT_FLOAT_EQ(GameState::coins, 90.0f);
+  EXPECT_FLOAT_EQ(TheGame().coins, 90.0f);
   EXPECT_FLOAT_EQ(f.state->coinsCollectedThisRound, 90.0f);
   f.sdk->SetPresenter(nullptr);
 }
@@ -244,7 +245,7 @@ TEST(ResultsTest, TheMultiplierPaysAndSavesAtTheVideosEndAndTheCountRunsFromThir
   f.End(true);
   // The race's coins as the results are built (the karts are still driving on behind them).
   f.state->coinsCollectedThisRound = 30.0f;
-  GameState::coins = 130.0f;
+  TheGame().coins = 130.0f;
   f.state->rewardedVideoCoinMultiplier = 3;
   f.ui->results().PostGameEvaluation(true, 0);
   ASSERT_TRUE(Results::Shown(f.ui->results().rewardedVideoCoinMultiplierParent));
@@ -252,7 +253,7 @@ TEST(ResultsTest, TheMultiplierPaysAndSavesAtTheVideosEndAndTheCountRunsFromThir
   EXPECT_EQ(f.ui->results().postCoinCount[0]->text, "30");
   f.ui->results().coinMultiplierButton->Press();  // the local videos end at once
   // Paid and saved now: a continue straight away cannot drop them.
-  EXPECT_FLOAT_EQ(GameState::coins, 190.0f);
+  EXPECT_FLOAT_EQ(TheGame().coins, 190.0f);
   EXPECT_FLOAT_EQ(f.state->coinsCollectedThisRound, 90.0f);
   EXPECT_FLOAT_EQ(f.prefs().GetFloat("coins", 0.0f), 190.0f);
   EXPECT_TRUE(f.ui->results().rewardedVideoCoinMultiplierWatched);

@@ -17,6 +17,7 @@
 #include "game/screens/UserInterfaceController.h"
 #include "game/screens/widgets/CoinPickup.h"
 #include "game/screens/widgets/Pulses.h"
+#include "tests/game/TheGame.h"
 #include "tests/game/screens/InterfaceFixture.h"
 
 namespace game::test {
@@ -120,7 +121,7 @@ TEST_F(ScreenControllersFixture, ACloneDrivesItsOwnControllers) {
   EXPECT_NE(clone->results().postGame.Get(), ui->results().postGame.Get());
   EXPECT_EQ(&ui->hud().gameObject(), &ui->gameObject());
   Frames(2);
-  EXPECT_EQ(UserInterfaceController::Instance(), ui);
+  EXPECT_EQ(TheGame().userInterfaceController.Get(), ui);
 }
 
 }  // namespace

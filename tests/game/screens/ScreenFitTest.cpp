@@ -20,6 +20,7 @@
 #include "game/progression/UserProgression.h"
 #include "game/screens/UserInterfaceController.h"
 #include "tests/game/screens/InterfaceFixture.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -193,7 +194,7 @@ TEST_P(ScreenFitTest, EveryLabelKeepsItsLongestTextInsideItsRectangle) {
   }
 
   // Coins: seven digits on the HUD counter and on the results.
-  GameState::coins = 9999999.0f;
+  TheGame().coins = 9999999.0f;
   c.UpdateCoinCount();
   ExpectFits(c.hudScreen().Get<rk::Text>("coinCount0"), "7-digit coins");
   ExpectEachFits(c.resultsScreen(), "postCoinCount0", {"9999999"});
@@ -246,7 +247,7 @@ TEST_P(ScreenFitTest, EveryLabelKeepsItsLongestTextInsideItsRectangle) {
 
 TEST_P(ScreenFitTest, NoLabelDrawsOverAPanelOfAnotherScreen) {
   UserInterfaceController& c = *ui;
-  GameState::coins = 9999999.0f;
+  TheGame().coins = 9999999.0f;
   c.UpdateCoinCount();
 
   // Pre-race with the settings open over the HUD's coin counter.

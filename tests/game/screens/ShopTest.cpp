@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
+#include "tests/game/TheGame.h"
 #include "game/progression/UserProgression.h"
 #include "game/screens/UserInterfaceController.h"
 #include "../GameFixture.h"
@@ -24,9 +25,9 @@ class ShopTest : public ::testing::Test, public GameFixture {
   void SetUp() override {
     engine.AddSystem<rk::EventSystem>();
     StartRace();
-    ui = UserInterfaceController::Instance();
+    ui = TheGame().userInterfaceController.Get();
     ASSERT_NE(ui, nullptr);
-    progression = GameState::Instance()->userProgression;
+    progression = TheGame().gameState.Get()->userProgression;
     ASSERT_TRUE(progression);
   }
 
@@ -64,7 +65,7 @@ TEST_F(ShopTest, TheLastTabIsShownAtTheStartAndEachTabColoursTheBuyButton) {
   EXPECT_EQ(ui->preRace().upgradeButton[1]->color, BackOf("tabCoins"));
   EXPECT_EQ(ui->preRace().nextUpgradeBackground->color, FaceOf("tabCoins"));
   EXPECT_NE(FaceOf("tabCoins"), FaceOf("tabSpeed"));
-  GameState::coins = 1.0e6f;
+  TheGame().coins = 1.0e6f;
   Buy();
   EXPECT_EQ(progression->GetUpgradeStage(UpgradeType::Coins), 1);
   EXPECT_EQ(ui->preRace().upgradeButton[0]->color, FaceOf("tabCoins")) << "a purchase keeps the tab's colours";
@@ -77,7 +78,7 @@ TEST_F(ShopTest, EachStageShowsItsLevelValuesAndPriceThenMaxAfterTheLast) {
   const auto shown = [&](bool next) {
     return rk::FormatOneDecimal(progression->GetUpgradeDisplay(UpgradeType::Speed, next)) + d.displaySuffix;
   };
-  GameState::coins = 1.0e7f;
+  TheGame().coins = 1.0e7f;
   for (int stage = 0; stage < d.stages; ++stage) {
     ASSERT_EQ(progression->GetUpgradeStage(UpgradeType::Speed), stage);
     EXPECT_EQ(ui->preRace().upgradeInfo->text, d.info + " (Level " + std::to_string(stage + 1) + ")");
@@ -85,9 +86,9 @@ TEST_F(ShopTest, EachStageShowsItsLevelValuesAndPriceThenMaxAfterTheLast) {
     EXPECT_EQ(ui->preRace().upgradeNext->text, shown(true));
     const int price = progression->GetUpgradeCost(UpgradeType::Speed);
     EXPECT_EQ(ui->preRace().upgradeCost->text, std::to_string(price));
-    const float before = GameState::coins;
+    const float before = TheGame().coins;
     Buy();
-    EXPECT_FLOAT_EQ(GameState::coins, before - static_cast<float>(price));
+    EXPECT_FLOAT_EQ(TheGame().coins, before - static_cast<float>(price));
   }
   EXPECT_EQ(ui->preRace().upgradeInfo->text, d.info + " (Level " + std::to_string(d.stages + 1) + ")");
   EXPECT_EQ(ui->preRace().upgradeCurrent->text, shown(false));
@@ -95,25 +96,25 @@ TEST_F(ShopTest, EachStageShowsItsLevelValuesAndPriceThenMaxAfterTheLast) {
   EXPECT_EQ(ui->preRace().upgradeCost->text, "MAX");
   EXPECT_TRUE(ui->preRace().upgradeWithCurrency->gameObject().activeSelf());
   EXPECT_FALSE(ui->preRace().upgradeWithRewardedVideo->gameObject().activeSelf());
-  const float balance = GameState::coins;
+  const float balance = TheGame().coins;
   Buy();
-  EXPECT_FLOAT_EQ(GameState::coins, balance);
+  EXPECT_FLOAT_EQ(TheGame().coins, balance);
   EXPECT_EQ(progression->GetUpgradeStage(UpgradeType::Speed), d.stages);
 }
 
 TEST_F(ShopTest, AnUnaffordablePressChangesNothing) {
   ShowSpeed();
-  GameState::coins = static_cast<float>(progression->GetUpgradeCost(UpgradeType::Speed)) - 0.5f;
+  TheGame().coins = static_cast<float>(progression->GetUpgradeCost(UpgradeType::Speed)) - 0.5f;
   const std::string cost = ui->preRace().upgradeCost->text, info = ui->preRace().upgradeInfo->text;
   Frames(1);
   // The button says so before the tap: shaded and not interactable; enough coins wake it up.
   EXPECT_FALSE(ui->preRace().upgradeButtonClickable->interactable);
   EXPECT_TRUE(ui->preGameScreen().Rect("upgradeButtonDim").gameObject().activeSelf());
-  GameState::coins += 1.0f;
+  TheGame().coins += 1.0f;
   Frames(1);
   EXPECT_TRUE(ui->preRace().upgradeButtonClickable->interactable);
   EXPECT_FALSE(ui->preGameScreen().Rect("upgradeButtonDim").gameObject().activeSelf());
-  GameState::coins -= 1.0f;
+  TheGame().coins -= 1.0f;
   Buy();
   EXPECT_EQ(progression->GetUpgradeStage(UpgradeType::Speed), 0);
   EXPECT_EQ(ui->preRace().upgradeCost->text, cost);

@@ -22,6 +22,7 @@
 #include "game/screens/widgets/Pulses.h"
 #include "game/screens/widgets/Tabs.h"
 #include "../GameFixture.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -192,7 +193,7 @@ TEST_F(WidgetFixture, AGroupMadeBeforeItsTabsIsRefusedSinceItWouldSelectBeforeTh
 TEST(ShopTabs, TheShopsTabsSelectTheirUpgradeFromTheScreenFile) {
   GameFixture f;
   f.StartRace();
-  UserInterfaceController* ui = UserInterfaceController::Instance();
+  UserInterfaceController* ui = TheGame().userInterfaceController.Get();
   ASSERT_NE(ui, nullptr);
   ui->preRace().selectedUpgrade = UpgradeType::Speed;
   rk::UiLayout shop = rk::BuildScreen(f.engine, Parse(R"({"children": [

@@ -25,6 +25,7 @@
 #include "game/screens/widgets/UIPopup.h"
 #include "tests/game/KartFixture.h"
 #include "tests/game/UpgradeFixture.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -36,7 +37,7 @@ class TrackObjectsTest : public KartFixture {
     // The interface builds its real screens from the game's assets.
     if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);
     ui = &engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
-    GameState::coins = 0.0f;
+    TheGame().coins = 0.0f;
   }
 
   /// Coins on their way to a counter: clones of the coin template.
@@ -169,7 +170,7 @@ TEST_F(TrackObjectsTest, ACoinAtUpgradeOnePointFiveIsWorthThreeAndPaysOnce) {
   Frames(1);
   coin.OnTriggerEnter(Collider(player, 0));
   coin.OnTriggerEnter(Collider(player, 1));  // the kart's other collider, same step
-  EXPECT_FLOAT_EQ(GameState::coins, 3.0f);
+  EXPECT_FLOAT_EQ(TheGame().coins, 3.0f);
   EXPECT_FLOAT_EQ(state->coinsCollectedThisRound, 3.0f);
   EXPECT_FALSE(trigger.enabled());
   EXPECT_EQ(ui->hud().coinCount[0]->text, "$3");  // the counter shows the balance before the coin lands
@@ -186,7 +187,7 @@ TEST_F(TrackObjectsTest, ACoinTouchedByAKartsSeveralCollidersInOneStepPaysOnce) 
   o.AddComponent<Coin>();
   o.AddComponent<rk::SphereCollider>(2.0f, rk::Vec3(0.0f)).SetTrigger(true);
   Frames(3);  // both child colliders (and the body's own) overlap the trigger in the same step
-  EXPECT_FLOAT_EQ(GameState::coins, 2.0f);
+  EXPECT_FLOAT_EQ(TheGame().coins, 2.0f);
   EXPECT_EQ(FlyingCoins(), 1u);
 }
 
@@ -195,7 +196,7 @@ TEST_F(TrackObjectsTest, OpponentsCollectNoCoins) {
   Coin& coin = engine.CreateObject("Coin").AddComponent<Coin>();
   coin.OnTriggerEnter(Collider(opponent));
   EXPECT_FALSE(coin.collected());
-  EXPECT_EQ(GameState::coins, 0.0f);
+  EXPECT_EQ(TheGame().coins, 0.0f);
 }
 
 TEST_F(TrackObjectsTest, AFlyingCoinOfTenAtOnePointFiveAddsFifteenAndAPadOfThreeMakesFortyFive) {
@@ -221,7 +222,7 @@ TEST_F(TrackObjectsTest, AFlyingCoinOfTenAtOnePointFiveAddsFifteenAndAPadOfThree
   EXPECT_EQ(ui->hud().flyingCoins[0]->text, "+15") << "the flying-coin counter on the screen";
   state->ApplyFlyingCoinsMultiplier(3.0f);
   state->ApplyFlyingCoins();
-  EXPECT_FLOAT_EQ(GameState::coins, 45.0f);
+  EXPECT_FLOAT_EQ(TheGame().coins, 45.0f);
 }
 
 class ItemTest : public TrackObjectsTest {
@@ -389,7 +390,7 @@ TEST_F(TrackObjectsTest, TheKillTutorialSlowsTimeOnceAndClosingRestoresIt) {
 
 TEST_F(TrackObjectsTest, AKnockOutPopupStaysATenthOfTheScreenInFromItsEdges) {
   engine.screen() = {720, 1280};
-  GameState::coins = 12.0f;
+  TheGame().coins = 12.0f;
   ui->OnOpponentKill({-50.0f, 5000.0f, 3.0f}, 12.0f);
   const std::vector<UIPopup*> popups = engine.FindObjectsOfType<UIPopup>();
   ASSERT_EQ(popups.size(), 1u);
