@@ -26,15 +26,26 @@ EffectValues Effect(const rk::DataNode& effects, const std::string& key) {
   return e;
 }
 
-}  // namespace
+/// Three sizes, each above 0 and below `limit`.
+rk::Vec3 SizeField(const rk::DataNode& n, const char* key, float limit) {
+  const rk::Vec3 v = n.Vec3Field(key);
+  if (!(v.x > 0.0f && v.y > 0.0f && v.z > 0.0f && v.x < limit && v.y < limit && v.z < limit))
+    n.Fail("three sizes each above 0 and below " + std::to_string(static_cast<int>(limit)), key);
+  return v;
+}
 
-RacerTuning RacerTuning::Load(const std::filesystem::path& file, const std::filesystem::path& soundTable) {
-  RacerTuning r;
-  const rk::DataFile data = rk::DataFile::Load(file);
-  const rk::DataNode root = data.root();
+/// Three values, each within -limit..limit.
+rk::Vec3 BoundedField(const rk::DataNode& n, const char* key, float limit) {
+  const rk::Vec3 v = n.Vec3Field(key);
+  if (!(std::abs(v.x) <= limit && std::abs(v.y) <= limit && std::abs(v.z) <= limit))
+    n.Fail("three values each within -" + std::to_string(static_cast<int>(limit)) + " and " +
+               std::to_string(static_cast<int>(limit)),
+           key);
+  return v;
+}
 
-  const rk::DataNode b = root.Child("body");
-  KartBodyValues& body = r.body;
+KartBodyValues ReadBody(const rk::DataNode& b) {
+  KartBodyValues body;
   body.rotationSmoothing = b.Float("rotationSmoothing", 0.0f, 1000.0f);
   body.boost = CurveField(b, "boost");
   body.boostStrength = b.Float("boostStrength", 0.0f, 1000.0f);
@@ -51,9 +62,11 @@ RacerTuning RacerTuning::Load(const std::filesystem::path& file, const std::file
   body.flyingAcceleration = b.Float("flyingAcceleration", 0.01f, 1000.0f);
   body.glidingFinishGravity = b.Float("glidingFinishGravity", 0.0f, 1000.0f);
   body.landingDuration = b.Float("landingDuration", 0.01f, 60.0f);
+  return body;
+}
 
-  const rk::DataNode p = root.Child("player");
-  PlayerValues& player = r.player;
+PlayerValues ReadPlayer(const rk::DataNode& p) {
+  PlayerValues player;
   player.acceleration = p.Float("acceleration", 0.01f, 1000.0f);
   player.stallSeconds = p.Float("stallSeconds", 1.0f, 600.0f);
   player.startDistance = p.Float("startDistance", 0.0f, kBig);
@@ -82,8 +95,11 @@ RacerTuning RacerTuning::Load(const std::filesystem::path& file, const std::file
   player.accelerationEnginePitchOffset = p.Float("accelerationEnginePitchOffset", -4.0f, 4.0f);
   player.accelerationEnginePitchSmoothing = p.Float("accelerationEnginePitchSmoothing", 0.0f, 1000.0f);
 
-  const rk::DataNode o = root.Child("opponent");
-  OpponentValues& opponent = r.opponent;
+  return player;
+}
+
+OpponentValues ReadOpponent(const rk::DataNode& o) {
+  OpponentValues opponent;
   opponent.startAdvantage = o.RangeField("startAdvantage", 0.0f, 1.0f);
   opponent.acceleration = o.RangeField("acceleration", 0.01f, 1000.0f);
   opponent.steeringClamp = o.Float("steeringClamp", 0.0f, 1000.0f);
@@ -96,43 +112,38 @@ RacerTuning RacerTuning::Load(const std::filesystem::path& file, const std::file
   opponent.catchupCheatJumpPlayerPercentOffset = o.Float("catchupCheatJumpPlayerPercentOffset", 0.0f, 1.0f);
   opponent.catchupAccelerationMultiplier = o.Float("catchupAccelerationMultiplier", 0.0f, 100.0f);
   opponent.catchupLeadMaxLead = o.RangeField("catchupLeadMaxLead", 0.0f, kBig);
-  opponent.proximitySize = o.Vec3Field("proximitySize");
-  if (!(opponent.proximitySize.x > 0.0f && opponent.proximitySize.y > 0.0f && opponent.proximitySize.z > 0.0f &&
-        opponent.proximitySize.x < 1000.0f && opponent.proximitySize.y < 1000.0f && opponent.proximitySize.z < 1000.0f))
-    o.Fail("three sizes each above 0 and below 1000", "proximitySize");
+  opponent.proximitySize = SizeField(o, "proximitySize", 1000.0f);
   // The knock-out bounce: directions and velocity profiles in the kart's track frame.
-  auto bounded = [&o](const char* field, float limit) {
-    const rk::Vec3 v = o.Vec3Field(field);
-    if (!(std::abs(v.x) <= limit && std::abs(v.y) <= limit && std::abs(v.z) <= limit))
-      o.Fail("three values each within -" + std::to_string(static_cast<int>(limit)) + " and " +
-                 std::to_string(static_cast<int>(limit)),
-             field);
-    return v;
-  };
   opponent.killBounceStrength = o.Float("killBounceStrength", 0.0f, 1000.0f);
-  opponent.killBounceDirection = bounded("killBounceDirection", 1000.0f);
+  opponent.killBounceDirection = BoundedField(o, "killBounceDirection", 1000.0f);
   opponent.killBounceDuration = o.Float("killBounceDuration", 0.01f, 60.0f);
-  opponent.killBounceVelocitySlopeStart = bounded("killBounceVelocitySlopeStart", 100.0f);
-  opponent.killBounceVelocitySlopeEnd = bounded("killBounceVelocitySlopeEnd", 100.0f);
+  opponent.killBounceVelocitySlopeStart = BoundedField(o, "killBounceVelocitySlopeStart", 100.0f);
+  opponent.killBounceVelocitySlopeEnd = BoundedField(o, "killBounceVelocitySlopeEnd", 100.0f);
 
-  const rk::DataNode f = root.Child("virtualFinger");
-  r.virtualFinger.speed = f.Float("speed", 0.0f, 100.0f);
-  r.virtualFinger.deadZone = f.Float("deadZone", 0.0f, 0.99f);
+  return opponent;
+}
 
-  const rk::DataNode l = root.Child("looks");
-  KartShapeValues& looks = r.looks;
+rk::VirtualFingerSettings ReadVirtualFinger(const rk::DataNode& f) {
+  rk::VirtualFingerSettings finger;
+  finger.speed = f.Float("speed", 0.0f, 100.0f);
+  finger.deadZone = f.Float("deadZone", 0.0f, 0.99f);
+  return finger;
+}
+
+KartShapeValues ReadLooks(const rk::DataNode& l) {
+  KartShapeValues looks;
   looks.wheelColor = l.Color("wheelColor");
   looks.gliderColor = l.Color("gliderColor");
-  looks.chassisSize = l.Vec3Field("chassisSize");
-  if (!(looks.chassisSize.x > 0.0f && looks.chassisSize.y > 0.0f && looks.chassisSize.z > 0.0f &&
-        looks.chassisSize.x < 100.0f && looks.chassisSize.y < 100.0f && looks.chassisSize.z < 100.0f))
-    l.Fail("three sizes each above 0 and below 100", "chassisSize");
+  looks.chassisSize = SizeField(l, "chassisSize", 100.0f);
   looks.wheelRadius = l.Float("wheelRadius", 0.01f, 10.0f);
   looks.wheelWidth = l.Float("wheelWidth", 0.01f, 10.0f);
   looks.tagHeight = l.Float("tagHeight", 0.0f, 100.0f);
   looks.gliderSpan = l.Float("gliderSpan", 0.01f, 100.0f);
+  return looks;
+}
 
-  const rk::DataNode fx = root.Child("effects");
+/// The particle effects and the confetti's colours.
+void ReadEffects(const rk::DataNode& fx, RacerTuning& r) {
   r.speedTrails = Effect(fx, "speedTrails");
   r.speedUp = Effect(fx, "speedUp");
   r.speedBoost = Effect(fx, "speedBoost");
@@ -149,7 +160,20 @@ RacerTuning RacerTuning::Load(const std::filesystem::path& file, const std::file
   const std::vector<rk::DataNode> papers = fx.Array("confettiColors", 1);
   if (papers.size() > 8) fx.Fail("one to eight colours", "confettiColors");
   for (const rk::DataNode& c : papers) r.confettiColors.push_back(c.AsColor());
+}
 
+}  // namespace
+
+RacerTuning RacerTuning::Load(const std::filesystem::path& file, const std::filesystem::path& soundTable) {
+  RacerTuning r;
+  const rk::DataFile data = rk::DataFile::Load(file);
+  const rk::DataNode root = data.root();
+  r.body = ReadBody(root.Child("body"));
+  r.player = ReadPlayer(root.Child("player"));
+  r.opponent = ReadOpponent(root.Child("opponent"));
+  r.virtualFinger = ReadVirtualFinger(root.Child("virtualFinger"));
+  r.looks = ReadLooks(root.Child("looks"));
+  ReadEffects(root.Child("effects"), r);
   r.engineLoop = AudioManager::LoadLoop(soundTable, "Engine_Loop");
   r.thrusterLoop = AudioManager::LoadLoop(soundTable, "Thruster_Loop");
   return r;
