@@ -26,6 +26,21 @@ fs::path AssetsWith(const std::string& file, const std::string& text) {
   return dir;
 }
 
+/// The assets with `file` replaced by `text` are refused with a message naming the file and the
+/// field.
+void ExpectRefused(const std::string& file, const std::string& text, const std::string& field) {
+  const fs::path dir = AssetsWith(file, text);
+  try {
+    GameAssets::Load(dir);
+    ADD_FAILURE() << file << " with a bad " << field << " loaded";
+  } catch (const rk::DataError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find(file), std::string::npos) << what;
+    EXPECT_NE(what.find(field), std::string::npos) << what;
+  }
+  fs::remove_all(dir);
+}
+
 TEST(GameAssets, CameraAndKartBodyValuesComeFromTheirFiles) {
   const fs::path dir = AssetsWith("kart.json", R"({"groundProbeLength": 3, "chassisTiltRate": 5, "hiddenTagPosition": [1, 2, 3]})");
   GameAssets::Load(dir);
@@ -54,16 +69,8 @@ TEST(GameAssets, ABadCameraOrKartFileNamesTheFileAndTheField) {
       {"objects.json", R"({"population": {"utilityCount": 24}, "kinds": []})", "templates"},
   };
   for (const Case& c : cases) {
-    const fs::path dir = AssetsWith(c.file, c.text);
-    try {
-      GameAssets::Load(dir);
-      ADD_FAILURE() << c.file << " with a bad " << c.field << " loaded";
-    } catch (const rk::DataError& e) {
-      const std::string what = e.what();
-      EXPECT_NE(what.find(c.file), std::string::npos) << what;
-      EXPECT_NE(what.find(c.field), std::string::npos) << what;
-    }
-    fs::remove_all(dir);
+    SCOPED_TRACE(c.field);
+    ExpectRefused(c.file, c.text, c.field);
   }
 }
 
@@ -108,16 +115,8 @@ TEST(GameAssets, ABadCameraOrLooksValueNamesTheFileAndTheField) {
     } else {
       doc[at.parent_pointer()].erase(at.back());
     }
-    const fs::path dir = AssetsWith(c.file, doc.dump());
-    try {
-      GameAssets::Load(dir);
-      ADD_FAILURE() << c.file << " with a bad " << c.pointer << " loaded";
-    } catch (const rk::DataError& e) {
-      const std::string what = e.what();
-      EXPECT_NE(what.find(c.file), std::string::npos) << what;
-      EXPECT_NE(what.find(c.field), std::string::npos) << c.pointer << ": " << what;
-    }
-    fs::remove_all(dir);
+    SCOPED_TRACE(c.pointer);
+    ExpectRefused(c.file, doc.dump(), c.field);
   }
   GameAssets::Load(RAMKART_ASSET_DIR);
 }
