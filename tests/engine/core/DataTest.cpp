@@ -1,4 +1,5 @@
 #include "engine/core/Data.h"
+#include "tests/DataErrorOf.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,13 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string ErrorOf(const std::string& text, const std::function<void(const DataNode&)>& read) {
-  try {
-    const DataFile f = DataFile::Parse(text, "t.json");
-    read(f.root());
-  } catch (const DataError& e) {
-    return e.what();
-  }
-  return "";
+  return DataErrorOf([&] { read(DataFile::Parse(text, "t.json").root()); });
 }
 
 struct Case {
