@@ -13,6 +13,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 #include "tests/TempFolder.h"
@@ -68,6 +69,15 @@ json Points(std::size_t count, const std::function<json(std::size_t)>& point) {
   json points = json::array();
   for (std::size_t i = 0; i < count; ++i) points.push_back(point(i));
   return points;
+}
+
+/// Puts one of the things that cannot be read as a file where an asset file was.
+Mutation Unreadable(std::string file, std::string_view kind) {
+  return [file = std::move(file), kind](const fs::path& assets) {
+    fs::remove(assets / file);
+    for (const rk::test::UnreadableKind& k : rk::test::kUnreadableKinds)
+      if (kind == k.name) k.make(assets / file);
+  };
 }
 
 struct Case {
@@ -133,30 +143,10 @@ std::vector<Case> Cases() {
        }),
        "meadow.json", "(top level)"},
       {"clip that is /dev/zero", SetRaw(sounds, "/sounds/2/clip", "\"/dev/zero\""), "sounds.json", "sounds[2].clip"},
-      {"clip linked to /dev/zero",
-       [](const fs::path& a) {
-         fs::remove(a / "sounds/Coin.wav");
-         fs::create_symlink("/dev/zero", a / "sounds/Coin.wav");
-       },
-       "sounds.json", "sounds[2].clip"},
-      {"clip that is a FIFO",
-       [](const fs::path& a) {
-         fs::remove(a / "sounds/Coin.wav");
-         ASSERT_EQ(::mkfifo((a / "sounds/Coin.wav").c_str(), 0600), 0);
-       },
-       "Coin.wav", "sounds[2].clip"},
-      {"data file linked to /dev/zero",
-       [](const fs::path& a) {
-         fs::remove(a / "game.json");
-         fs::create_symlink("/dev/zero", a / "game.json");
-       },
-       "game.json", "(file)"},
-      {"data file that is a folder",
-       [](const fs::path& a) {
-         fs::remove(a / "lighting.json");
-         fs::create_directory(a / "lighting.json");
-       },
-       "lighting.json", "(file)"},
+      {"clip linked to /dev/zero", Unreadable("sounds/Coin.wav", "link to /dev/zero"), "sounds.json", "sounds[2].clip"},
+      {"clip that is a FIFO", Unreadable("sounds/Coin.wav", "fifo"), "Coin.wav", "sounds[2].clip"},
+      {"data file linked to /dev/zero", Unreadable("game.json", "link to /dev/zero"), "game.json", "(file)"},
+      {"data file that is a folder", Unreadable("lighting.json", "folder"), "lighting.json", "(file)"},
       {"brackets nested four million deep",
        [](const fs::path& a) { WriteText(a / "game.json", std::string(4000000, '[')); }, "game.json", "(file)"},
       {"data file past the size cap",
