@@ -155,6 +155,7 @@ TrackObjectBehaviour ParseBehaviour(const rk::DataNode& n) {
     b.collectibleIdle = ParseEffect(c.Child("idle"));
     b.collectibleTrigger = ParseEffect(c.Child("trigger"));
     if (c.Has("hideNearCamera")) b.collectibleHideNearCamera = c.Float("hideNearCamera", 0.0f, 1000.0f);
+    if (c.Has("shrinkNearCamera")) b.collectibleShrinkNearCamera = c.Float("shrinkNearCamera", 0.0f, 1000.0f);
   }
   if (n.Has("itemBox")) {
     const rk::DataNode i = n.Child("itemBox");
@@ -293,6 +294,7 @@ TrackObjectCatalogue FromRoot(const rk::DataNode& root) {
   pop.flyingCoinsSetCount = p.Int("flyingCoinsSetCount", 0, 1000);
   pop.collectibeOffset = NonNegative(p, "collectibeOffset");
   pop.collectibeMaxOffset = NonNegative(p, "collectibeMaxOffset");
+  pop.flyingCoinsSpan = RangeField(p, "flyingCoinsSpan", rk::Vec2(0.3f, 0.75f), 0.0f, 1.5f);
 
   const std::vector<rk::DataNode> kinds = root.Array("kinds", 1);
   std::set<ObjectEnum> seen;

@@ -97,6 +97,7 @@ struct TrackObjectBehaviour {
   std::optional<int> collectibleCoinAmount;
   std::optional<TrackObjectEffect> collectibleIdle, collectibleTrigger;
   float collectibleHideNearCamera = 0.0f;  ///< a flying coin nearer the camera than this hides
+  float collectibleShrinkNearCamera = 0.0f;  ///< and it shrinks to nothing over this much before that
   std::optional<ItemBox> itemBox;
 };
 
@@ -154,6 +155,7 @@ struct TrackPopulationData {
   int flyingCoinsSetCount = 0;
   rk::Vec2 collectibeOffset{0.0f};
   rk::Vec2 collectibeMaxOffset{0.0f};
+  rk::Vec2 flyingCoinsSpan{0.3f, 0.75f};  ///< first coin's and arc end's share of the way to the target
 };
 
 struct TrackObjectCatalogue {

@@ -304,6 +304,15 @@ TEST(FlyingCoinVisibility, ACoinShowsOnlyUntakenBeyondTheKartAndTheCamerasNearLi
       {false, 7.0f, 7.0f, true},
   };
   for (const auto& r : rows) EXPECT_EQ(v.Shows(r.taken, r.coin, r.kart), r.shows) << r.coin << " " << r.kart;
+
+  // Nearing the lens it shrinks, from full size 4 units beyond the near limit to nothing at it.
+  EXPECT_FLOAT_EQ(v.SizeAt(30.0f), 1.0f) << "without a shrink distance it keeps its size";
+  v.shrinkDistance = 4.0f;
+  EXPECT_FLOAT_EQ(v.SizeAt(30.0f), 1.0f);
+  EXPECT_FLOAT_EQ(v.SizeAt(11.0f), 1.0f);
+  EXPECT_FLOAT_EQ(v.SizeAt(9.0f), 0.5f);
+  EXPECT_FLOAT_EQ(v.SizeAt(7.0f), 0.0f);
+  EXPECT_FLOAT_EQ(v.SizeAt(3.0f), 0.0f);
 }
 
 TEST(PresentationTuning, TheTagLayoutIsChecked) {
