@@ -35,6 +35,7 @@ void GameAssets::Load(const std::filesystem::path& dir) {
   a.kartBody.groundProbeLength = k.Float("groundProbeLength", 0.0f, 100.0f);
   a.kartBody.chassisTiltRate = k.Float("chassisTiltRate", 0.0f, 1000.0f);
   a.kartBody.hiddenTagPosition = k.Vec3Field("hiddenTagPosition");
+  a.kartSpacing = KartSpacingTuning::FromData(k.Child("spacing"));
   const rk::DataFile roster = rk::DataFile::Load(dir / "roster.json");
   a.roster.defaultGravity = roster.root().Float("defaultGravity", -1000.0f, 0.0f);
   a.roster.opponentCount = roster.root().Int("opponentCount", 0, 63);

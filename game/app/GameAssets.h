@@ -14,6 +14,7 @@
 #include "game/racers/RacerTuning.h"
 #include "game/track/TrackObjectData.h"
 #include "game/racers/Cart.h"
+#include "game/racers/KartSpacing.h"
 #include "game/race/CartManager.h"
 #include "game/screens/UserInterfaceController.h"
 
@@ -41,6 +42,7 @@ struct GameAssets {
   GameTuning tuning;
   CameraTuning camera;
   KartBodyTuning kartBody;
+  KartSpacingTuning kartSpacing;
   RosterTuning roster;
   AutoplayTuning autoplay;
   RacerTuning racers;  ///< the karts' driving, gliding and sound, from racers.json

@@ -47,6 +47,9 @@ class Cart : public rk::Component {
   float accelerationAdditions = 0.0f;  ///< extra speed written each frame by a running boost
   float rotationSmoothing = 10.0f;
   rk::Vec3 visualsOffset{0.0f};
+  /// How far the karts' spacing draws the kart aside of its body, on the ground, so that karts
+  /// whose small collision balls touch are not seen inside one another (KartSpacing).
+  rk::Vec3 spacingOffset{0.0f};
   rk::Curve boost;
   float boostStrength = 12.0f;
   float boostDuration = 1.5f;
