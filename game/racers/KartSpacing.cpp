@@ -18,34 +18,10 @@ namespace game {
 
 namespace {
 
-/// The closest points of segments p0-p1 and q0-q1 (in the plane).
-void ClosestPoints(const rk::Vec2& p0, const rk::Vec2& p1, const rk::Vec2& q0, const rk::Vec2& q1, rk::Vec2& onP,
-                   rk::Vec2& onQ) {
-  constexpr float kTiny = 1e-9f;
-  const rk::Vec2 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
-  const float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
-  float s = 0.0f, t = 0.0f;
-  if (a <= kTiny && e > kTiny) {
-    t = std::clamp(f / e, 0.0f, 1.0f);
-  } else if (a > kTiny) {
-    const float c = glm::dot(d1, r);
-    if (e <= kTiny) {
-      s = std::clamp(-c / a, 0.0f, 1.0f);
-    } else {
-      const float b = glm::dot(d1, d2), denom = a * e - b * b;
-      s = denom > kTiny ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
-      t = (b * s + f) / e;
-      if (t < 0.0f) {
-        t = 0.0f;
-        s = std::clamp(-c / a, 0.0f, 1.0f);
-      } else if (t > 1.0f) {
-        t = 1.0f;
-        s = std::clamp((b - c) / a, 0.0f, 1.0f);
-      }
-    }
-  }
-  onP = p0 + d1 * s;
-  onQ = q0 + d2 * t;
+/// How far a rectangle (centre, unit forward, half length and half width) reaches along `axis`.
+float Reach(const rk::Vec2& forward, float halfLength, float halfWidth, const rk::Vec2& axis) {
+  const rk::Vec2 right(forward.y, -forward.x);
+  return std::abs(glm::dot(forward, axis)) * halfLength + std::abs(glm::dot(right, axis)) * halfWidth;
 }
 
 rk::Vec2 Flat(const rk::Vec3& v) { return rk::Vec2(v.x, v.z); }
@@ -81,20 +57,22 @@ KartSpacingTuning KartSpacingTuning::FromData(const rk::DataNode& n) {
 }
 
 KartSpacing::Overlap KartSpacing::Measure(const Footprint& a, const Footprint& b, float length, float width) {
-  const float half = std::max(0.0f, (length - width) * 0.5f);
-  rk::Vec2 onA, onB;
-  ClosestPoints(a.centre - a.forward * half, a.centre + a.forward * half, b.centre - b.forward * half,
-                b.centre + b.forward * half, onA, onB);
+  // Two rectangles overlap unless some axis (the sides of either) separates them; the axis they
+  // overlap least along is the way out.
+  const float halfLength = length * 0.5f, halfWidth = width * 0.5f;
+  const rk::Vec2 centres = b.centre - a.centre;
+  const rk::Vec2 axes[] = {a.forward, {a.forward.y, -a.forward.x}, b.forward, {b.forward.y, -b.forward.x}};
   Overlap o;
-  const rk::Vec2 between = onB - onA;
-  const float distance = glm::length(between);
-  o.depth = std::max(0.0f, width - distance);
-  if (distance > 1e-5f) {
-    o.normal = between / distance;
-  } else if (const rk::Vec2 centres = b.centre - a.centre; glm::length(centres) > 1e-5f) {
-    o.normal = glm::normalize(centres);
-  } else {  // one on top of the other: part them across the first kart
-    o.normal = rk::Vec2(a.forward.y, -a.forward.x);
+  bool first = true;
+  for (const rk::Vec2& axis : axes) {
+    const float along = glm::dot(centres, axis);
+    const float depth = Reach(a.forward, halfLength, halfWidth, axis) + Reach(b.forward, halfLength, halfWidth, axis) - std::abs(along);
+    if (depth <= 0.0f) return Overlap{0.0f, o.normal};
+    if (first || depth < o.depth - 1e-6f) {
+      first = false;
+      o.depth = depth;
+      o.normal = along < 0.0f ? -axis : axis;
+    }
   }
   return o;
 }

@@ -2,7 +2,7 @@
 // Keeps the karts from being seen inside one another. A kart's collision ball is much smaller
 // than the kart looks (so that rams, kills and the race stay as they are tuned), and two karts
 // whose balls touch would stand half inside each other. Each physics step this draws karts whose
-// footprints (a capsule along each kart, as long and as wide as it looks) overlap aside of their
+// footprints (a rectangle along each kart, as long and as wide as it looks) overlap aside of their
 // bodies, along the ground and at a limited speed, and lets them drift back onto their bodies
 // when there is room: only the looks move (Cart::spacingOffset), never a body, so no ram, kill or
 // contact changes. The player's kart is never moved: the opponent gives way, and of two

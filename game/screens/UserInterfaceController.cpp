@@ -214,7 +214,7 @@ void UserInterfaceController::UpdateShades() {
 void UserInterfaceController::Visit(rk::FieldVisitor& v) {
   v(preGame, inGame, postGame, nameInput, controlsTutorial, tutorialKillPanel, tutorialGlidingPanel, settingsContent,
     hapticsOn, hapticsOff, soundOn, soundOff, startControl);
-  v(countdown, countdownText, trackProgress, progress, playerIndicator, leaderIndicator, playerPosition, coins,
+  v(countdown, countdownText, trackProgress, progress, playerIndicator, leaderIndicator, playerPosition, playerPositionBacking, coins,
     coinCount, kills, killCount, powerup, powerupIcon, popupParent, killCoinPopup, landingRewardPopup,
     coinPickupTemplate, coinBurstPickupTemplate, activePowerupCoroutine_);
   v(upgradeInfo, upgradeCurrent, upgradeNext, upgradeWithCurrency, upgradeWithRewardedVideo, upgradeCost,
@@ -236,10 +236,12 @@ void UserInterfaceController::OnGameStateChanged(EGameState gameState) {
       Show(powerup, false);
       Show(controlsTutorial, false);
       ShowLabel(playerPosition, false);
+      Show(playerPositionBacking, false);
       FadeTrackProgress(false);
       break;
     case EGameState::InGame:
       ShowLabel(playerPosition, true);
+      Show(playerPositionBacking, true);
       Show(inGame, true);
       Show(preGame, false);
       Show(postGame, false);

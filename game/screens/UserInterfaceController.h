@@ -135,6 +135,7 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   Image playerIndicator;
   Image leaderIndicator;
   Label playerPosition;
+  Rect playerPositionBacking;  ///< behind the place text; shown and hidden with it (optional)
   std::string playerPositionFormatting = "{0}<size=70> {1}</size>";
   Rect coins;
   Labels coinCount;

@@ -121,6 +121,7 @@ void UserInterfaceController::BindHud() {
   playerIndicator = l.Get<rk::UiImage>("playerIndicator");
   leaderIndicator = l.Get<rk::UiImage>("leaderIndicator");
   playerPosition = l.Get<rk::Text>("playerPosition");
+  if (l.Has("playerPositionBacking")) playerPositionBacking = l.Rect("playerPositionBacking");
   coins = l.Rect("coins");
   coinCount = l.GetAll<rk::Text>(screen.Numbered("coinCount"));
   kills = l.Rect("kills");

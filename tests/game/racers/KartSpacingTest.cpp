@@ -5,7 +5,7 @@
 namespace game::test {
 namespace {
 
-TEST(KartSpacing, FootprintsOverlapByHowFarTheirCapsulesGoIntoEachOther) {
+TEST(KartSpacing, FootprintsOverlapByTheLeastWayOut) {
   // Karts 2.5 long and 2 wide, the first at the origin facing +z.
   const KartSpacing::Footprint a{{0.0f, 0.0f}, {0.0f, 1.0f}};
   const struct {
@@ -20,6 +20,9 @@ TEST(KartSpacing, FootprintsOverlapByHowFarTheirCapsulesGoIntoEachOther) {
       {"nose to tail, just clear", {{0.0f, 2.5f}, {0.0f, 1.0f}}, 0.0f, {0.0f, 1.0f}},
       {"across its nose", {{0.0f, 2.0f}, {1.0f, 0.0f}}, 0.25f, {0.0f, 1.0f}},
       {"one on the other", {{0.0f, 0.0f}, {0.0f, 1.0f}}, 2.0f, {1.0f, 0.0f}},
+      {"corner to corner", {{1.8f, 2.2f}, {0.0f, 1.0f}}, 0.2f, {1.0f, 0.0f}},
+      {"corner into its side, turned", {{2.3f, 1.0f}, {0.70710678f, 0.70710678f}}, 0.29099f, {1.0f, 0.0f}},
+      {"turned, just clear", {{2.6f, 1.0f}, {0.70710678f, 0.70710678f}}, 0.0f, {1.0f, 0.0f}},
   };
   for (const auto& r : rows) {
     const KartSpacing::Overlap o = KartSpacing::Measure(a, r.b, 2.5f, 2.0f);
