@@ -104,13 +104,17 @@ void FlyingCoinVisibility::LateUpdate() {
     size_ = size;
     for (auto& [shape, full] : shapes_) shape->SetLocalScale(full * size);
   }
+  // The sparkle plays only around a coin at its full size: it does not shrink with the coin and
+  // would glow as a big blot by the lens (a taken coin has stopped its own and plays its burst).
+  const bool sparkle = show && size_ >= 1.0f;
+  if (sparkle != sparkling_ && !taken && coin) {
+    sparkling_ = sparkle;
+    if (rk::ParticleSystem* idle = coin->idleVFX.Get()) sparkle ? idle->Play() : idle->Stop();
+  }
   if (show == shown_) return;
   shown_ = show;
   for (auto& [shape, full] : shapes_)
     if (rk::MeshRenderer* r = shape->gameObject().GetComponent<rk::MeshRenderer>()) r->SetEnabled(show);
-  // The sparkle goes with the coin (a taken coin has stopped its own and plays its burst).
-  if (!taken && coin)
-    if (rk::ParticleSystem* idle = coin->idleVFX.Get()) show ? idle->Play() : idle->Stop();
 }
 
 }  // namespace game

@@ -51,7 +51,8 @@ class Collectible : public rk::Component {
 /// Keeps a flying coin from filling the screen or hiding the kart: it shrinks as it nears the
 /// camera, from its full size `shrinkDistance` beyond `hideDistance` down to nothing there, and
 /// its shapes and its sparkle go once it is taken, and while it is nearer the camera than
-/// `hideDistance` or than the player's kart (passed by, on its way to the lens).
+/// `hideDistance` or than the player's kart (passed by, on its way to the lens); its sparkle only
+/// plays while it is at its full size.
 class FlyingCoinVisibility : public rk::Component {
   RK_COMPONENT(FlyingCoinVisibility)
  public:
@@ -72,6 +73,7 @@ class FlyingCoinVisibility : public rk::Component {
 
  private:
   bool shown_ = true;
+  bool sparkling_ = true;
   float size_ = 1.0f;
   std::vector<std::pair<rk::Transform*, rk::Vec3>> shapes_;  ///< each shape with its full local scale
 };
