@@ -17,6 +17,7 @@
 #include "game/app/Scenes.h"
 #include "game/race/CartManager.h"
 #include "game/core/GameConstant.h"
+#include "game/core/GameContext.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void BM_WholeRace(benchmark::State& state) {
       ++ended;
       raceSeconds += log.last().raceSeconds;
       karts = log.last().karts;
-    } else if (const game::CartManager* roster = game::CartManager::Instance()) {
+    } else if (const game::CartManager* roster = game::GameContext::Of(engine).cartManager.Get()) {
       karts = static_cast<long long>(roster->activeCarts.size() + roster->killedOpponents.size());
     }
   }

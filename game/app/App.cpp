@@ -28,13 +28,14 @@
 #include "game/dev/DevKeys.h"
 #include "game/core/GameConstant.h"
 #include "game/race/GameState.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
 namespace {
 void ReportState(rk::Engine& engine) {
   std::fprintf(stderr, "scene %s, state %s, level %d, coins %.0f\n", engine.activeScene().c_str(),
-              ToString(GameState::currentGameState), GameState::level, GameState::coins);
+              ToString(GameContext::Of(engine).currentGameState), GameContext::Of(engine).level, GameContext::Of(engine).coins);
 }
 }  // namespace
 
@@ -85,7 +86,7 @@ int Run(const CommandLine& cl, [[maybe_unused]] const MakeDevPanels& devPanels) 
                  engine.prefs().file().c_str(), error->c_str());
     return 1;
   }
-  GameState::CheckSavedProgress(engine.prefs(), GameAssets::Get().userProgression.get());
+  GameState::CheckSavedProgress(engine.prefs(), GameContext::Of(engine).Progression().get());
   auto sdk = std::make_unique<rk::LocalPublisherSdk>(engine, rk::LocalPublisherSdk::Options{cl.cohort, cl.ads, dataDir});
   if (const auto& error = sdk->readError()) {
     std::fprintf(stderr, "ramkart: cannot read %s (%s); leaving it untouched\n", (dataDir / "sdk.json").c_str(),

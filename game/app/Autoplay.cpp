@@ -1,3 +1,4 @@
+#include "game/core/GameContext.h"
 #include "game/app/Autoplay.h"
 
 #include <algorithm>
@@ -116,13 +117,13 @@ bool Autoplay::Matches(const rk::GameObject& object, const std::vector<std::stri
 }
 
 void Autoplay::Update() {
-  switch (GameState::currentGameState) {
+  switch (GameContext::Of(*this).currentGameState) {
     case EGameState::PreGame:
       BuyUpgrade();
       PressStart();
       break;
     case EGameState::InGame: {
-      const CartManager* roster = CartManager::Instance();
+      const CartManager* roster = GameContext::Of(*this).cartManager.Get();
       const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
       if (CloseTutorial()) return;
       if (!player || !player->isActive) {
@@ -150,20 +151,20 @@ void Autoplay::Tap(const rk::GameObject& control) {
 }
 
 bool Autoplay::CloseTutorial() {
-  const UserInterfaceController* ui = UserInterfaceController::Instance();
+  const UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get();
   if (!ui) return false;
   // The kill tutorial's panel is its own close control.
-  if (ui->tutorialKillPanel && ui->tutorialKillPanel->gameObject().activeInHierarchy()) {
+  if (ui->popups().tutorialKillPanel && ui->popups().tutorialKillPanel->gameObject().activeInHierarchy()) {
     if (held_) {
       Release();
     } else {
-      Tap(ui->tutorialKillPanel->gameObject());
+      Tap(ui->popups().tutorialKillPanel->gameObject());
     }
     return true;
   }
   // The gliding tutorial closes at a press: lift the finger if it is down, then press. The glide
   // goes on under the press.
-  if (ui->tutorialGlidingPanel && ui->tutorialGlidingPanel->gameObject().activeInHierarchy()) {
+  if (ui->popups().tutorialGlidingPanel && ui->popups().tutorialGlidingPanel->gameObject().activeInHierarchy()) {
     if (held_) Release();
     else Press(Anchor());
     return true;
@@ -175,9 +176,9 @@ void Autoplay::BuyUpgrade() {
   // Once on the pre-race screen: the cheaper upgrade it can afford, through the shop.
   if (upgradeTried_) return;
   upgradeTried_ = true;
-  UserInterfaceController* ui = UserInterfaceController::Instance();
-  if (!ui || !ui->userProgression) return;
-  const UserProgression& progression = *ui->userProgression;
+  UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get();
+  if (!ui || !ui->preRace().userProgression) return;
+  const UserProgression& progression = *ui->preRace().userProgression;
   std::optional<UpgradeType> pick;
   for (const UpgradeType type : {UpgradeType::Speed, UpgradeType::Coins}) {
     const std::optional<bool> can = progression.CanPurchaseUpgrade(type);
@@ -185,22 +186,22 @@ void Autoplay::BuyUpgrade() {
     if (!pick || progression.GetUpgradeCost(type) < progression.GetUpgradeCost(*pick)) pick = type;
   }
   if (!pick) return;
-  ui->selectedUpgrade = *pick;
+  ui->preRace().selectedUpgrade = *pick;
   PressBuyUpgrade();
 }
 
 void Autoplay::PressBuyUpgrade() {
   // The shop's own buy button, as a player's tap would press it.
-  UserInterfaceController* ui = UserInterfaceController::Instance();
-  if (ui && ui->upgradeButtonClickable) ui->upgradeButtonClickable->Press();
+  UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get();
+  if (ui && ui->preRace().upgradeButtonClickable) ui->preRace().upgradeButtonClickable->Press();
 }
 
 void Autoplay::Results() {
   Release();  // a tap is down for one frame, then up
-  const UserInterfaceController* ui = UserInterfaceController::Instance();
+  const UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get();
   const double now = gameObject().engine().time().unscaledTime;
   auto shown = [](const auto& ref) { return ref && ref->gameObject().activeInHierarchy(); };
-  if (!ui || !shown(ui->postGame)) {
+  if (!ui || !shown(ui->results().postGame)) {
     resultsSince_ = -1.0;
     return;
   }
@@ -208,19 +209,19 @@ void Autoplay::Results() {
   if (now - resultsSince_ < tuning.resultsReadSeconds) return;
   if (lastTapAt_ >= 0.0 && now - lastTapAt_ < tuning.rewardWatchSeconds) return;
   // Each offer shown is taken; whether its video is watched to the end is the advert mode's.
-  if (shown(ui->revive) && ui->reviveButton && ui->reviveButton->interactable) {
-    Tap(ui->reviveButton->gameObject());
+  if (shown(ui->results().revive) && ui->results().reviveButton && ui->results().reviveButton->interactable) {
+    Tap(ui->results().reviveButton->gameObject());
     resultsSince_ = -1.0;  // a revive goes back to the race
-  } else if (shown(ui->rewardedVideoCoinMultiplierParent) && ui->coinMultiplierButton &&
-             ui->coinMultiplierButton->interactable) {
-    Tap(ui->coinMultiplierButton->gameObject());
-  } else if (shown(ui->postGameContinue) && !shown(ui->revive)) {
-    Tap(ui->postGameContinue->gameObject());
+  } else if (shown(ui->results().rewardedVideoCoinMultiplierParent) && ui->results().coinMultiplierButton &&
+             ui->results().coinMultiplierButton->interactable) {
+    Tap(ui->results().coinMultiplierButton->gameObject());
+  } else if (shown(ui->results().postGameContinue) && !shown(ui->results().revive)) {
+    Tap(ui->results().postGameContinue->gameObject());
   }
 }
 
 void Autoplay::PressStart() {
-  const UserInterfaceController* start = UserInterfaceController::Instance();
+  const UserInterfaceController* start = GameContext::Of(*this).userInterfaceController.Get();
   if (!start || !start->StartControlShowing()) return;
   // A tap: down this frame, up the next, over the control.
   if (held_) {
@@ -241,7 +242,7 @@ void Autoplay::LookAround() {
     slips_ = random.Value() < tuning.slipChance;
     slipSide_ = random.Value() < 0.5f ? -1.0f : 1.0f;
   }
-  const LevelController* level = LevelController::Instance();
+  const LevelController* level = GameContext::Of(*this).levelController.Get();
   const rk::SplinePath* track = level ? level->trackSpline.Get() : nullptr;
   for (const auto& owned : gameObject().engine().objects()) {
     rk::GameObject& object = *owned;
@@ -263,9 +264,9 @@ void Autoplay::LookAround() {
 
 void Autoplay::Drive() {
   rk::Engine& engine = gameObject().engine();
-  const CartManager* roster = CartManager::Instance();
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   const PlayerCartController* player = roster->playerCart.Get();
-  const LevelController* level = LevelController::Instance();
+  const LevelController* level = GameContext::Of(*this).levelController.Get();
   const rk::SplinePath* track = level ? level->trackSpline.Get() : nullptr;
   if (!track || !player->cart || !player->cart->rigidbody) return;
   if (!lookedAround_) LookAround();
@@ -359,8 +360,8 @@ void Autoplay::Drive() {
 
 void Autoplay::GlideAlongTheRoad() {
   rk::Engine& engine = gameObject().engine();
-  const PlayerCartController* player = CartManager::Instance()->playerCart.Get();
-  const LevelController* level = LevelController::Instance();
+  const PlayerCartController* player = GameContext::Of(*this).cartManager.Get()->playerCart.Get();
+  const LevelController* level = GameContext::Of(*this).levelController.Get();
   const rk::SplinePath* track = level ? level->trackSpline.Get() : nullptr;
   if (!track || !player->cart || !player->cart->rigidbody) {
     Release();
@@ -389,7 +390,7 @@ void Autoplay::GlideAlongTheRoad() {
 
 void Autoplay::Glide() {
   rk::Engine& engine = gameObject().engine();
-  const PlayerCartController* player = CartManager::Instance()->playerCart.Get();
+  const PlayerCartController* player = GameContext::Of(*this).cartManager.Get()->playerCart.Get();
   if (!player->cart || !player->cart->rigidbody) return;
   const rk::Vec3 p = player->cart->rigidbody->position();
   // Only the glide off the final ramp aims for a pad; a jump pad's glide follows the road.

@@ -1,3 +1,4 @@
+#include "game/core/GameContext.h"
 #include "game/app/RaceSummary.h"
 
 #include <algorithm>
@@ -62,23 +63,23 @@ void RaceLog::RaceEnded(RaceSummary summary, rk::Engine& engine) {
 void RaceReporter::Awake() {
   if (RaceLog* log = gameObject().engine().GetSystem<RaceLog>()) log->RaceLoaded();
   // The level the race is played at: before a win raises it.
-  GameState::OnPreGame.Add(*this, [this] { level_ = GameState::level; });
-  GameState::OnInGame.Add(*this, [this] { OnRaceStarted(); });
-  GameState::OnGameEnd.Add(*this, [this] { OnEnded(); });
-  if (const GameState* state = GameState::Instance(); state && state->userProgression)
+  GameContext::Of(*this).OnPreGame.Add(*this, [this] { level_ = GameContext::Of(*this).level; });
+  GameContext::Of(*this).OnInGame.Add(*this, [this] { OnRaceStarted(); });
+  GameContext::Of(*this).OnGameEnd.Add(*this, [this] { OnEnded(); });
+  if (const GameState* state = GameContext::Of(*this).gameState.Get(); state && state->userProgression)
     state->userProgression->onPurchased.Add(*this, [this](UpgradeType) { ++upgrades_; });
 }
 
 void RaceReporter::Start() {
   // The results say when the race is over for good: as they ask for the next race.
-  if (UserInterfaceController* ui = UserInterfaceController::Instance())
-    ui->onResultsLeft.Add(*this, [this] { Report(); });
+  if (UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get())
+    ui->results().onResultsLeft.Add(*this, [this] { Report(); });
 }
 
 void RaceReporter::OnRaceStarted() {
   // The player's kart exists once the karts are released; its fever boosts are counted as they start.
   if (watching_) return;
-  const CartManager* roster = CartManager::Instance();
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
   if (!player || !player->cart) return;
   watching_ = true;
@@ -97,15 +98,15 @@ void RaceReporter::OnEnded() {
   rk::Engine& engine = gameObject().engine();
   RaceSummary s;
   s.level = level_;
-  if (const LevelController* levels = LevelController::Instance(); levels && levels->levelManager) {
+  if (const LevelController* levels = GameContext::Of(*this).levelController.Get(); levels && levels->levelManager) {
     const auto& set = levels->levelManager->activeLevelSet.levels;
-    const int index = LevelController::activeLevelIndex;
+    const int index = GameContext::Of(*this).activeLevelIndex;
     if (index >= 0 && index < static_cast<int>(set.size())) s.track = set[static_cast<std::size_t>(index)].name;
   }
   s.fevers = fevers_;
-  const GameState* state = GameState::Instance();
+  const GameState* state = GameContext::Of(*this).gameState.Get();
   s.won = state && state->postGameSuccess;
-  if (const CartManager* roster = CartManager::Instance()) {
+  if (const CartManager* roster = GameContext::Of(*this).cartManager.Get()) {
     s.karts = static_cast<int>(roster->activeCarts.size() + roster->killedOpponents.size());
     s.kills = roster->playerKills;
     s.place = roster->playerFinishPlacing;
@@ -131,12 +132,12 @@ void RaceReporter::Report() {
   RaceSummary s = summary_;
   s.upgrades = upgrades_;
   // The coins count what the offers added after the end too.
-  if (const GameState* state = GameState::Instance()) s.coins = state->coinsCollectedThisRound;
-  if (const UserInterfaceController* ui = UserInterfaceController::Instance()) {
-    s.pickups = ui->powerupPickups();
-    if (s.won) s.multiplier = ui->landingMultiplier;
-    s.revives = ui->revivesWatched;
-    s.multiplied = ui->rewardedVideoCoinMultiplierWatched;
+  if (const GameState* state = GameContext::Of(*this).gameState.Get()) s.coins = state->coinsCollectedThisRound;
+  if (const UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get()) {
+    s.pickups = ui->hud().powerupPickups();
+    if (s.won) s.multiplier = ui->hud().landingMultiplier;
+    s.revives = ui->results().revivesWatched;
+    s.multiplied = ui->results().rewardedVideoCoinMultiplierWatched;
   }
   log->RaceEnded(s, engine);
 }

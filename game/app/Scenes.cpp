@@ -23,6 +23,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/presentation/LightingManager.h"
 #include "game/screens/UserInterfaceController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -33,26 +34,26 @@ void BuildPreload(rk::Engine& engine) { engine.CreateObject("ABTestManager").Add
 /// The karts the roster clones each race: the player's template and the opponents' template
 /// (and, once it exists, the leader's crown). Wiring point for the racers' kart templates.
 void GiveRosterItsKarts(rk::Engine& engine, CartManager& roster) {
-  const RaceKartTemplates& karts = RaceKarts(engine, GameAssets::Get());
+  const RaceKartTemplates& karts = RaceKarts(engine, GameContext::Of(engine).assets());
   roster.playerTemplate = karts.player.root->GetComponent<PlayerCartController>();
   roster.opponentTemplate = karts.opponent.root->GetComponent<OpponentCartController>();
-  BuildRacerPresentation(engine, roster, GameAssets::Get().presentation);  // the crown and the markers
+  BuildRacerPresentation(engine, roster, GameContext::Of(engine).assets().presentation);  // the crown and the markers
 }
 
 void BuildRace(rk::Engine& engine, const SceneOptions& options) {
-  const GameAssets& assets = GameAssets::Get();
+  const GameAssets& assets = GameContext::Of(engine).assets();
   // Creation order is the set-up order: the game state first (it empties the lists the others
   // subscribe to), then the roster (it empties the knock-out list and must subscribe to PreGame
   // before the camera looks for the player's kart), then the level and what is placed on it,
   // then the interface, the camera, sound and lighting.
   GameState& state = engine.CreateObject("GameState").AddComponent<GameState>();
-  state.userProgression = assets.userProgression;
+  state.userProgression = GameContext::Of(engine).Progression();
   state.preGameDelay = assets.tuning.preGameDelay;
   state.rewardedVideoCoinMultiplier = assets.tuning.rewardedVideoCoinMultiplier;
   state.opponentKillCoinAmount = assets.tuning.opponentKillCoinAmount;
 
   CartManager& cartManager = engine.CreateObject("CartManager").AddComponent<CartManager>();
-  cartManager.userProgression = assets.userProgression;
+  cartManager.userProgression = GameContext::Of(engine).Progression();
   cartManager.defaultGravity = assets.roster.defaultGravity;
   cartManager.opponentCount = assets.roster.opponentCount;
   GiveRosterItsKarts(engine, cartManager);

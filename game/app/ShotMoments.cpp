@@ -11,6 +11,7 @@
 #include "game/racers/control/PlayerCartController.h"
 #include "game/screens/UserInterfaceController.h"
 #include "game/screens/widgets/UnlockObjectPopup.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -20,14 +21,14 @@ using Rect = UserInterfaceController::Rect;
 
 bool Shown(const Rect& r) { return r && r->gameObject().activeInHierarchy(); }
 
-UserInterfaceController* Ui() { return UserInterfaceController::Instance(); }
+UserInterfaceController* Ui(rk::Engine& engine) { return GameContext::Of(engine).userInterfaceController.Get(); }
 
-PlayerCartController* Player() {
-  CartManager* roster = CartManager::Instance();
+PlayerCartController* Player(rk::Engine& engine) {
+  CartManager* roster = GameContext::Of(engine).cartManager.Get();
   return roster ? roster->playerCart.Get() : nullptr;
 }
 
-bool InGame() { return GameState::currentGameState == EGameState::InGame; }
+bool InGame(rk::Engine& engine) { return GameContext::Of(engine).currentGameState == EGameState::InGame; }
 
 /// One moment: what must hold, and what the moment does once to bring itself about.
 struct Moment {
@@ -43,40 +44,40 @@ constexpr long long kDrawnFrames = 60;
 constexpr double kSettledSeconds = 1.0;
 
 bool PreRaceSettled(rk::Engine& engine) {
-  return GameState::currentGameState == EGameState::PreGame && Ui() && engine.time().time >= kSettledSeconds;
+  return GameContext::Of(engine).currentGameState == EGameState::PreGame && Ui(engine) && engine.time().time >= kSettledSeconds;
 }
 
 const std::vector<Moment>& Moments() {
   static const std::vector<Moment> table = {
       {"pre-race", PreRaceSettled, {}},
-      {"settings", PreRaceSettled, [](rk::Engine&) { Ui()->ToggleSettings(); }},
-      {"consent", PreRaceSettled, [](rk::Engine&) { Ui()->OnPrivacyPolicyTriggered(); }},
-      {"countdown", [](rk::Engine&) { return Ui() && Shown(Ui()->countdown); }, {}},
-      {"race", [](rk::Engine&) { return InGame(); }, {}},
+      {"settings", PreRaceSettled, [](rk::Engine& engine) { Ui(engine)->ToggleSettings(); }},
+      {"consent", PreRaceSettled, [](rk::Engine& engine) { Ui(engine)->OnPrivacyPolicyTriggered(); }},
+      {"countdown", [](rk::Engine& engine) { return Ui(engine) && Shown(Ui(engine)->hud().countdown); }, {}},
+      {"race", [](rk::Engine& engine) { return InGame(engine); }, {}},
       {"boost",
-       [](rk::Engine&) {
-         const PlayerCartController* p = Player();
-         return InGame() && p && p->cart && p->cart->accelerationAdditions > 0.0f && !p->feverModeActive;
+       [](rk::Engine& engine) {
+         const PlayerCartController* p = Player(engine);
+         return InGame(engine) && p && p->cart && p->cart->accelerationAdditions > 0.0f && !p->feverModeActive;
        },
        {}},
-      {"kill", [](rk::Engine&) { return InGame() && CartManager::Instance() && CartManager::Instance()->playerKills > 0; }, {}},
-      {"fever", [](rk::Engine&) { return InGame() && Player() && Player()->feverModeActive; }, {}},
+      {"kill", [](rk::Engine& engine) { return InGame(engine) && GameContext::Of(engine).cartManager.Get() && GameContext::Of(engine).cartManager.Get()->playerKills > 0; }, {}},
+      {"fever", [](rk::Engine& engine) { return InGame(engine) && Player(engine) && Player(engine)->feverModeActive; }, {}},
       {"rocket",
-       [](rk::Engine&) {
-         const CartManager* roster = CartManager::Instance();
-         if (!InGame() || !roster) return false;
+       [](rk::Engine& engine) {
+         const CartManager* roster = GameContext::Of(engine).cartManager.Get();
+         if (!InGame(engine) || !roster) return false;
          return std::any_of(roster->activeCarts.begin(), roster->activeCarts.end(),
                             [](const rk::Ref<Cart>& c) { return c && c->isStunnedNow(); });
        },
        {}},
-      {"finish-jump", [](rk::Engine&) { return Player() && Player()->isGliding && Player()->endGlideActive; }, {}},
-      {"landing", [](rk::Engine&) { return Player() && Player()->landed(); }, {}},
-      {"results-won", [](rk::Engine&) { return Ui() && Shown(Ui()->postGame) && GameState::Instance() && GameState::Instance()->postGameSuccess; }, {}},
-      {"results-lost", [](rk::Engine&) { return Ui() && Shown(Ui()->postGame) && Shown(Ui()->revive); }, {}},
-      {"multiplier-offer", [](rk::Engine&) { return Ui() && Shown(Ui()->postGame) && Shown(Ui()->rewardedVideoCoinMultiplierParent); }, {}},
+      {"finish-jump", [](rk::Engine& engine) { return Player(engine) && Player(engine)->isGliding && Player(engine)->endGlideActive; }, {}},
+      {"landing", [](rk::Engine& engine) { return Player(engine) && Player(engine)->landed(); }, {}},
+      {"results-won", [](rk::Engine& engine) { return Ui(engine) && Shown(Ui(engine)->results().postGame) && GameContext::Of(engine).gameState.Get() && GameContext::Of(engine).gameState.Get()->postGameSuccess; }, {}},
+      {"results-lost", [](rk::Engine& engine) { return Ui(engine) && Shown(Ui(engine)->results().postGame) && Shown(Ui(engine)->results().revive); }, {}},
+      {"multiplier-offer", [](rk::Engine& engine) { return Ui(engine) && Shown(Ui(engine)->results().postGame) && Shown(Ui(engine)->results().rewardedVideoCoinMultiplierParent); }, {}},
       {"unlock-popup",
-       [](rk::Engine&) {
-         const UnlockObjectPopup* popup = UnlockObjectPopup::Instance();
+       [](rk::Engine& engine) {
+         const UnlockObjectPopup* popup = GameContext::Of(engine).unlockObjectPopup.Get();
          return popup && popup->gameObject().activeInHierarchy() && popup->content && popup->content->transform().childCount() > 0;
        },
        {}},

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "game/core/SuperInvoke.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -20,7 +21,7 @@ const std::vector<std::string>& AudioManager::PlayedNames() {
 }
 
 void AudioManager::Awake() {
-  ClaimInstance();
+  ClaimInstance(GameContext::Of(*this).audioManager);
   for (Sound& s : sounds)
     if (!s.allowStacking) AddAudioSource(s, true);
 }

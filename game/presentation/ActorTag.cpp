@@ -15,6 +15,7 @@
 #include "game/racers/CartController.h"
 #include "game/presentation/CameraController.h"
 #include "game/racers/control/PlayerCartController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -137,7 +138,7 @@ void ActorTag::Follow() {
     const rk::Vec3 aside = kart ? kart->spacingOffset : rk::Vec3(0.0f);
     transform().SetPosition(body->gameObject().transform().position() + aside + offset_ + lift);
   }
-  const rk::Camera* camera = CameraController::camera.Get();
+  const rk::Camera* camera = GameContext::Of(*this).camera.Get();
   if (!camera) return;
   const rk::Quat r = camera->transform().rotation();
   const rk::Vec3 position = transform().position();

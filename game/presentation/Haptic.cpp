@@ -2,13 +2,15 @@
 
 #include "engine/core/Engine.h"
 #include "game/race/GameState.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
-void PlayHaptic(rk::HapticKind kind) {
-  const GameState* state = GameState::Instance();
+void PlayHaptic(const rk::Component& by, rk::HapticKind kind) {
+  const GameContext& game = GameContext::Of(by);
+  const GameState* state = game.gameState.Get();
   if (!state || !state->hapticsEnabled) return;
-  rk::Engine::Get().haptics().Play(kind);
+  game.engine.haptics().Play(kind);
 }
 
 }  // namespace game

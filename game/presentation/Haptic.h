@@ -2,8 +2,12 @@
 // The one way the game asks for haptic feedback: nothing happens while haptics are switched off.
 #include "engine/sdk/Haptics.h"
 
+namespace rk {
+class Component;
+}
+
 namespace game {
 
-void PlayHaptic(rk::HapticKind kind);
+void PlayHaptic(const rk::Component& by, rk::HapticKind kind);
 
 }  // namespace game

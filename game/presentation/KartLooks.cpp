@@ -20,6 +20,7 @@
 #include "game/presentation/KartPaint.h"
 #include "game/presentation/KartUpgradeController.h"
 #include "game/racers/control/PlayerCartController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -262,7 +263,7 @@ void AddKartLooks(rk::GameObject& kart, bool isPlayer, const KartLooksTuning& lo
 }
 
 void AddKartLooks(rk::GameObject& kart, bool isPlayer, rk::GameObject* driver, rk::Transform* spot) {
-  AddKartLooks(kart, isPlayer, GameAssets::Get().kartLooks, driver, spot);
+  AddKartLooks(kart, isPlayer, GameContext::Of(kart.engine()).assets().kartLooks, driver, spot);
 }
 
 }  // namespace game

@@ -8,20 +8,21 @@
 #include "game/race/LevelController.h"
 #include "game/race/LevelManager.h"
 #include "game/presentation/CameraController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
 void LightingManager::Awake() {
-  GameState::OnPreGame.Add(*this, [] {
-    if (LightingManager* lighting = rk::Engine::Get().FindObjectOfType<LightingManager>())
-      lighting->UpdateLighting(GameState::level % 3 == 1 ? 1.0f : 0.0f);
+  GameContext::Of(*this).OnPreGame.Add(*this, [this] {
+    if (LightingManager* lighting = gameObject().engine().FindObjectOfType<LightingManager>())
+      lighting->UpdateLighting(GameContext::Of(*this).level % 3 == 1 ? 1.0f : 0.0f);
   });
 }
 
 void LightingManager::UpdateLighting(float timePercent) {
   if (!levelManager) return;
   const auto& levels = levelManager->activeLevelSet.levels;
-  const int index = LevelController::activeLevelIndex;
+  const int index = GameContext::Of(*this).activeLevelIndex;
   if (index < 0 || index >= static_cast<int>(levels.size())) return;
   const PlayableLevel& level = levels[static_cast<std::size_t>(index)];
 
@@ -39,7 +40,7 @@ void LightingManager::UpdateLighting(float timePercent) {
   }
   if (useSkybox) {
     if (settings) settings->skybox = timePercent == 0.0f ? skyboxDay : skyboxNight;
-  } else if (rk::Camera* cam = CameraController::camera.Get()) {
+  } else if (rk::Camera* cam = GameContext::Of(*this).camera.Get()) {
     cam->clearFlags = rk::Camera::ClearFlags::SolidColor;
     cam->backgroundColor = level.clearColor;
   }

@@ -25,6 +25,7 @@
 #include "game/presentation/Crown.h"
 #include "game/presentation/OpponentExpressionIndicator.h"
 #include "game/racers/control/OpponentCartController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -264,7 +265,7 @@ void BuildRacerPresentation(rk::Engine& engine, CartManager& roster, const Prese
 }
 
 void OpponentMarkerSpawner::Start() {
-  const CartManager* roster = CartManager::Instance();
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   if (!roster || !markerTemplate) return;
   for (const rk::Ref<OpponentCartController>& opponent : roster->opponentCarts) {
     if (!opponent) continue;

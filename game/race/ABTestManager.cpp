@@ -2,18 +2,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/sdk/PublisherSdk.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
-ABTestManager* ABTestManager::Instance() {
-  if (ABTestManager* m = Peek()) return m;
-  rk::Engine::Get().LoadScene("Preload");
-  return nullptr;
-}
-
 void ABTestManager::Awake() {
   rk::Engine& engine = gameObject().engine();
-  if (!ClaimInstance()) {
+  if (!ClaimInstance(GameContext::Of(*this).abTestManager)) {
     engine.Destroy(gameObject());
     return;
   }

@@ -11,10 +11,8 @@ namespace game {
 class ABTestManager : public rk::Component, public SceneSingleton<ABTestManager> {
   RK_COMPONENT(ABTestManager)
  public:
-  /// The manager of this app run. When there is none, asks for the "Preload" scene and gives null.
-  [[nodiscard]] static ABTestManager* Instance();
-  /// The live manager without the side effect, for code that must not change scenes.
-  [[nodiscard]] static ABTestManager* Peek() { return SceneSingleton::Instance(); }
+  // The game's manager is GameContext::abTestManager (CohortManager() asks for "Preload" when
+  // there is none).
 
   [[nodiscard]] bool NewRacingUtilityUnlocking() const { return newRacingUtilityUnlocking_; }
   [[nodiscard]] bool NewEnemyCount() const { return newEnemyCount_; }

@@ -15,15 +15,16 @@
 #include "game/progression/UserProgression.h"
 #include "game/racers/control/OpponentCartController.h"
 #include "game/racers/control/PlayerCartController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
 void CartManager::Awake() {
-  ClaimInstance();
-  OnOpponentKill.Clear();
-  if (ABTestManager* ab = ABTestManager::Instance(); ab && ab->NewEnemyCount()) opponentCount = kBigFieldOpponentCount;
-  GameState::OnPreGame.Add(*this, [this] { OnPreGame(); });
-  GameState::OnGameStart.Add(*this, [this] { OnRaceStart(); });
+  ClaimInstance(GameContext::Of(*this).cartManager);
+  GameContext::Of(*this).OnOpponentKill.Clear();
+  if (ABTestManager* ab = GameContext::Of(*this).CohortManager(); ab && ab->NewEnemyCount()) opponentCount = kBigFieldOpponentCount;
+  GameContext::Of(*this).OnPreGame.Add(*this, [this] { OnPreGame(); });
+  GameContext::Of(*this).OnGameStart.Add(*this, [this] { OnRaceStart(); });
 }
 
 void CartManager::Start() {
@@ -58,7 +59,7 @@ void CartManager::OnPreGame() {
 
 void CartManager::OnRaceStart() {
   ApplySpeedUpgrade();
-  const GameState* state = GameState::Instance();
+  const GameState* state = GameContext::Of(*this).gameState.Get();
   const float delay = state ? static_cast<float>(state->preGameDelay) : 0.0f;
   SuperInvoke(*this, [this] { ToggleCartsActive(true, false); }, delay);
 }
@@ -108,7 +109,7 @@ void CartManager::ApplySpeedUpgrade() {
   // earlier run left: the roster applies the upgrade in pre-game and again at the start (a stage
   // bought in between takes the place of the old one), and the karts race at exactly the speed
   // the shop shows for the stage.
-  if (CameraController* camera = CameraController::Instance()) camera->ScalePositionSmoothing(v * 0.95f);
+  if (CameraController* camera = GameContext::Of(*this).cameraController.Get()) camera->ScalePositionSmoothing(v * 0.95f);
   auto scale = [v](Cart& cart) { cart.acceleration = cart.initialAcceleration = v * cart.baseAcceleration; };
   if (PlayerCartController* player = playerCart.Get(); player && player->cart) scale(*player->cart);
   for (const rk::Ref<OpponentCartController>& ref : opponentCarts) {
@@ -133,12 +134,12 @@ void CartManager::KillOpponent(OpponentCartController* opponent) {
     std::erase(heldCarts_, rk::Ref<Cart>(cart));
   }
   playerKills += 1;
-  OnOpponentKill.Raise();
+  GameContext::Of(*this).OnOpponentKill.Raise();
   if (cart) killedOpponents.emplace_back(cart);
 }
 
 void CartManager::Update() {
-  if (GameState::currentGameState == EGameState::PreGame) return;
+  if (GameContext::Of(*this).currentGameState == EGameState::PreGame) return;
   std::erase_if(activeCarts, [](const rk::Ref<Cart>& c) { return !c; });
   if (activeCarts.empty()) return;
   SortStandings();
@@ -156,9 +157,9 @@ void CartManager::SortStandings() {
             [&](const rk::Ref<Cart>& a, const rk::Ref<Cart>& b) { return progress(a) > progress(b); });
 }
 
-bool CartManager::CatchupCohort() {
+bool CartManager::CatchupCohort() const {
   // Read every frame: a missing manager was already sent for when the scene was created.
-  const ABTestManager* ab = ABTestManager::Peek();
+  const ABTestManager* ab = GameContext::Of(*this).abTestManager.Get();
   return ab && (ab->NewEnemyBehavior() || ab->MediumEnemyDifficulty());
 }
 

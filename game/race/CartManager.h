@@ -39,8 +39,7 @@ class CartManager : public rk::Component, public SceneSingleton<CartManager> {
   int playerKills = 0;
   rk::Ref<OpponentCartController> opponentTemplate;  ///< cloned opponentCount times
   int opponentCount = 7;
-  /// Raised once per knocked-out opponent, after playerKills has grown.
-  static inline rk::CallbackList<> OnOpponentKill;
+  // OnOpponentKill, raised once per knocked-out opponent, is the game's (GameContext).
   std::vector<rk::Ref<Cart>> activeCarts;  ///< every kart still in the race, leader first
   rk::Ref<PlayerCartController> playerCart;
   std::vector<rk::Ref<OpponentCartController>> opponentCarts;  ///< still in the race, in spawn order
@@ -84,7 +83,7 @@ class CartManager : public rk::Component, public SceneSingleton<CartManager> {
   void ShowPlayerLooks(int stage);
   void SortStandings();
   void OfferCatchups();
-  [[nodiscard]] static bool CatchupCohort();
+  [[nodiscard]] bool CatchupCohort() const;
 
   std::vector<rk::Ref<Cart>> heldCarts_;  ///< the karts the last hold stopped, for the release
   bool everReleased_ = false;             ///< before the first release every kart counts as racing

@@ -11,18 +11,20 @@
 #include "game/core/SuperInvoke.h"
 #include "game/progression/UserProgression.h"
 #include "game/screens/UserInterfaceController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
 void GameState::Awake() {
-  (void)ABTestManager::Instance();  // sends the app to "Preload" when the cohort is not known yet
-  ClaimInstance();
-  OnGameStateChanged.Clear();
-  OnPreGame.Clear();
-  OnInGame.Clear();
-  OnGameEnd.Clear();
-  OnPostGame.Clear();
-  OnGameStart.Clear();
+  (void)GameContext::Of(*this).CohortManager();  // sends the app to "Preload" when the cohort is not known yet
+  GameContext& game = GameContext::Of(*this);
+  ClaimInstance(game.gameState);
+  game.OnGameStateChanged.Clear();
+  game.OnPreGame.Clear();
+  game.OnInGame.Clear();
+  game.OnGameEnd.Clear();
+  game.OnPostGame.Clear();
+  game.OnGameStart.Clear();
 }
 
 void GameState::Start() {
@@ -30,27 +32,28 @@ void GameState::Start() {
   engine.time().targetFrameRate = 60;
   engine.time().vSyncCount = 0;
 
-  if (ABTestManager* ab = ABTestManager::Instance(); ab && ab->ReducedAdFrequency()) {
+  if (ABTestManager* ab = GameContext::Of(*this).CohortManager(); ab && ab->ReducedAdFrequency()) {
     engine.sdk().SetInterstitialConditions(rk::InterstitialConditions{30.0f, 60.0f, 3, 30.0f});
   }
 
   SuperInvoke(*this, [this] { StartupAdverts(); }, 0.05f);
 
   const rk::PreferenceStore& prefs = engine.prefs();
-  level = prefs.GetInt(GameConstant::levelSaved, 0);
-  coins = prefs.GetDouble("coins", 0.0);
+  GameContext& game = GameContext::Of(*this);
+  game.level = prefs.GetInt(GameConstant::levelSaved, 0);
+  game.coins = prefs.GetDouble("coins", 0.0);
   hapticsEnabled = prefs.GetInt("haptics", 1) == 1;
   soundEnabled = prefs.GetInt("sound", 1) == 1;
   if (userProgression) userProgression->LoadStages(prefs);
 
-  OnGameStart.Add(*this, [this] { OnRaceStart(); });
-  SetGameState(EGameState::PreGame);
+  game.OnGameStart.Add(*this, [this] { OnRaceStart(); });
+  SetGameState(game, EGameState::PreGame);
 }
 
 void GameState::StartupAdverts() {
   rk::PublisherSdk& sdk = gameObject().engine().sdk();
   sdk.ShowBanner();
-  if (currentGameState != EGameState::InGame) {
+  if (GameContext::Of(*this).currentGameState != EGameState::InGame) {
     sdk.ShowCrossPromo();
     sdk.ShowConsentBanner();
   }
@@ -59,44 +62,46 @@ void GameState::StartupAdverts() {
 void GameState::OnRaceStart() {
   rk::PublisherSdk& sdk = gameObject().engine().sdk();
   sdk.HideCrossPromo();
-  sdk.SendGameStarted(std::to_string(level));
-  SetGameState(EGameState::InGame);
+  GameContext& game = GameContext::Of(*this);
+  sdk.SendGameStarted(std::to_string(game.level));
+  SetGameState(game, EGameState::InGame);
 }
 
-EGameState GameState::SetGameState(EGameState gameState) {
+EGameState GameState::SetGameState(GameContext& game, EGameState gameState) {
   rk::CallbackList<>* list = nullptr;
   switch (gameState) {
-    case EGameState::PreGame: list = &OnPreGame; break;
-    case EGameState::InGame: list = &OnInGame; break;
-    case EGameState::PostGame: list = &OnPostGame; break;
+    case EGameState::PreGame: list = &game.OnPreGame; break;
+    case EGameState::InGame: list = &game.OnInGame; break;
+    case EGameState::PostGame: list = &game.OnPostGame; break;
     case EGameState::EndGame:
-      LevelProgressionEvaluation();
-      if (Instance() && Instance()->postGameSuccess) SetGameState(EGameState::PostGame);
-      list = &OnGameEnd;
+      LevelProgressionEvaluation(game);
+      if (game.gameState && game.gameState->postGameSuccess) SetGameState(game, EGameState::PostGame);
+      list = &game.OnGameEnd;
       break;
   }
-  currentGameState = gameState;
+  game.currentGameState = gameState;
   if (list) list->Raise();
-  OnGameStateChanged.Raise(currentGameState);
-  return currentGameState;
+  game.OnGameStateChanged.Raise(game.currentGameState);
+  return game.currentGameState;
 }
 
-void GameState::LevelProgressionEvaluation() {
-  rk::Engine& engine = rk::Engine::Get();
-  const bool success = Instance() && Instance()->postGameSuccess;
+void GameState::LevelProgressionEvaluation(GameContext& game) {
+  rk::Engine& engine = game.engine;
+  const bool success = game.gameState && game.gameState->postGameSuccess;
   // The highest level stays the highest: a win there must not wrap to a negative level.
-  if (success && level < std::numeric_limits<int>::max()) {
-    level += 1;
-    engine.prefs().SetInt(GameConstant::levelSaved, level);
+  if (success && game.level < std::numeric_limits<int>::max()) {
+    game.level += 1;
+    engine.prefs().SetInt(GameConstant::levelSaved, game.level);
   }
   engine.prefs().Save();
-  const CartManager* roster = CartManager::Instance();
+  const CartManager* roster = game.cartManager.Get();
   const float place = static_cast<float>(roster ? roster->playerFinishPlacing : 1);
-  engine.sdk().SendGameFinished(success, place, std::to_string(level), {});
+  engine.sdk().SendGameFinished(success, place, std::to_string(game.level), {});
 }
 
 void GameState::StartGame() {
-  if (!OnGameStart.Empty()) OnGameStart.Raise();
+  GameContext& game = GameContext::Of(*this);
+  if (!game.OnGameStart.Empty()) game.OnGameStart.Raise();
 }
 
 float GameState::CoinFactor() const {
@@ -105,8 +110,9 @@ float GameState::CoinFactor() const {
 
 double GameState::AddCoins(double amount, bool applyMultiplier) {
   if (applyMultiplier) amount *= static_cast<double>(CoinFactor());
-  coins += amount;
-  gameObject().engine().prefs().SetDouble("coins", coins);
+  GameContext& game = GameContext::Of(*this);
+  game.coins += amount;
+  gameObject().engine().prefs().SetDouble("coins", game.coins);
   if (amount > 0.0) coinsCollectedThisRound += static_cast<float>(amount);
   return amount;
 }
@@ -118,9 +124,9 @@ void GameState::ApplyFlyingCoinsMultiplier(float multiplier) { flyingCoinsCollec
 void GameState::ApplyFlyingCoins() { AddCoins(flyingCoinsCollected, false); }
 
 void GameState::BuyUpgrade(bool deductMoney) {
-  const UserInterfaceController* ui = UserInterfaceController::Instance();
+  const UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get();
   if (!userProgression || !ui) return;
-  userProgression->BuyUpgrade(ui->selectedUpgrade, deductMoney);
+  userProgression->BuyUpgrade(ui->preRace().selectedUpgrade, deductMoney);
 }
 
 void GameState::CheckSavedProgress(rk::PreferenceStore& prefs, const UserProgression* progression) {
@@ -133,14 +139,14 @@ void GameState::CheckSavedProgress(rk::PreferenceStore& prefs, const UserProgres
 
 void GameState::LoadLevel() {
   rk::Engine& engine = gameObject().engine();
-  const UserInterfaceController* ui = UserInterfaceController::Instance();
+  const UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get();
   const std::string scene = mainSceneName;
-  if (ui && ui->rewardedVideoCoinMultiplierWatched) {
+  if (ui && ui->results().rewardedVideoCoinMultiplierWatched) {
     engine.LoadScene(scene);
     return;
   }
   engine.sdk().HideBanner();
-  engine.sdk().ShowInterstitial([scene] { rk::Engine::Get().LoadScene(scene); }, false, "");
+  engine.sdk().ShowInterstitial([&engine, scene] { engine.LoadScene(scene); }, false, "");
 }
 
 }  // namespace game

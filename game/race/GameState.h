@@ -16,6 +16,7 @@ class PreferenceStore;
 namespace game {
 
 class UserProgression;
+class GameContext;
 
 enum class EGameState { PreGame = 0, InGame = 1, EndGame = 2, PostGame = 3 };
 
@@ -33,19 +34,9 @@ enum class EGameState { PreGame = 0, InGame = 1, EndGame = 2, PostGame = 3 };
 class GameState : public rk::Component, public SceneSingleton<GameState> {
   RK_COMPONENT(GameState)
  public:
-  /// The scene's game state, or null when there is none.
-
-  // Static state: survives the reload of the race scene.
-  static inline EGameState currentGameState = EGameState::PreGame;
-  static inline rk::CallbackList<EGameState> OnGameStateChanged;
-  static inline rk::CallbackList<> OnPreGame;
-  static inline rk::CallbackList<> OnInGame;
-  static inline rk::CallbackList<> OnGameEnd;
-  static inline rk::CallbackList<> OnPostGame;
-  static inline rk::CallbackList<> OnGameStart;
-  static inline int level = 0;
-  /// The balance, exact to a hundredth far beyond any real one (kept and saved as a double).
-  static inline double coins = 0.0;
+  // What survives the reload of the race scene (currentGameState, level, coins and the lists
+  // OnGameStateChanged, OnPreGame, OnInGame, OnGameEnd, OnPostGame, OnGameStart) is the game's:
+  // see GameContext.
 
   // Authored on the scene object.
   std::shared_ptr<UserProgression> userProgression;
@@ -60,15 +51,15 @@ class GameState : public rk::Component, public SceneSingleton<GameState> {
   float coinsCollectedThisRound = 0.0f;
   float flyingCoinsCollected = 0.0f;
 
-  /// Changes the state, raising the new state's list and then OnGameStateChanged.
-  static EGameState SetGameState(EGameState gameState);
+  /// Changes the game's state, raising the new state's list and then OnGameStateChanged.
+  static EGameState SetGameState(GameContext& game, EGameState gameState);
   void StartGame();
   double AddCoins(double amount, bool applyMultiplier);
   void AddToFlyingCoins(float amount);
   void ApplyFlyingCoinsMultiplier(float multiplier);
   void ApplyFlyingCoins();
   void BuyUpgrade(bool deductMoney);
-  static void LevelProgressionEvaluation();
+  static void LevelProgressionEvaluation(GameContext& game);
   void LoadLevel();
   /// Brings the saved progress into range once it is loaded: coins finite and at least 0, the
   /// level at least 0, each upgrade stage within its table. Each value put right is named in

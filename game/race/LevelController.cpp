@@ -11,6 +11,7 @@
 #include "game/race/Level.h"
 #include "game/track/objects/LandingLane.h"
 #include "game/track/RacingUtilityController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -22,20 +23,20 @@ int LevelController::LevelIndexFor(int levelNumber, int stagesPerLevel, int leve
 }
 
 const PlayableLevel& LevelController::activeLevel() const {
-  return levelManager->activeLevelSet.levels.at(static_cast<std::size_t>(activeLevelIndex));
+  return levelManager->activeLevelSet.levels.at(static_cast<std::size_t>(GameContext::Of(*this).activeLevelIndex));
 }
 
 void LevelController::Awake() {
-  ClaimInstance();
+  ClaimInstance(GameContext::Of(*this).levelController);
   rk::Engine& engine = gameObject().engine();
   LevelManager& manager = *levelManager;
 
-  const ABTestManager* cohort = ABTestManager::Instance();
+  const ABTestManager* cohort = GameContext::Of(*this).CohortManager();
   manager.activeLevelSet =
       cohort && cohort->AlteredMapOrder() ? manager.ABAlteredMapOrderSet : manager.DefaultLevelSet;
 
   const int n = engine.prefs().GetInt(GameConstant::levelSaved, 0);
-  activeLevelIndex = LevelIndexFor(n, stagesPerLevel, static_cast<int>(manager.activeLevelSet.levels.size()));
+  GameContext::Of(*this).activeLevelIndex = LevelIndexFor(n, stagesPerLevel, static_cast<int>(manager.activeLevelSet.levels.size()));
   const PlayableLevel& level = activeLevel();
 
   rk::GameObject& levelClone = engine.Instantiate(*level.level);

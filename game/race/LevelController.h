@@ -21,9 +21,7 @@ class RacingUtilityController;
 class LevelController : public rk::Component, public SceneSingleton<LevelController> {
   RK_COMPONENT(LevelController)
  public:
-  /// The scene's level controller, or null when there is none.
-  /// Index, in the active level set, of the level being played.
-  static inline int activeLevelIndex = 0;
+  // The index of the level being played is the game's (GameContext::activeLevelIndex).
 
   // Authored on the scene object.
   std::shared_ptr<LevelManager> levelManager;

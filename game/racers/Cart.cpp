@@ -19,6 +19,7 @@
 #include "game/presentation/CameraController.h"
 #include "game/audio/AudioManager.h"
 #include "game/progression/UserProgression.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -42,8 +43,8 @@ void StopIf(const rk::Ref<rk::ParticleSystem>& e) {
   if (e) e->Stop();
 }
 
-void PlaySound(const char* name) {
-  if (AudioManager* audio = AudioManager::Instance()) audio->Play(name, -1.0f, -1.0f);
+void PlaySound(const rk::Component& by, const char* name) {
+  if (AudioManager* audio = GameContext::Of(by).audioManager.Get()) audio->Play(name, -1.0f, -1.0f);
 }
 }  // namespace
 
@@ -81,17 +82,17 @@ void Cart::UpdateCameraFov() {
   // A boost and a fever boost overlap, and a new boost replaces a running one before it ends:
   // the lens follows what still runs, not whichever routine happened to end last.
   if (!Presented()) return;
-  if (CameraController* cam = CameraController::Instance()) cam->SpeedFOV(speedingUp());
+  if (CameraController* cam = GameContext::Of(*this).cameraController.Get()) cam->SpeedFOV(speedingUp());
 }
 
 void Cart::Awake() {
-  if (CartManager* roster = CartManager::Instance()) roster->RegisterCart(this);
+  if (CartManager* roster = GameContext::Of(*this).cartManager.Get()) roster->RegisterCart(this);
   if (rigidbody && cartVisuals) visualsOffset = cartVisuals->transform().position() - rigidbody->position();
 }
 
 void Cart::Start() {
   if (glider) gliderInitialScale = glider->transform().localScale();
-  const GameState* state = GameState::Instance();
+  const GameState* state = GameContext::Of(*this).gameState.Get();
   const float speed = state && state->userProgression ? state->userProgression->GetUpgradeValue(UpgradeType::Speed, false) : 1.0f;
   for (const auto& fx : feverVFX)
     if (fx) fx->startSpeed *= speed + 1.0f;
@@ -196,14 +197,14 @@ void Cart::OnRocketHit() {
 rk::Routine Cart::BoostRoutine(float strengthMultiplier, float duration, bool vfxBurst, bool haptic) {
   CartController* player = Presented();
   if (player) {
-    if (haptic) PlayHaptic(rk::HapticKind::LightImpact);
+    if (haptic) PlayHaptic(*this, rk::HapticKind::LightImpact);
     if (strengthMultiplier > 0.0f) {
       if (vfxBurst) {
         PlayIf(speedUpVFX);
         PlayAll(speedBoostVFX);
       }
       PlayIf(speedTrailsVFX);
-      PlaySound("Boost");
+      PlaySound(*this, "Boost");
     } else if (player->inFeverMode()) {
       co_return;  // fever mode shrugs off slow-downs
     }
@@ -275,7 +276,7 @@ rk::Routine Cart::RocketHitRoutine() {
 
 void Cart::ToggleGlider(bool active) {
   if (Presented()) {
-    if (CameraController* cam = CameraController::Instance()) cam->currentGlidingPositionSmoothing = cam->positionSmoothing;
+    if (CameraController* cam = GameContext::Of(*this).cameraController.Get()) cam->currentGlidingPositionSmoothing = cam->positionSmoothing;
     for (const auto& mark : skidMarks)
       if (mark) mark->SetEnabled(!active);
   }

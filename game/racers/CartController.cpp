@@ -15,6 +15,7 @@
 #include "game/race/LevelController.h"
 #include "game/audio/AudioManager.h"
 #include "game/track/RacingUtilityController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -36,7 +37,7 @@ void CartController::Visit(rk::FieldVisitor& v) {
 void CartController::Awake() {
   cart = gameObject().GetComponent<Cart>();
   projected_ = false;
-  if (LevelController* level = LevelController::Instance()) trackSpline = level->trackSpline;
+  if (LevelController* level = GameContext::Of(*this).levelController.Get()) trackSpline = level->trackSpline;
 }
 
 void CartController::SetControllerActive(bool active) {
@@ -59,11 +60,11 @@ void CartController::FixedUpdate() {
     projectedVersion_ = track.version();
   }
   if (!isActive) return;
-  if (LevelController* level = LevelController::Instance(); level && position.y < level->FallLimitY()) {
+  if (LevelController* level = GameContext::Of(*this).levelController.Get(); level && position.y < level->FallLimitY()) {
     SetControllerDead();  // fell past every ground: out of the race, as out of bounds
     return;
   }
-  const RacingUtilityController* course = RacingUtilityController::Instance();
+  const RacingUtilityController* course = GameContext::Of(*this).racingUtilityController.Get();
   const float total = course ? course->totalTrackLengthPercent : 1.0f;
   const double p = activeSplineSample.percent;
   trackProgress = static_cast<float>(p) / total;
@@ -119,7 +120,7 @@ void CartController::ParkOutOfTheWay() {
 }
 
 rk::Routine CartController::LandingRoutine() {
-  CartManager* roster = CartManager::Instance();
+  CartManager* roster = GameContext::Of(*this).cartManager.Get();
   if (roster) {
     trackProgress = static_cast<float>((static_cast<int>(roster->activeCarts.size()) - roster->finishedActors) * 10 + 10);
     roster->finishedActors += 1;

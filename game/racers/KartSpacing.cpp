@@ -10,6 +10,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/race/CartManager.h"
+#include "game/core/GameContext.h"
 #include "game/racers/Cart.h"
 #include "game/racers/CartController.h"
 #include "game/racers/control/PlayerCartController.h"
@@ -78,7 +79,7 @@ KartSpacing::Overlap KartSpacing::Measure(const Footprint& a, const Footprint& b
 }
 
 void KartSpacing::FixedUpdate() {
-  CartManager* roster = CartManager::Instance();
+  CartManager* roster = GameContext::Of(*this).cartManager.Get();
   if (!roster || tuning.length <= 0.0f || tuning.width <= 0.0f) return;
   const float dt = gameObject().engine().time().fixedDeltaTime;
   const CartController* player = roster->playerCart.Get();

@@ -7,6 +7,7 @@
 #include "engine/spline/SplinePath.h"
 #include "engine/spline/TrackMeshGenerator.h"
 #include "game/race/LevelController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -27,7 +28,7 @@ void Ground(rk::Transform& t, rk::LayerMask track) {
 }  // namespace
 
 void RacingUtility::Awake() {
-  const LevelController* level = LevelController::Instance();
+  const LevelController* level = GameContext::Of(*this).levelController.Get();
   if (!level || !level->trackSpline) return;
   trackSpline_ = level->trackSpline;
   rk::TrackMeshGenerator* generator = level->trackSpline->gameObject().GetComponentInChildren<rk::TrackMeshGenerator>(true);

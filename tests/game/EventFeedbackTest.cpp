@@ -272,7 +272,7 @@ TEST_F(EventFeedbackTest, ATakenItemShowsItsOwnPictureInTheHud) {
     ASSERT_TRUE(entry.icon && entry.icon->texture) << "a picture, not a blank square";
     EXPECT_GT(entry.icon->size.x, 0.0f);
     ui->PowerupPickup(entry.icon);
-    EXPECT_EQ(ui->powerupIcon->sprite, entry.icon);
+    EXPECT_EQ(ui->hud().powerupIcon->sprite, entry.icon);
     Frames(1);
   }
   EXPECT_EQ(items[0].item->GetComponent<ItemSpeed>() ? items[0].icon->name : items[1].icon->name, "Speed");

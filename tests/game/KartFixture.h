@@ -29,6 +29,7 @@
 #include "game/race/GameState.h"
 #include "game/racers/control/OpponentCartController.h"
 #include "game/racers/control/PlayerCartController.h"
+#include "TheGame.h"
 
 namespace game::test {
 
@@ -52,7 +53,7 @@ class KartFixture : public ::testing::Test {
     ABTestManager& ab = engine.CreateObject("ABTestManager").AddComponent<ABTestManager>();
     // The cohort is read at once; the race scene it then asks for is not part of this world.
     if (cohort) ab.CheckPlayerCohort();
-    GameState::currentGameState = EGameState::PreGame;
+    TheGame().currentGameState = EGameState::PreGame;
     state = &engine.CreateObject("GameState").AddComponent<GameState>();
     roster = &engine.CreateObject("CartManager").AddComponent<CartManager>();
     if (enterPreGame) Frames(1);

@@ -21,6 +21,7 @@
 #include "game/racers/control/PlayerCartController.h"
 #include "game/track/RacingUtilityController.h"
 #include "game/screens/UserInterfaceController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -40,16 +41,16 @@ bool IsPlayer(rk::Collider& other) { return other.gameObject().GetComponentInPar
 void OpponentCartController::JoinRoster(CartManager& roster) { roster.opponentCarts.emplace_back(this); }
 
 PlayerCartController* OpponentCartController::Player() const {
-  CartManager* roster = CartManager::Instance();
+  CartManager* roster = GameContext::Of(*this).cartManager.Get();
   return roster ? roster->playerCart.Get() : nullptr;
 }
 
 void OpponentCartController::Awake() {
   CartController::Awake();
-  GameState::OnGameStart.Add(*this, [this] { OnGameStart(); });
+  GameContext::Of(*this).OnGameStart.Add(*this, [this] { OnGameStart(); });
   float pace = 1.0f;
   if (difficulty) {
-    const Difficulty d = Difficulty::At(*difficulty, GameState::level);
+    const Difficulty d = Difficulty::At(*difficulty, GameContext::Of(*this).level);
     pace = d.opponentPace;
     aggression_ = d.opponentAggression;
     randomCatchupProbability = d.catchupProbability;
@@ -73,8 +74,8 @@ void OpponentCartController::Start() {
   activeSteeringVolatility = random.Range(steeringVolatility.x, steeringVolatility.y);
   horizontalStartPositionSeed = random.Range(-steeringClamp / 3.0f, steeringClamp / 3.0f);
   OnFinishGlideStart.Add(*this, [this](float) {
-    const LevelController* level = LevelController::Instance();
-    const RacingUtilityController* course = RacingUtilityController::Instance();
+    const LevelController* level = GameContext::Of(*this).levelController.Get();
+    const RacingUtilityController* course = GameContext::Of(*this).racingUtilityController.Get();
     const rk::GameObject* target = course ? course->landingTarget.Get() : nullptr;
     if (!target && level) target = level->landingTarget.Get();
     const rk::Vec2 c = gameObject().engine().random().InsideUnitCircle() * (level ? level->landingCircleRadius : 0.0f);
@@ -84,13 +85,13 @@ void OpponentCartController::Start() {
 
 void OpponentCartController::OnGameStart() {
   if (cart) cart->ToggleVisibility(true);
-  if (const ABTestManager* flags = ABTestManager::Peek(); flags && flags->NewEnemyBehavior())
+  if (const ABTestManager* flags = GameContext::Of(*this).abTestManager.Get(); flags && flags->NewEnemyBehavior())
     startAdvantage.y = kNewBehaviorStartAdvantageMax;
   if (!cart || !trackSpline) return;
   double percent = gameObject().engine().random().Range(startAdvantage.x, startAdvantage.y);
   // Every opponent starts on the middle of the road: one whose spot another kart already holds
   // moves up the road until it is clear, so no two karts are released inside each other.
-  if (const CartManager* roster = CartManager::Instance(); roster && cart->rigidbody) {
+  if (const CartManager* roster = GameContext::Of(*this).cartManager.Get(); roster && cart->rigidbody) {
     const rk::SphereCollider* body = cart->gameObject().GetComponentInChildren<rk::SphereCollider>();
     const float room = body ? body->radius() * 2.0f : 0.0f;
     for (std::size_t tries = 0; room > 0.0f && tries <= roster->activeCarts.size(); ++tries) {
@@ -147,7 +148,7 @@ void OpponentCartController::PlayerCatchup(bool forceCatchup) {
     activePlayerCatchup = StartRoutine(CatchupRoutine(true));
     return;
   }
-  const ABTestManager* flags = ABTestManager::Peek();
+  const ABTestManager* flags = GameContext::Of(*this).abTestManager.Get();
   if (!flags || !flags->NewEnemyBehavior() || randomCatchupTriggered || isCatchingUp) return;
   if (gameObject().engine().random().Range(0.0f, 1.0f) <= randomCatchupProbability) {
     StopRoutine(activePlayerCatchup);
@@ -220,18 +221,18 @@ void OpponentCartController::KillBounce(float direction) {
   SetControllerActive(false);
 
   float reward = 0.0f;
-  if (GameState* state = GameState::Instance()) reward = state->AddCoins(static_cast<float>(state->opponentKillCoinAmount), true);
-  if (UserInterfaceController* ui = UserInterfaceController::Instance()) {
+  if (GameState* state = GameContext::Of(*this).gameState.Get()) reward = state->AddCoins(static_cast<float>(state->opponentKillCoinAmount), true);
+  if (UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get()) {
     rk::Vec3 screen{0.0f};
-    if (rk::Camera* cam = CameraController::camera.Get(); cam && cart->rigidbody) {
+    if (rk::Camera* cam = GameContext::Of(*this).camera.Get(); cam && cart->rigidbody) {
       const rk::Vec3 p = cart->rigidbody->position() + rk::Normalized(d) * (kKillPopupDistance * (cam->aspect() / kPortraitAspect));
       screen = cam->WorldToScreenPoint(p);
     }
     ui->OnOpponentKill(screen, reward);
   }
-  if (CameraController* camera = CameraController::Instance()) StartRoutine(camera->CameraBop());
+  if (CameraController* camera = GameContext::Of(*this).cameraController.Get()) StartRoutine(camera->CameraBop());
 
-  CartManager* roster = CartManager::Instance();
+  CartManager* roster = GameContext::Of(*this).cartManager.Get();
   if (!roster) return;
   roster->KillOpponent(this);
   // A catch-up passes on to the kart right behind the player, if that is an opponent.

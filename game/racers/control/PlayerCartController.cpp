@@ -20,6 +20,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/track/objects/LandingPad.h"
 #include "game/screens/UserInterfaceController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -51,7 +52,7 @@ float PlayerCartController::UnwrapAngle(float angle) {
   return angle >= 0.0f ? std::fmod(angle, 360.0f) : 360.0f - std::fmod(-angle, 360.0f);
 }
 
-float PlayerCartController::PointerX() const { return IInput::positionWorld().x; }
+float PlayerCartController::PointerX() const { return IInput::positionWorld(GameContext::Of(*this)).x; }
 
 void PlayerCartController::JoinRoster(CartManager& roster) { roster.playerCart = this; }
 
@@ -59,7 +60,7 @@ void PlayerCartController::Awake() {
   CartController::Awake();
   if (cart) cart->initialAcceleration = cart->baseAcceleration = cart->acceleration;
   // From the left or the right, drawn once a race where the level has any wind at all.
-  if (const float wind = difficulty ? Difficulty::At(*difficulty, GameState::level).glideCrosswind : 0.0f; wind > 0.0f)
+  if (const float wind = difficulty ? Difficulty::At(*difficulty, GameContext::Of(*this).level).glideCrosswind : 0.0f; wind > 0.0f)
     crosswind_ = (gameObject().engine().random().Value() < 0.5f ? -1.0f : 1.0f) * wind;
   // The track frame is placed on the track each step; riding under the body it would be dragged
   // along by the body's motion in between, so it stands on its own.
@@ -78,14 +79,14 @@ void PlayerCartController::Start() {
     cart->SetPosition(s.position + rk::Vec3(0.0f, 0.5f, 0.0f));
     if (cart->cartBase) cart->cartBase->transform().SetForward(s.forward);
   }
-  if (GameState* state = GameState::Instance())
+  if (GameState* state = GameContext::Of(*this).gameState.Get())
     state->OnCartUpgradePurchased.Add(*this, [this] {
       if (cart && cart->upgradeVFX) cart->upgradeVFX->Play();
     });
   if (engineThrusterAudioSource) defaultEngineThrusterVolume = engineThrusterAudioSource->volume;
-  CartManager::OnOpponentKill.Add(*this, [this] { FeverCheck(); });
-  GameState::OnGameEnd.Add(*this, [this] {
-    const GameState* state = GameState::Instance();
+  GameContext::Of(*this).OnOpponentKill.Add(*this, [this] { FeverCheck(); });
+  GameContext::Of(*this).OnGameEnd.Add(*this, [this] {
+    const GameState* state = GameContext::Of(*this).gameState.Get();
     if (state && !state->postGameSuccess) LoseFeedback();
   });
 }
@@ -181,7 +182,7 @@ void PlayerCartController::LaunchFromJumpPad() {
 rk::Routine PlayerCartController::GlideRoutine(bool isFinish) {
   rk::Engine& engine = gameObject().engine();
   const rk::Input& input = engine.input();
-  if (AudioManager* audio = AudioManager::Instance()) audio->Play("Air_Woosh", -1.0f, -1.0f);
+  if (AudioManager* audio = GameContext::Of(*this).audioManager.Get()) audio->Play("Air_Woosh", -1.0f, -1.0f);
 
   isGliding = true;
   bool endJump = false;
@@ -194,9 +195,9 @@ rk::Routine PlayerCartController::GlideRoutine(bool isFinish) {
   bool gliderOpened = false;
 
   if (isFinish) {
-    if (CameraController* cam = CameraController::Instance()) cam->playerFinished = true;
+    if (CameraController* cam = GameContext::Of(*this).cameraController.Get()) cam->playerFinished = true;
   } else {
-    PlayHaptic(rk::HapticKind::LightImpact);
+    PlayHaptic(*this, rk::HapticKind::LightImpact);
   }
   float currentGravity = gravity;
   endGlideActive = isFinish;
@@ -270,7 +271,7 @@ void PlayerCartController::StartFeverMode() {
   feverModeActive = true;
   engineThrustersActive = true;
   if (engineThrusterAudioSource) engineThrusterAudioSource->Play();
-  PlayHaptic(rk::HapticKind::HeavyImpact);
+  PlayHaptic(*this, rk::HapticKind::HeavyImpact);
 }
 
 void PlayerCartController::SpawnContactEffect(const rk::Ref<rk::GameObject>& effect, const rk::Collision& collision) {
@@ -287,8 +288,8 @@ void PlayerCartController::LoseFeedback() {
     rk::GameObject& smoke = gameObject().engine().Instantiate(*wreckVFX, &cart->cartVisuals->transform());
     if (rk::ParticleSystem* ps = smoke.GetComponent<rk::ParticleSystem>()) ps->Play();
   }
-  PlayHaptic(rk::HapticKind::HeavyImpact);
-  if (AudioManager* audio = AudioManager::Instance()) audio->Play("Lose", -1.0f, -1.0f);
+  PlayHaptic(*this, rk::HapticKind::HeavyImpact);
+  if (AudioManager* audio = GameContext::Of(*this).audioManager.Get()) audio->Play("Lose", -1.0f, -1.0f);
 }
 
 void PlayerCartController::FinishConfetti() {
@@ -308,7 +309,7 @@ void PlayerCartController::ReanchorSteering() {
 void PlayerCartController::OnTrackCollisionEnter(const rk::Collision& collision) {
   if (!isActive || !collision.gameObject) return;
   if (isGliding) {
-    PlayHaptic(rk::HapticKind::LightImpact);
+    PlayHaptic(*this, rk::HapticKind::LightImpact);
     ReanchorSteering();
   }
   const int layer = collision.gameObject->layer();
@@ -318,7 +319,7 @@ void PlayerCartController::OnTrackCollisionEnter(const rk::Collision& collision)
     if (!collision.gameObject->CompareTag("OfftrackLegal")) {
       SetControllerDead();
     } else if (isGliding) {
-      PlayHaptic(rk::HapticKind::LightImpact);
+      PlayHaptic(*this, rk::HapticKind::LightImpact);
       ReanchorSteering();
       if (glidingTimeElapsed > kGlideGroundGrace) isGliding = false;
     }
@@ -334,11 +335,11 @@ void PlayerCartController::OnOpponentCollision(const rk::Collision& collision) {
   const rk::Vec3 toOpponent = opponent->cart->rigidbody->position() - cart->rigidbody->position();
   const float a = rk::Angle(t->transform().forward(), toOpponent);
   if (a < kKillAngleLimit && (std::abs(currentSteeringVelocity) >= killHorizontalSpeed || feverModeActive)) {
-    if (UserInterfaceController* ui = UserInterfaceController::Instance()) ui->CheckKillTutorial();
+    if (UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get()) ui->CheckKillTutorial();
     opponent->KillBounce(currentSteeringVelocity);
     SpawnContactEffect(killBounceVFX, collision);
-    PlayHaptic(rk::HapticKind::HeavyImpact);
-    if (AudioManager* audio = AudioManager::Instance()) {
+    PlayHaptic(*this, rk::HapticKind::HeavyImpact);
+    if (AudioManager* audio = GameContext::Of(*this).audioManager.Get()) {
       audio->Play("Hit_Opponent", -1.0f, -1.0f);
       audio->Play("Crash", -1.0f, -1.0f);
     }
@@ -348,12 +349,12 @@ void PlayerCartController::OnOpponentCollision(const rk::Collision& collision) {
   // an opponent ahead also slows the player (the slow-down's own light haptic is left out).
   if (a < kNudgeAngle) cart->Boost(-1.0f, kNudgeDuration, true, false);
   SpawnContactEffect(bumpVFX, collision);
-  PlayHaptic(rk::HapticKind::MediumImpact);
-  if (AudioManager* audio = AudioManager::Instance()) audio->Play("Bump", -1.0f, -1.0f);
+  PlayHaptic(*this, rk::HapticKind::MediumImpact);
+  if (AudioManager* audio = GameContext::Of(*this).audioManager.Get()) audio->Play("Bump", -1.0f, -1.0f);
 }
 
 void PlayerCartController::FeverCheck() {
-  const CartManager* roster = CartManager::Instance();
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   if (!roster || !cart || feverModeKillsRequired <= 0) return;
   if (roster->playerKills > 0 && roster->playerKills % feverModeKillsRequired == 0)
     cart->FeverBoost(feverModeSpeedMltpl, feverModeDuration);
@@ -372,13 +373,13 @@ void PlayerCartController::Revive() {
     if (t) cartRelativeTrackPosition = t->transform().InverseTransformPoint(r.position);
   }
   cart->ToggleGlider(false);
-  if (CameraController* cam = CameraController::Instance()) {
+  if (CameraController* cam = GameContext::Of(*this).cameraController.Get()) {
     cam->SetPlayerDead(false);
     // Back on the road: neither the finish view nor the glide view.
     cam->playerFinished = false;
     cam->isFlying = false;
   }
-  GameState::SetGameState(EGameState::InGame);
+  GameState::SetGameState(GameContext::Of(*this), EGameState::InGame);
   // A drag that ended while the kart was dead is over; a finger down now continues from here.
   const bool held = gameObject().engine().input().GetMouseButton();
   isSteering = held;
@@ -394,17 +395,17 @@ void PlayerCartController::Revive() {
 
 void PlayerCartController::OnDead() {
   isGliding = false;
-  if (CameraController* cam = CameraController::Instance()) cam->SetPlayerDead(true);
-  GameState::SetGameState(EGameState::EndGame);
+  if (CameraController* cam = GameContext::Of(*this).cameraController.Get()) cam->SetPlayerDead(true);
+  GameState::SetGameState(GameContext::Of(*this), EGameState::EndGame);
   slowDown_ = StartRoutine(SlowDownRoutine());
 }
 
 void PlayerCartController::OnLandingStarted(CartManager* roster) {
   isGliding = false;
   if (roster) roster->playerFinishPlacing = roster->finishedActors;
-  if (AudioManager* audio = AudioManager::Instance()) audio->Play("Drift", -1.0f, -1.0f);
+  if (AudioManager* audio = GameContext::Of(*this).audioManager.Get()) audio->Play("Drift", -1.0f, -1.0f);
   ReadTouchdownGround();
-  PlayHaptic(rk::HapticKind::HeavyImpact);
+  PlayHaptic(*this, rk::HapticKind::HeavyImpact);
 }
 
 void PlayerCartController::ReadTouchdownGround() {
@@ -430,23 +431,23 @@ void PlayerCartController::ReadTouchdownGround() {
 void PlayerCartController::OnLanded() {
   if (!cart || !cart->rigidbody) return;
   if (touchdownOutOfBounds_) {
-    GameState::SetGameState(EGameState::EndGame);
+    GameState::SetGameState(GameContext::Of(*this), EGameState::EndGame);
     return;
   }
   const float multiplier = touchdownMultiplier_;
   FinishConfetti();
-  if (GameState* state = GameState::Instance()) {
+  if (GameState* state = GameContext::Of(*this).gameState.Get()) {
     state->ApplyFlyingCoinsMultiplier(multiplier);
     state->ApplyFlyingCoins();
   }
-  if (UserInterfaceController* ui = UserInterfaceController::Instance()) {
+  if (UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get()) {
     rk::Vec3 screen{0.0f};
-    if (rk::Camera* cam = CameraController::camera.Get())
+    if (rk::Camera* cam = GameContext::Of(*this).camera.Get())
       screen = cam->WorldToScreenPoint(cart->rigidbody->position() + rk::Vec3(0.0f, 1.5f, 0.0f));
     ui->LandingReward(screen, static_cast<int>(rk::Clamp(multiplier * 3.0f, 0.0f, 50.0f)), multiplier);
   }
-  if (GameState* state = GameState::Instance()) state->postGameSuccess = true;
-  GameState::SetGameState(EGameState::EndGame);
+  if (GameState* state = GameContext::Of(*this).gameState.Get()) state->postGameSuccess = true;
+  GameState::SetGameState(GameContext::Of(*this), EGameState::EndGame);
 }
 
 }  // namespace game

@@ -21,9 +21,9 @@
 // "target" fields may be left out (the widget's own element). <curve> is a curve as
 // rk::Curve::FromData reads it. Every element named must exist in the same file and carry what
 // the widget needs, or the file is refused at load.
-#include <cmath>
+#include <algorithm>
 #include <initializer_list>
-#include <numbers>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -93,35 +93,29 @@ struct TabAction {
   std::string on;  ///< empty: the tab's own element
 };
 
+/// The calls a tab's action may name, and the widget each needs on its element.
+struct TabCallName {
+  const char* name;
+  TabCall call;
+  const char* widget;
+};
+constexpr TabCallName kTabCalls[] = {{"SetUpgradeActive", TabCall::SetUpgradeActive, "UIUpgrade"},
+                                     {"Show", TabCall::Show, ""},
+                                     {"Hide", TabCall::Hide, ""},
+                                     {"Press", TabCall::Press, "Button3D"},
+                                     {"Release", TabCall::Release, "Button3D"}};
+
 std::vector<TabAction> ReadTabActions(const rk::DataNode& w, const std::string& key, Links& links) {
   std::vector<TabAction> out;
   if (!w.Has(key)) return out;
   for (const rk::DataNode& a : w.Array(key)) {
     OnlyFields(a, {"call", "on"});
     const std::string call = a.String("call");
-    TabAction action;
-    std::string widget;
-    if (call == "SetUpgradeActive") {
-      action.call = TabCall::SetUpgradeActive;
-      widget = "UIUpgrade";
-    } else if (call == "Show") {
-      action.call = TabCall::Show;
-    } else if (call == "Hide") {
-      action.call = TabCall::Hide;
-    } else if (call == "Press") {
-      action.call = TabCall::Press;
-      widget = "Button3D";
-    } else if (call == "Release") {
-      action.call = TabCall::Release;
-      widget = "Button3D";
-    } else {
-      a.Reject("one of SetUpgradeActive, Show, Hide, Press, Release", "call");
-    }
-    if (a.Has("on")) {
-      action.on = ElementField(a, "on", links, rk::UiPart::Rect, widget);
-    } else if (!widget.empty()) {
-      links.push_back({FieldPath(a, "call"), {}, rk::UiPart::Rect, widget});
-    }
+    const auto* named = std::find_if(std::begin(kTabCalls), std::end(kTabCalls), [&](const TabCallName& c) { return call == c.name; });
+    if (named == std::end(kTabCalls)) a.Reject("one of SetUpgradeActive, Show, Hide, Press, Release", "call");
+    TabAction action{named->call, {}};
+    if (a.Has("on")) action.on = ElementField(a, "on", links, rk::UiPart::Rect, named->widget);
+    else if (*named->widget) links.push_back({FieldPath(a, "call"), {}, rk::UiPart::Rect, named->widget});
     out.push_back(std::move(action));
   }
   return out;
@@ -143,160 +137,177 @@ void Wire(TabButton& tab, rk::CallbackList<>& list, const std::vector<TabAction>
         case TabCall::Show: go->SetActive(true); break;
         case TabCall::Hide: go->SetActive(false); break;
         case TabCall::Press:
-          if (Button3D* b = go->GetComponent<Button3D>()) b->SetDisplayActive(true);
-          break;
         case TabCall::Release:
-          if (Button3D* b = go->GetComponent<Button3D>()) b->SetDisplayActive(false);
+          if (Button3D* b = go->GetComponent<Button3D>()) b->SetDisplayActive(call == TabCall::Press);
           break;
       }
     });
   }
 }
 
+// ---------------------------------------------------------------- one reader per widget
+// Each reads the widget's fields, lists the elements they name, and returns how to add the
+// widget to an element as the screen is built. (The values are kept, not a component: the
+// screens outlive every engine object.)
+
+/// Adds the widget with nothing to set.
+template <typename T>
+rk::UiWidgetBuild AddPlain() {
+  return [](rk::GameObject& go, const rk::UiLayout&) { (void)go.AddComponent<T>(); };
+}
+
+rk::UiWidgetBuild ReadPopupView(const rk::DataNode& w, Links& links) {
+  OnlyFields(w, {});
+  NeedsOwn(w, links, rk::UiPart::Group);
+  return AddPlain<PopupView>();
+}
+
+rk::UiWidgetBuild ReadUIPulse(const rk::DataNode& w, Links& links) {
+  OnlyFields(w, {"speed", "alpha", "unscaledTime", "time"});
+  NeedsOwn(w, links, rk::UiPart::Image);
+  const float speed = w.Float("speed", -kLarge, kLarge);
+  const rk::Curve alpha = rk::Curve::FromData(w.Child("alpha"));
+  const bool unscaledTime = w.BoolOr("unscaledTime", false);
+  const float time = w.Has("time") ? w.Float("time", -kLarge, kLarge) : 0.0f;
+  return [=](rk::GameObject& go, const rk::UiLayout&) {
+    UIPulse& p = go.AddComponent<UIPulse>();
+    p.speed = speed;
+    p.alpha = alpha;
+    p.unscaledTime = unscaledTime;
+    p.time = time;
+  };
+}
+
+rk::UiWidgetBuild ReadUITransformPulse(const rk::DataNode& w, Links& links) {
+  OnlyFields(w, {"target", "speed", "amplitude", "time"});
+  const std::string target = ElementField(w, "target", links);
+  const float speed = w.Float("speed", -kLarge, kLarge);
+  const float amplitude = w.Float("amplitude", -10.0f, 10.0f);
+  const float time = w.Has("time") ? w.Float("time", -kLarge, kLarge) : 0.0f;
+  return [=](rk::GameObject& go, const rk::UiLayout& layout) {
+    UITransformPulse& p = go.AddComponent<UITransformPulse>();
+    if (!target.empty()) p.target = layout.Object(target);
+    p.speed = speed;
+    p.amplitude = amplitude;
+    p.time = time;
+  };
+}
+
+rk::UiWidgetBuild ReadTutorial(const rk::DataNode& w, Links&) {
+  OnlyFields(w, {"position", "amplitude", "speed"});
+  const rk::Curve position = rk::Curve::FromData(w.Child("position"));
+  const float amplitude = w.Float("amplitude", -kLarge, kLarge);
+  const float speed = w.Float("speed", -kLarge, kLarge);
+  return [=](rk::GameObject& go, const rk::UiLayout&) {
+    Tutorial& t = go.AddComponent<Tutorial>();
+    t.position = position;
+    t.amplitude = amplitude;
+    t.speed = speed;
+  };
+}
+
+rk::UiWidgetBuild ReadButton3D(const rk::DataNode& w, Links& links) {
+  OnlyFields(w, {"target", "onClickOffset", "overrideDisplayActive"});
+  const std::string target = ElementField(w, "target", links);
+  const float offset = w.Float("onClickOffset", -kLarge, kLarge);
+  const bool overrideDisplay = w.BoolOr("overrideDisplayActive", false);
+  return [=](rk::GameObject& go, const rk::UiLayout& layout) {
+    Button3D& b = go.AddComponent<Button3D>();
+    if (!target.empty()) b.target = layout.Rect(target);
+    b.onClickOffset = offset;
+    b.overrideDisplayActive = overrideDisplay;
+  };
+}
+
+rk::UiWidgetBuild ReadTabGroup(const rk::DataNode& w, Links&) {
+  OnlyFields(w, {});
+  return AddPlain<TabGroup>();
+}
+
+rk::UiWidgetBuild ReadTabButton(const rk::DataNode& w, Links& links) {
+  OnlyFields(w, {"group", "onTabSelected", "onTabDeselected"});
+  if (!w.Has("group")) w.Reject("the name of the element that carries the tab's TabGroup", "group");
+  NeedsOwn(w, links, rk::UiPart::Image);
+  const std::string group = ElementField(w, "group", links, rk::UiPart::Rect, "TabGroup");
+  const std::vector<TabAction> selected = ReadTabActions(w, "onTabSelected", links);
+  const std::vector<TabAction> deselected = ReadTabActions(w, "onTabDeselected", links);
+  const std::string path = FieldPath(w, "group");
+  return [=](rk::GameObject& go, const rk::UiLayout& layout) {
+    rk::GameObject& groupObject = layout.Object(group);
+    // The group picks its last tab in its first-frame step, which runs in the order the
+    // widgets were added: after the tabs' own steps only when it is added after them.
+    if (groupObject.GetComponent<TabGroup>())
+      throw rk::DataError(layout.file() + ": " + path + ": expected \"" + group +
+                          "\" to come after the tab in the file (an element holding the tabs, or a later one), "
+                          "so that every tab joins the group before it selects one");
+    TabButton& tab = go.AddComponent<TabButton>();
+    tab.tabGroupObject = groupObject;
+    Wire(tab, tab.onTabSelected, selected, layout);
+    Wire(tab, tab.onTabDeselected, deselected, layout);
+  };
+}
+
+rk::UiWidgetBuild ReadUIUpgrade(const rk::DataNode& w, Links& links) {
+  OnlyFields(w, {"upgradeType"});
+  NeedsOwn(w, links, rk::UiPart::Image);
+  const std::string name = w.String("upgradeType");
+  if (name != "Speed" && name != "Coins") w.Reject("Speed or Coins", "upgradeType");
+  const UpgradeType type = name == "Speed" ? UpgradeType::Speed : UpgradeType::Coins;
+  const std::string path = FieldPath(w, "type");
+  return [type, path](rk::GameObject& go, const rk::UiLayout& layout) {
+    const rk::Transform* parent = go.transform().parent();
+    if (!parent || !parent->gameObject().GetComponent<rk::UiImage>())
+      throw rk::DataError(layout.file() + ": " + path + ": expected the parent of \"" + go.name +
+                          "\" to carry an image (the tab's backdrop colour)");
+    go.AddComponent<UIUpgrade>().upgradeType = type;
+  };
+}
+
+rk::UiWidgetBuild ReadUnlockObjectPopup(const rk::DataNode& w, Links& links) {
+  OnlyFields(w, {"button", "title", "describe", "content", "duration"});
+  NeedsOwn(w, links, rk::UiPart::Group);
+  for (const char* key : {"button", "title", "describe", "content"})
+    if (!w.Has(key)) w.Reject("the name of an element", key);
+  const std::string button = ElementField(w, "button", links, rk::UiPart::Button);
+  const std::string title = ElementField(w, "title", links, rk::UiPart::Text);
+  const std::string describe = ElementField(w, "describe", links, rk::UiPart::Text);
+  const std::string content = ElementField(w, "content", links);
+  const float duration = w.Has("duration") ? w.Float("duration", -kLarge, kLarge) : 2.0f;
+  return [=](rk::GameObject& go, const rk::UiLayout& layout) {
+    UnlockObjectPopup& p = go.AddComponent<UnlockObjectPopup>();
+    p.button = layout.Get<rk::Button>(button);
+    p.title = layout.Get<rk::Text>(title);
+    p.describe = layout.Get<rk::Text>(describe);
+    p.content = layout.Object(content);
+    p.duration = duration;
+  };
+}
+
+rk::UiWidgetBuild ReadSaveNotice(const rk::DataNode& w, Links& links) {
+  OnlyFields(w, {"seconds", "fadeSeconds"});
+  NeedsOwn(w, links, rk::UiPart::Group);
+  const float seconds = w.Float("seconds", 0.0f, 600.0f);
+  const float fadeSeconds = w.Float("fadeSeconds", 0.0f, 60.0f);
+  return [=](rk::GameObject& go, const rk::UiLayout&) {
+    SaveNotice& n = go.AddComponent<SaveNotice>();
+    n.seconds = seconds;
+    n.fadeSeconds = fadeSeconds;
+  };
+}
+
 }  // namespace
 
 void RegisterPanelWidgets(rk::UiWidgetTypes& types) {
-  types.RegisterLinked("PopupView", [](const rk::DataNode& w, Links& links) -> rk::UiWidgetBuild {
-    OnlyFields(w, {});
-    NeedsOwn(w, links, rk::UiPart::Group);
-    return [](rk::GameObject& go, const rk::UiLayout&) { (void)go.AddComponent<PopupView>(); };
-  });
-
-  types.RegisterLinked("UIPulse", [](const rk::DataNode& w, Links& links) -> rk::UiWidgetBuild {
-    OnlyFields(w, {"speed", "alpha", "unscaledTime", "time"});
-    NeedsOwn(w, links, rk::UiPart::Image);
-    UIPulse proto;
-    proto.speed = w.Float("speed", -kLarge, kLarge);
-    proto.alpha = rk::Curve::FromData(w.Child("alpha"));
-    proto.unscaledTime = w.BoolOr("unscaledTime", false);
-    proto.time = w.Has("time") ? w.Float("time", -kLarge, kLarge) : 0.0f;
-    return [proto](rk::GameObject& go, const rk::UiLayout&) {
-      UIPulse& p = go.AddComponent<UIPulse>();
-      p.speed = proto.speed;
-      p.alpha = proto.alpha;
-      p.unscaledTime = proto.unscaledTime;
-      p.time = proto.time;
-    };
-  });
-
-  types.RegisterLinked("UITransformPulse", [](const rk::DataNode& w, Links& links) -> rk::UiWidgetBuild {
-    OnlyFields(w, {"target", "speed", "amplitude", "time"});
-    const std::string target = ElementField(w, "target", links);
-    const float speed = w.Float("speed", -kLarge, kLarge);
-    const float amplitude = w.Float("amplitude", -10.0f, 10.0f);
-    const float time = w.Has("time") ? w.Float("time", -kLarge, kLarge) : 0.0f;
-    return [=](rk::GameObject& go, const rk::UiLayout& layout) {
-      UITransformPulse& p = go.AddComponent<UITransformPulse>();
-      if (!target.empty()) p.target = layout.Object(target);
-      p.speed = speed;
-      p.amplitude = amplitude;
-      p.time = time;
-    };
-  });
-
-  types.RegisterLinked("Tutorial", [](const rk::DataNode& w, Links&) -> rk::UiWidgetBuild {
-    OnlyFields(w, {"position", "amplitude", "speed"});
-    const rk::Curve position = rk::Curve::FromData(w.Child("position"));
-    const float amplitude = w.Float("amplitude", -kLarge, kLarge);
-    const float speed = w.Float("speed", -kLarge, kLarge);
-    return [=](rk::GameObject& go, const rk::UiLayout&) {
-      Tutorial& t = go.AddComponent<Tutorial>();
-      t.position = position;
-      t.amplitude = amplitude;
-      t.speed = speed;
-    };
-  });
-
-  types.RegisterLinked("Button3D", [](const rk::DataNode& w, Links& links) -> rk::UiWidgetBuild {
-    OnlyFields(w, {"target", "onClickOffset", "overrideDisplayActive"});
-    const std::string target = ElementField(w, "target", links);
-    const float offset = w.Float("onClickOffset", -kLarge, kLarge);
-    const bool overrideDisplay = w.BoolOr("overrideDisplayActive", false);
-    return [=](rk::GameObject& go, const rk::UiLayout& layout) {
-      Button3D& b = go.AddComponent<Button3D>();
-      if (!target.empty()) b.target = layout.Rect(target);
-      b.onClickOffset = offset;
-      b.overrideDisplayActive = overrideDisplay;
-    };
-  });
-
-  types.RegisterLinked("TabGroup", [](const rk::DataNode& w, Links&) -> rk::UiWidgetBuild {
-    OnlyFields(w, {});
-    return [](rk::GameObject& go, const rk::UiLayout&) { (void)go.AddComponent<TabGroup>(); };
-  });
-
-  types.RegisterLinked("TabButton", [](const rk::DataNode& w, Links& links) -> rk::UiWidgetBuild {
-    OnlyFields(w, {"group", "onTabSelected", "onTabDeselected"});
-    if (!w.Has("group")) w.Reject("the name of the element that carries the tab's TabGroup", "group");
-    NeedsOwn(w, links, rk::UiPart::Image);
-    const std::string group = ElementField(w, "group", links, rk::UiPart::Rect, "TabGroup");
-    const std::vector<TabAction> selected = ReadTabActions(w, "onTabSelected", links);
-    const std::vector<TabAction> deselected = ReadTabActions(w, "onTabDeselected", links);
-    const std::string path = FieldPath(w, "group");
-    return [=](rk::GameObject& go, const rk::UiLayout& layout) {
-      rk::GameObject& groupObject = layout.Object(group);
-      // The group picks its last tab in its first-frame step, which runs in the order the
-      // widgets were added: after the tabs' own steps only when it is added after them.
-      if (groupObject.GetComponent<TabGroup>())
-        throw rk::DataError(layout.file() + ": " + path + ": expected \"" + group +
-                            "\" to come after the tab in the file (an element holding the tabs, or a later one), "
-                            "so that every tab joins the group before it selects one");
-      TabButton& tab = go.AddComponent<TabButton>();
-      tab.tabGroupObject = groupObject;
-      Wire(tab, tab.onTabSelected, selected, layout);
-      Wire(tab, tab.onTabDeselected, deselected, layout);
-    };
-  });
-
-  types.RegisterLinked("UIUpgrade", [](const rk::DataNode& w, Links& links) -> rk::UiWidgetBuild {
-    OnlyFields(w, {"upgradeType"});
-    NeedsOwn(w, links, rk::UiPart::Image);
-    const std::string name = w.String("upgradeType");
-    UpgradeType type = UpgradeType::Speed;
-    if (name == "Speed") type = UpgradeType::Speed;
-    else if (name == "Coins") type = UpgradeType::Coins;
-    else w.Reject("Speed or Coins", "upgradeType");
-    const std::string path = FieldPath(w, "type");
-    return [type, path](rk::GameObject& go, const rk::UiLayout& layout) {
-      const rk::Transform* parent = go.transform().parent();
-      if (!parent || !parent->gameObject().GetComponent<rk::UiImage>())
-        throw rk::DataError(layout.file() + ": " + path + ": expected the parent of \"" + go.name +
-                            "\" to carry an image (the tab's backdrop colour)");
-      go.AddComponent<UIUpgrade>().upgradeType = type;
-    };
-  });
-
-  types.RegisterLinked("UnlockObjectPopup", [](const rk::DataNode& w, Links& links) -> rk::UiWidgetBuild {
-    OnlyFields(w, {"button", "title", "describe", "content", "duration"});
-    NeedsOwn(w, links, rk::UiPart::Group);
-    for (const char* key : {"button", "title", "describe", "content"})
-      if (!w.Has(key)) w.Reject("the name of an element", key);
-    const std::string button = ElementField(w, "button", links, rk::UiPart::Button);
-    const std::string title = ElementField(w, "title", links, rk::UiPart::Text);
-    const std::string describe = ElementField(w, "describe", links, rk::UiPart::Text);
-    const std::string content = ElementField(w, "content", links);
-    const float duration = w.Has("duration") ? w.Float("duration", -kLarge, kLarge) : 2.0f;
-    return [=](rk::GameObject& go, const rk::UiLayout& layout) {
-      UnlockObjectPopup& p = go.AddComponent<UnlockObjectPopup>();
-      p.button = layout.Get<rk::Button>(button);
-      p.title = layout.Get<rk::Text>(title);
-      p.describe = layout.Get<rk::Text>(describe);
-      p.content = layout.Object(content);
-      p.duration = duration;
-    };
-  });
-
-  types.RegisterLinked("SaveNotice", [](const rk::DataNode& w, Links& links) -> rk::UiWidgetBuild {
-    OnlyFields(w, {"seconds", "fadeSeconds"});
-    NeedsOwn(w, links, rk::UiPart::Group);
-    const float seconds = w.Float("seconds", 0.0f, 600.0f);
-    const float fadeSeconds = w.Float("fadeSeconds", 0.0f, 60.0f);
-    return [=](rk::GameObject& go, const rk::UiLayout&) {
-      SaveNotice& n = go.AddComponent<SaveNotice>();
-      n.seconds = seconds;
-      n.fadeSeconds = fadeSeconds;
-    };
-  });
+  types.RegisterLinked("PopupView", ReadPopupView);
+  types.RegisterLinked("UIPulse", ReadUIPulse);
+  types.RegisterLinked("UITransformPulse", ReadUITransformPulse);
+  types.RegisterLinked("Tutorial", ReadTutorial);
+  types.RegisterLinked("Button3D", ReadButton3D);
+  types.RegisterLinked("TabGroup", ReadTabGroup);
+  types.RegisterLinked("TabButton", ReadTabButton);
+  types.RegisterLinked("UIUpgrade", ReadUIUpgrade);
+  types.RegisterLinked("UnlockObjectPopup", ReadUnlockObjectPopup);
+  types.RegisterLinked("SaveNotice", ReadSaveNotice);
 }
 
 }  // namespace game

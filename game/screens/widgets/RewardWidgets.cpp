@@ -61,19 +61,11 @@ rk::UiWidgetBuild ParseUIPopup(const rk::DataNode& w) {
   return [scale](rk::GameObject& element, const rk::UiLayout&) { element.AddComponent<UIPopup>().scale = scale; };
 }
 
-/// The HUD's tuning as read, copied onto the component when the screen is built.
-struct HudValues {
-  rk::Curve countdownTransition, statsBopScale, powerupDisplayScale;
-  std::string playerPositionFormatting;
-  bool coinPrefix = true;
-  float killStatsHeightOffset = 0.0f, killStatsSideOffset = 0.0f, statsBopDuration = 0.0f, powerupDisplayDuration = 0.0f, coinPickupRate = 0.0f;
-};
-
 rk::UiWidgetBuild ParseHudSettings(const rk::DataNode& w) {
   OnlyKeys(w, {"countdownTransition", "playerPositionFormatting", "coinPrefix", "killStatsHeightOffset",
-               "killStatsSideOffset",               "statsBopScale", "statsBopDuration", "powerupDisplayDuration", "powerupDisplayScale",
-               "coinPickupRate"});
-  HudValues s;
+               "killStatsSideOffset", "statsBopScale", "statsBopDuration", "powerupDisplayDuration",
+               "powerupDisplayScale", "coinPickupRate"});
+  HudTuning s;
   s.countdownTransition = ReadCurve(w, "countdownTransition");
   s.playerPositionFormatting = w.String("playerPositionFormatting");
   if (s.playerPositionFormatting.find("{0}") == std::string::npos)
@@ -86,19 +78,7 @@ rk::UiWidgetBuild ParseHudSettings(const rk::DataNode& w) {
   s.powerupDisplayDuration = w.Float("powerupDisplayDuration", 0.01f, kMaxSeconds);
   s.powerupDisplayScale = ReadCurve(w, "powerupDisplayScale");
   s.coinPickupRate = w.Float("coinPickupRate", 0.0f, 10.0f);
-  return [s](rk::GameObject& element, const rk::UiLayout&) {
-    HudSettings& h = element.AddComponent<HudSettings>();
-    h.countdownTransition = s.countdownTransition;
-    h.playerPositionFormatting = s.playerPositionFormatting;
-    h.coinPrefix = s.coinPrefix;
-    h.killStatsHeightOffset = s.killStatsHeightOffset;
-    h.killStatsSideOffset = s.killStatsSideOffset;
-    h.statsBopScale = s.statsBopScale;
-    h.statsBopDuration = s.statsBopDuration;
-    h.powerupDisplayDuration = s.powerupDisplayDuration;
-    h.powerupDisplayScale = s.powerupDisplayScale;
-    h.coinPickupRate = s.coinPickupRate;
-  };
+  return [s](rk::GameObject& element, const rk::UiLayout&) { element.AddComponent<HudSettings>().tuning = s; };
 }
 
 }  // namespace

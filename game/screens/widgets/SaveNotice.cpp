@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -22,6 +23,7 @@ void SaveNotice::Update() {
   if (!g) return;
   rk::Engine& engine = gameObject().engine();
   if (shownFor_ < 0.0f) {
+    bool& told = GameContext::Of(*this).saveNoticeTold;
     if (told || !engine.prefs().saveError()) return;
     told = true;
     shownFor_ = 0.0f;

@@ -15,8 +15,7 @@ class SaveNotice : public rk::Component {
   float seconds = 4.0f;      ///< real seconds the notice stays fully shown
   float fadeSeconds = 0.5f;  ///< real seconds of its fade out
 
-  /// The notice has been shown in this run (it survives the reload of the race scene).
-  static inline bool told = false;
+  // Whether it has been shown in this run is the game's (GameContext::saveNoticeTold).
 
   void Awake() override;
   void Update() override;

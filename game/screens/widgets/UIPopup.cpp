@@ -1,3 +1,4 @@
+#include "game/core/GameContext.h"
 #include "game/screens/widgets/UIPopup.h"
 
 #include "engine/core/Engine.h"
@@ -10,8 +11,8 @@ namespace game {
 void UIPopup::Start() {
   if (!rectTransform_) rectTransform_ = &rk::RectTransform::Ensure(gameObject());
   // Under the pop-up parent with the template's own local values.
-  if (UserInterfaceController* ui = UserInterfaceController::Instance(); ui && ui->popupParent)
-    transform().SetParent(&ui->popupParent->transform(), false);
+  if (UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get(); ui && ui->hud().popupParent)
+    transform().SetParent(&ui->hud().popupParent->transform(), false);
   rectTransform_->transform().SetPosition(rk::Vec3(screenPosition.x, screenPosition.y, 0.0f));
   initialScale_ = transform().localScale();
   StartRoutine(Popup());

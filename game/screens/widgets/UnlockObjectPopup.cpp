@@ -4,11 +4,12 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/ModelPreview.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
 void UnlockObjectPopup::Awake() {
-  if (!ClaimInstance()) {
+  if (!ClaimInstance(GameContext::Of(*this).unlockObjectPopup)) {
     gameObject().engine().Destroy(gameObject());
     return;
   }

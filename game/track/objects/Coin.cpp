@@ -18,13 +18,14 @@
 #include "game/audio/AudioManager.h"
 #include "game/racers/control/PlayerCartController.h"
 #include "game/screens/UserInterfaceController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
 namespace {
 
-rk::Vec2 ScreenPoint(const rk::Vec3& world) {
-  const rk::Camera* camera = CameraController::camera.Get();
+rk::Vec2 ScreenPoint(const GameContext& game, const rk::Vec3& world) {
+  const rk::Camera* camera = game.camera.Get();
   if (!camera) return rk::Vec2(0.0f);
   const rk::Vec3 p = camera->WorldToScreenPoint(world);
   return rk::Vec2(p.x, p.y);
@@ -49,11 +50,11 @@ void Coin::OnTriggerEnter(rk::Collider& other) {
   gameObject().GetComponents<rk::Collider>(colliders);
   for (rk::Collider* c : colliders) c->SetEnabled(false);
 
-  if (GameState* state = GameState::Instance()) (void)state->AddCoins(2.0f, true);
-  if (UserInterfaceController* ui = UserInterfaceController::Instance())
-    ui->CoinPickup(1.0f, ScreenPoint(transform().position()));
-  PlayHaptic(rk::HapticKind::Selection);
-  if (AudioManager* audio = AudioManager::Instance()) audio->Play("Coin", -1.0f, -1.0f);
+  if (GameState* state = GameContext::Of(*this).gameState.Get()) (void)state->AddCoins(2.0f, true);
+  if (UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get())
+    ui->CoinPickup(1.0f, ScreenPoint(GameContext::Of(*this), transform().position()));
+  PlayHaptic(*this, rk::HapticKind::Selection);
+  if (AudioManager* audio = GameContext::Of(*this).audioManager.Get()) audio->Play("Coin", -1.0f, -1.0f);
   gameObject().engine().Destroy(gameObject());
 }
 
@@ -61,21 +62,21 @@ void Collectible::OnCollectibleTriggered(rk::Collider& col) {
   if (!enabled()) return;
   rk::Transform* parent = col.transform().parent();
   if (!parent || !parent->gameObject().GetComponent<PlayerCartController>()) return;
-  if (GameState* state = GameState::Instance()) state->AddToFlyingCoins(static_cast<float>(coinAmount));
-  if (UserInterfaceController* ui = UserInterfaceController::Instance()) {
+  if (GameState* state = GameContext::Of(*this).gameState.Get()) state->AddToFlyingCoins(static_cast<float>(coinAmount));
+  if (UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get()) {
     rk::Vec2 p(0.0f);
-    if (CartManager* roster = CartManager::Instance())
+    if (CartManager* roster = GameContext::Of(*this).cartManager.Get())
       if (PlayerCartController* player = roster->playerCart.Get())
         if (Cart* cart = player->cart.Get())
-          if (rk::Rigidbody* body = cart->rigidbody.Get()) p = ScreenPoint(body->position());
+          if (rk::Rigidbody* body = cart->rigidbody.Get()) p = ScreenPoint(GameContext::Of(*this), body->position());
     ui->FlyingCoinPickup(5.0f, p);
   }
   if (rk::ParticleSystem* burst = triggerVFX.Get()) burst->Play();
   if (rk::ParticleSystem* idle = idleVFX.Get()) idle->Stop();
   SetEnabled(false);
-  if (CameraController* camera = CameraController::Instance()) (void)StartRoutine(camera->CameraBop());
-  PlayHaptic(rk::HapticKind::LightImpact);
-  if (AudioManager* audio = AudioManager::Instance()) {
+  if (CameraController* camera = GameContext::Of(*this).cameraController.Get()) (void)StartRoutine(camera->CameraBop());
+  PlayHaptic(*this, rk::HapticKind::LightImpact);
+  if (AudioManager* audio = GameContext::Of(*this).audioManager.Get()) {
     audio->Play("Coin", -1.0f, -1.0f);
     audio->Play("Coin", 0.1f, -1.0f);
     audio->Play("Coin", 0.2f, -1.0f);
@@ -83,7 +84,7 @@ void Collectible::OnCollectibleTriggered(rk::Collider& col) {
 }
 
 void FlyingCoinVisibility::LateUpdate() {
-  const rk::Camera* camera = CameraController::camera.Get();
+  const rk::Camera* camera = GameContext::Of(*this).camera.Get();
   if (!camera) return;
   if (shapes_.empty()) {
     std::vector<rk::MeshRenderer*> renderers;
@@ -93,7 +94,7 @@ void FlyingCoinVisibility::LateUpdate() {
   const rk::Vec3 eye = camera->transform().position();
   Collectible* coin = gameObject().GetComponent<Collectible>();
   float kartDistance = 0.0f;
-  if (const CartManager* roster = CartManager::Instance(); roster && roster->playerCart && roster->playerCart->cart)
+  if (const CartManager* roster = GameContext::Of(*this).cartManager.Get(); roster && roster->playerCart && roster->playerCart->cart)
     if (const rk::Rigidbody* body = roster->playerCart->cart->rigidbody.Get())
       kartDistance = glm::distance(body->gameObject().transform().position(), eye);
   const bool taken = coin && !coin->enabled();

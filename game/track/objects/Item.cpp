@@ -16,6 +16,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/racers/control/OpponentCartController.h"
 #include "game/racers/control/PlayerCartController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -41,7 +42,7 @@ void ItemSpeed::Start() {
 }
 
 Cart* ItemRocket::ChooseTarget(const CartController& launcher) {
-  const CartManager* roster = CartManager::Instance();
+  const CartManager* roster = GameContext::Of(launcher).cartManager.Get();
   if (!roster) return nullptr;
   const std::vector<rk::Ref<Cart>>& carts = roster->activeCarts;
   const int i = IndexOf(carts, launcher.cart.Get()) - 1;
@@ -64,7 +65,7 @@ void ItemRocket::Start() {
   }
   trackSpline_ = launcher->spline();
   if (!trackSpline_)
-    if (LevelController* level = LevelController::Instance()) trackSpline_ = level->trackSpline;
+    if (LevelController* level = GameContext::Of(*this).levelController.Get()) trackSpline_ = level->trackSpline;
   target_ = ChooseTarget(*launcher);
   travelStartPercent = static_cast<float>(launcher->activeSplineSample.percent);
   pathLength = trackSpline_ ? trackSpline_->CalculateLength(0.0, 1.0) : 0.0f;
@@ -72,8 +73,8 @@ void ItemRocket::Start() {
   (void)StartRoutine(Flight());
   launchedByPlayer_ = launcher->presentsRace();
   if (launchedByPlayer_) {
-    if (AudioManager* audio = AudioManager::Instance()) audio->Play("Rocket_Launch", -1.0f, -1.0f);
-    PlayHaptic(rk::HapticKind::LightImpact);
+    if (AudioManager* audio = GameContext::Of(*this).audioManager.Get()) audio->Play("Rocket_Launch", -1.0f, -1.0f);
+    PlayHaptic(*this, rk::HapticKind::LightImpact);
   }
 }
 
@@ -83,8 +84,8 @@ void ItemRocket::ImpactFeedback(Cart* hit) const {
   // Only rockets that concern the player are heard and felt: being flipped hits hard, one's own
   // rocket landing on someone ahead is a firm confirmation.
   if (!playerHit && !launchedByPlayer_) return;
-  if (AudioManager* audio = AudioManager::Instance()) audio->Play("Rocket_Impact", -1.0f, -1.0f);
-  PlayHaptic(playerHit ? rk::HapticKind::HeavyImpact : rk::HapticKind::MediumImpact);
+  if (AudioManager* audio = GameContext::Of(*this).audioManager.Get()) audio->Play("Rocket_Impact", -1.0f, -1.0f);
+  PlayHaptic(*this, playerHit ? rk::HapticKind::HeavyImpact : rk::HapticKind::MediumImpact);
 }
 
 rk::Routine ItemRocket::Flight() {

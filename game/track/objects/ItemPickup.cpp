@@ -15,6 +15,7 @@
 #include "game/racers/control/PlayerCartController.h"
 #include "game/track/objects/Item.h"
 #include "game/screens/UserInterfaceController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -45,9 +46,9 @@ void ItemPickup::OnTriggerEnter(rk::Collider& other) {
   ShowBoxVisual(meshRenderer.Get(), false);
   if (rk::ParticleSystem* idle = defaultParticles.Get()) idle->Stop();
   if (controller && controller->presentsRace()) {
-    if (UserInterfaceController* ui = UserInterfaceController::Instance()) ui->PowerupPickup(entry.icon);
-    PlayHaptic(rk::HapticKind::MediumImpact);
-    if (AudioManager* audio = AudioManager::Instance()) audio->Play("Item", -1.0f, -1.0f);
+    if (UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get()) ui->PowerupPickup(entry.icon);
+    PlayHaptic(*this, rk::HapticKind::MediumImpact);
+    if (AudioManager* audio = GameContext::Of(*this).audioManager.Get()) audio->Play("Item", -1.0f, -1.0f);
   }
   if (rk::ParticleSystem* burst = pickupParticles.Get()) burst->Play();
   didTrigger = true;

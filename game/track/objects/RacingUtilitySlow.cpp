@@ -8,6 +8,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/racers/CartController.h"
 #include "game/track/objects/BoostPad.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -17,8 +18,8 @@ void PlayIf(const rk::Ref<rk::ParticleSystem>& effect) {
   if (effect) effect->Play();
 }
 
-void PlaySound(const char* name) {
-  if (AudioManager* audio = AudioManager::Instance()) audio->Play(name, -1.0f, -1.0f);
+void PlaySound(const rk::Component& by, const char* name) {
+  if (AudioManager* audio = GameContext::Of(by).audioManager.Get()) audio->Play(name, -1.0f, -1.0f);
 }
 
 /// Takes the listener off its pad and removes the obstacle with everything under it.
@@ -51,19 +52,19 @@ void RacingUtilitySlow::Trigger(Cart& cart) {
   switch (type) {
     case RacingUtilitySlowType::Puddle:
       for (const rk::Ref<rk::ParticleSystem>& e : cart.waterSplashVFX) PlayIf(e);
-      PlaySound("Water");
+      PlaySound(*this, "Water");
       break;
     case RacingUtilitySlowType::Crate:
       PlayIf(cart.crateDestructionVFX);
-      PlaySound("Wood");
+      PlaySound(*this, "Wood");
       break;
     case RacingUtilitySlowType::Barrier:
       PlayIf(cart.barrierDestructionVFX);
-      PlaySound("Wood");
+      PlaySound(*this, "Wood");
       break;
     case RacingUtilitySlowType::Barrel:
       PlayIf(cart.barrelDestructionVFX);
-      PlaySound("Explosion");
+      PlaySound(*this, "Explosion");
       break;
     case RacingUtilitySlowType::Cone:
       if (rk::ParticleSystem* cone = cart.coneDestructionVFX.Get()) {
@@ -71,7 +72,7 @@ void RacingUtilitySlow::Trigger(Cart& cart) {
         cone->bursts.front().cycles = utilityInstances;
         cone->Play();
       }
-      PlaySound("Hit");
+      PlaySound(*this, "Hit");
       break;
   }
   if (isDestructable) Remove(*this, pad_, subscription_);

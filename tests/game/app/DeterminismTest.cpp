@@ -6,6 +6,7 @@
 #include "../GameFixture.h"
 #include "game/race/LevelController.h"
 #include "game/track/RacingUtility.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -17,7 +18,7 @@ std::vector<int> LayoutsFromSeed(std::uint64_t seed) {
   f.StartRace();
   std::vector<int> layouts;
   for (int race = 0; race < 5; ++race) {
-    layouts.push_back(LevelController::Instance()->landingPadLayoutIndex);
+    layouts.push_back(TheGame().levelController.Get()->landingPadLayoutIndex);
     layouts.push_back(static_cast<int>(f.engine.random().Range(0, 1000000)));
     f.engine.LoadScene("Main_Small");
     f.Frames(2);
@@ -64,9 +65,9 @@ TEST(RaceReload, EveryReloadLeavesTheSameWorldBehind) {
   std::map<int, std::pair<std::size_t, std::size_t>> seen;
   int repeats = 0;
   for (int race = 0; race < 12; ++race) {
-    GameState::Instance()->LoadLevel();  // through the interstitial, as the results screen does
+    TheGame().gameState.Get()->LoadLevel();  // through the interstitial, as the results screen does
     f.Frames(3);
-    const int layout = LevelController::Instance()->landingPadLayoutIndex;
+    const int layout = TheGame().levelController.Get()->landingPadLayoutIndex;
     const std::pair<std::size_t, std::size_t> placed = PopulationCounts(f.engine);
     ASSERT_GT(placed.first, 0u);
     const std::pair<std::size_t, std::size_t> counts{f.engine.objectCount() - placed.first,
@@ -79,7 +80,7 @@ TEST(RaceReload, EveryReloadLeavesTheSameWorldBehind) {
   }
   EXPECT_GT(repeats, 0);
   EXPECT_EQ(f.engine.activeScene(), "Main_Small");
-  EXPECT_EQ(GameState::currentGameState, EGameState::PreGame);
+  EXPECT_EQ(TheGame().currentGameState, EGameState::PreGame);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "tests/game/TheGame.h"
 #include "game/app/RaceSummary.h"
 #include "game/racers/Cart.h"
 #include "game/race/CartManager.h"
@@ -77,10 +78,10 @@ struct LoggedRace : GameFixture {
 /// revive offer) and taps it through the input path.
 void LeaveResults(LoggedRace& f) {
   f.Frames(60 + 160);
-  UserInterfaceController* ui = UserInterfaceController::Instance();
-  ASSERT_TRUE(ui && ui->postGameContinue && ui->postGameContinue->gameObject().activeInHierarchy());
+  UserInterfaceController* ui = TheGame().userInterfaceController.Get();
+  ASSERT_TRUE(ui && ui->results().postGameContinue && ui->results().postGameContinue->gameObject().activeInHierarchy());
   rk::Canvas::ForceUpdateCanvases(f.engine);
-  const auto corners = ui->postGameContinue->worldCorners();
+  const auto corners = ui->results().postGameContinue->worldCorners();
   const rk::Vec2 at((corners[0].x + corners[2].x) * 0.5f, (corners[0].y + corners[2].y) * 0.5f);
   const std::uint64_t now = f.engine.time().frameCount;
   f.engine.input().Script(now + 1, {rk::InputEvent::Kind::PointerDown, at});
@@ -90,11 +91,11 @@ void LeaveResults(LoggedRace& f) {
 
 TEST(RaceSummary, AClickOnTheStartControlStartsTheRaceAndItsEndPrintsOneLineThenStops) {
   LoggedRace f(1);
-  GameState::level = 0;
+  TheGame().level = 0;
   f.prefs().SetInt("level", 4);
   f.StartRace();
-  ASSERT_EQ(GameState::currentGameState, EGameState::PreGame);
-  UserInterfaceController* start = UserInterfaceController::Instance();
+  ASSERT_EQ(TheGame().currentGameState, EGameState::PreGame);
+  UserInterfaceController* start = TheGame().userInterfaceController.Get();
   ASSERT_TRUE(start && start->StartControlShowing());
 
   // A tap through the input path, as a finger would: down, then up, over the control.
@@ -103,28 +104,28 @@ TEST(RaceSummary, AClickOnTheStartControlStartsTheRaceAndItsEndPrintsOneLineThen
   f.engine.input().Script(now + 1, {rk::InputEvent::Kind::PointerDown, at});
   f.engine.input().Script(now + 2, {rk::InputEvent::Kind::PointerUp, at});
   f.Frames(3);
-  EXPECT_EQ(GameState::currentGameState, EGameState::InGame);
+  EXPECT_EQ(TheGame().currentGameState, EGameState::InGame);
   EXPECT_FALSE(start->StartControlShowing());
 
-  const int delayFrames = GameState::Instance()->preGameDelay * 60;
+  const int delayFrames = TheGame().gameState.Get()->preGameDelay * 60;
   f.Frames(delayFrames + 2);  // the release after the countdown
-  ASSERT_GE(CartManager::Instance()->releaseTime(), 0.0);
+  ASSERT_GE(TheGame().cartManager.Get()->releaseTime(), 0.0);
   f.Frames(60);
   // Two fever modes started on the player's kart and one item box taken are counted as they happen.
-  Cart* kart = CartManager::Instance()->playerCart->cart.Get();
+  Cart* kart = TheGame().cartManager.Get()->playerCart->cart.Get();
   ASSERT_TRUE(kart && kart->isActive);
   kart->FeverBoost(1.0f, 0.1f);
   f.Frames(30);
   kart->FeverBoost(1.0f, 0.1f);
-  UserInterfaceController::Instance()->PowerupPickup(nullptr);
+  TheGame().userInterfaceController.Get()->PowerupPickup(nullptr);
   // A jump pad launches the kart; a second pad touched while in the air launches nothing.
-  PlayerCartController& player = *CartManager::Instance()->playerCart;
+  PlayerCartController& player = *TheGame().cartManager.Get()->playerCart;
   player.LaunchFromJumpPad();
   player.LaunchFromJumpPad();
   f.Frames(2);
-  GameState::SetGameState(EGameState::EndGame);  // lost, a second after the release
-  GameState::SetGameState(EGameState::EndGame);  // ending again does not make it a second race
-  const double sinceRelease = f.engine.time().time - CartManager::Instance()->releaseTime();
+  GameState::SetGameState(TheGame(), EGameState::EndGame);  // lost, a second after the release
+  GameState::SetGameState(TheGame(), EGameState::EndGame);  // ending again does not make it a second race
+  const double sinceRelease = f.engine.time().time - TheGame().cartManager.Get()->releaseTime();
   // A lost race may still be revived: the line waits until the results are left.
   EXPECT_EQ(ReadAll(f.out), "");
   LeaveResults(f);
@@ -147,8 +148,8 @@ TEST(RaceSummary, AClickOnTheStartControlStartsTheRaceAndItsEndPrintsOneLineThen
 TEST(RaceSummary, WithoutALimitTheRunGoesOn) {
   LoggedRace f(0);
   f.StartRace();
-  GameState::Instance()->StartGame();
-  GameState::SetGameState(EGameState::EndGame);
+  TheGame().gameState.Get()->StartGame();
+  GameState::SetGameState(TheGame(), EGameState::EndGame);
   LeaveResults(f);
   EXPECT_EQ(f.log->racesEnded(), 1);
   EXPECT_FALSE(f.engine.quitRequested());
@@ -159,7 +160,7 @@ TEST(Autoplay, PressesTheStartControlThroughTheInputPath) {
   RegisterScenes(f.engine, SceneOptions{true});
   f.StartRace();
   f.Frames(5);
-  EXPECT_EQ(GameState::currentGameState, EGameState::InGame);
+  EXPECT_EQ(TheGame().currentGameState, EGameState::InGame);
 }
 
 }  // namespace

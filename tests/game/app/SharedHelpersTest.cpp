@@ -77,6 +77,7 @@ TEST(VectorExtensions, EditsAndPlaneConversions) {
 #include "game/core/GetResources.h"
 #include "game/core/IInput.h"
 #include "game/presentation/CameraController.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -85,17 +86,17 @@ TEST(IInput, PointerAtTheScreenCentreIsTheWorldOrigin) {
   rk::Engine engine;
   engine.screen() = {720, 1280};
   rk::Camera& cam = engine.CreateObject("InputCamera").AddComponent<rk::Camera>();
-  CameraController::inputCamera = cam;
+  TheGame().inputCamera = cam;
   engine.input().Push({rk::InputEvent::Kind::PointerMove, {360.0f, 640.0f}});
   engine.Frame(1.0f / 60.0f);
-  EXPECT_NEAR(IInput::positionWorld().x, 0.0f, 1e-5f);
-  EXPECT_NEAR(IInput::positionWorld().y, 0.0f, 1e-5f);
+  EXPECT_NEAR(IInput::positionWorld(TheGame()).x, 0.0f, 1e-5f);
+  EXPECT_NEAR(IInput::positionWorld(TheGame()).y, 0.0f, 1e-5f);
   engine.input().Push({rk::InputEvent::Kind::PointerMove, {720.0f, 640.0f}});
   engine.Frame(1.0f / 60.0f);
   // Half the screen width at depth 1 is tan(fov/2) * aspect.
   const float halfWidth = std::tan(cam.fieldOfView * 0.5f * rk::kDeg2Rad) * (720.0f / 1280.0f);
-  EXPECT_NEAR(IInput::positionWorld().x, halfWidth, 1e-4f);
-  EXPECT_EQ(IInput::position(), rk::Vec2(720.0f, 640.0f));
+  EXPECT_NEAR(IInput::positionWorld(TheGame()).x, halfWidth, 1e-4f);
+  EXPECT_EQ(IInput::position(TheGame()), rk::Vec2(720.0f, 640.0f));
 }
 
 TEST(IInput, GreatestCommonDivisorAndRatio) {
@@ -105,7 +106,7 @@ TEST(IInput, GreatestCommonDivisorAndRatio) {
   for (const auto& r : rows) EXPECT_EQ(IInput::GCD(r.a, r.b), r.gcd) << r.a << ", " << r.b;
   rk::Engine engine;
   engine.screen() = {1920, 1080};
-  EXPECT_EQ(IInput::Ratio(), rk::Vec2(16.0f, 9.0f));
+  EXPECT_EQ(IInput::Ratio(TheGame()), rk::Vec2(16.0f, 9.0f));
 }
 
 TEST(GetResources, LoadsEveryAssetOfAFolderInLoadOrder) {

@@ -16,6 +16,7 @@
 #include "engine/core/GameObject.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/Sound.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -79,7 +80,7 @@ class AudioManagerTest : public ::testing::Test {
 };
 
 TEST_F(AudioManagerTest, CreationMakesOneSourcePerOwnSourceSoundAndSetsInstance) {
-  EXPECT_EQ(AudioManager::Instance(), &manager);
+  EXPECT_EQ(TheGame().audioManager.Get(), &manager);
   ASSERT_EQ(Sources().size(), 2u);  // Hit and Drift; Coin stacks and has none
   EXPECT_FALSE(Named("Coin").source);
   ASSERT_TRUE(Named("Hit").source);
@@ -89,7 +90,7 @@ TEST_F(AudioManagerTest, CreationMakesOneSourcePerOwnSourceSoundAndSetsInstance)
   // A second manager leaves the live one in place.
   rk::GameObject& other = engine.CreateObject("Audio 2");
   other.AddComponent<AudioManager>();
-  EXPECT_EQ(AudioManager::Instance(), &manager);
+  EXPECT_EQ(TheGame().audioManager.Get(), &manager);
 }
 
 TEST_F(AudioManagerTest, PlayOnAwakeSoundsStartWhenTheirSourceIsMade) {

@@ -9,6 +9,7 @@
 #include "game/race/LevelManager.h"
 #include "game/presentation/CameraController.h"
 #include "game/presentation/LightingManager.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -17,14 +18,14 @@ class LightingTest : public ::testing::Test {
  protected:
   void SetUp() override {
     (void)engine.System<rk::Renderer>();  // the render settings the lighting writes
-    GameState::OnPreGame.Clear();
+    TheGame().OnPreGame.Clear();
     manager = std::make_shared<LevelManager>();
     PlayableLevel level;
     level.skyboxDay = std::make_shared<rk::Material>();
     level.skyboxNight = std::make_shared<rk::Material>();
     level.clearColor = {0.1f, 0.2f, 0.3f, 1.0f};
     manager->activeLevelSet.levels.push_back(level);
-    LevelController::activeLevelIndex = 0;
+    TheGame().activeLevelIndex = 0;
     rk::GameObject& cam = engine.CreateObject("Main Camera");
     cam.AddComponent<rk::Camera>();
     cam.AddComponent<CameraController>();
@@ -50,21 +51,21 @@ TEST_F(LightingTest, EveryLevelNumberLeavingOneByThreeIsANightRace) {
     bool night;
   };
   for (const Row& r : {Row{0, false}, Row{1, true}, Row{2, false}, Row{3, false}, Row{4, true}, Row{5, false}, Row{7, true}}) {
-    GameState::level = r.level;
-    GameState::OnPreGame.Raise();
+    TheGame().level = r.level;
+    TheGame().OnPreGame.Raise();
     EXPECT_EQ(settings().skybox, r.night ? level().skyboxNight : level().skyboxDay) << "level " << r.level;
     EXPECT_NEAR(settings().fogColor.b, r.night ? 0.3f : 0.9f, 1e-5f) << "level " << r.level;
     EXPECT_NEAR(sun->color.r, r.night ? 0.0f : 1.0f, 1e-5f);
     // 50 degrees of elevation by day, 410 (the same direction) by night.
     EXPECT_NEAR(sun->transform().forward().y, -std::sin(50.0f * rk::kDeg2Rad), 1e-4f);
   }
-  GameState::level = 0;
+  TheGame().level = 0;
 }
 
 TEST_F(LightingTest, NoSkyboxShowsTheClearColourAndFogStillFollowsTheGradient) {
   level().useSkybox = false;
   lighting->UpdateLighting(1.0f);
-  const rk::Camera& cam = *CameraController::camera;
+  const rk::Camera& cam = *TheGame().camera;
   EXPECT_EQ(cam.clearFlags, rk::Camera::ClearFlags::SolidColor);
   EXPECT_EQ(cam.backgroundColor, level().clearColor);
   EXPECT_NEAR(settings().fogColor.r, 0.1f, 1e-5f);

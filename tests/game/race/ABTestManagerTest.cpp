@@ -2,6 +2,7 @@
 
 #include "../GameFixture.h"
 #include "game/race/ABTestManager.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -36,7 +37,7 @@ TEST(ABTestManager, CohortNamesMatchExactlyAndSetAtMostOneFlag) {
   for (const Row& r : rows) {
     GameFixture f(std::string(r.cohort));
     f.StartRace();
-    ABTestManager* m = ABTestManager::Peek();
+    ABTestManager* m = TheGame().abTestManager.Get();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(Read(*m), r.expected) << "cohort \"" << r.cohort << "\"";
   }
@@ -55,13 +56,13 @@ TEST(ABTestManager, StaysInPreloadUntilTheSdkHasStarted) {
 TEST(ABTestManager, ASecondPreloadKeepsTheFirstManagerAndItsFlags) {
   GameFixture f("AlteredMapOrder");
   f.StartRace();
-  ABTestManager* first = ABTestManager::Peek();
+  ABTestManager* first = TheGame().abTestManager.Get();
   ASSERT_NE(first, nullptr);
   rk::Ref<ABTestManager> firstRef(first);
   f.engine.LoadScene("Preload");
   f.Frames(3);
   EXPECT_TRUE(firstRef);
-  EXPECT_EQ(ABTestManager::Peek(), first);
+  EXPECT_EQ(TheGame().abTestManager.Get(), first);
   EXPECT_TRUE(first->AlteredMapOrder());
   EXPECT_EQ(f.engine.FindObjectsOfType<ABTestManager>().size(), 1u);
 }
@@ -69,7 +70,7 @@ TEST(ABTestManager, ASecondPreloadKeepsTheFirstManagerAndItsFlags) {
 TEST(ABTestManager, ARaceSceneWithoutAManagerGoesBackToPreload) {
   GameFixture f;
   f.engine.LoadSceneNow("Main_Small");  // skips "Preload": no manager this run
-  ASSERT_EQ(ABTestManager::Peek(), nullptr);
+  ASSERT_EQ(TheGame().abTestManager.Get(), nullptr);
   f.Frames(1);
   EXPECT_EQ(f.engine.activeScene(), "Preload");
   f.Frames(3);

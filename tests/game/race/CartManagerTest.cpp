@@ -6,6 +6,7 @@
 #include "engine/physics/Collision.h"
 #include "game/presentation/CameraController.h"
 #include "game/progression/UserProgression.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -228,7 +229,7 @@ TEST_F(CartManagerTest, TwoKnockOutsLeaveTheStandingsAndAreCountedInOrder) {
   StartAndRelease();
   int raised = 0;
   int killsSeen = 0;
-  CartManager::OnOpponentKill.Add([&] {
+  TheGame().OnOpponentKill.Add([&] {
     ++raised;
     killsSeen = roster->playerKills;  // already counted when the list is raised
   });
@@ -256,8 +257,8 @@ TEST_F(CartManagerTest, TwoKnockOutsLeaveTheStandingsAndAreCountedInOrder) {
 TEST(CartManagerCohort, TheBigFieldCohortRaces19Opponents) {
   GameFixture f("NewEnemyCount");
   f.StartRace();
-  ASSERT_NE(CartManager::Instance(), nullptr);
-  EXPECT_EQ(CartManager::Instance()->opponentCount, 19);
+  ASSERT_NE(TheGame().cartManager.Get(), nullptr);
+  EXPECT_EQ(TheGame().cartManager.Get()->opponentCount, 19);
 }
 
 }  // namespace

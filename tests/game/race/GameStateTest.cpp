@@ -8,6 +8,7 @@
 #include "game/race/ABTestManager.h"
 #include "game/presentation/Haptic.h"
 #include "game/progression/UserProgression.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -18,12 +19,12 @@ std::string Name(EGameState s) { return ToString(s); }
 struct StateLog {
   std::vector<std::string> entries;
   void Attach(rk::PreferenceStore& prefs) {
-    GameState::OnPostGame.Add([this, &prefs] {
-      entries.push_back("OnPostGame@" + Name(GameState::currentGameState) + " level=" +
+    TheGame().OnPostGame.Add([this, &prefs] {
+      entries.push_back("OnPostGame@" + Name(TheGame().currentGameState) + " level=" +
                         std::to_string(prefs.GetInt("level")) + " saved=" + (prefs.dirty() ? "no" : "yes"));
     });
-    GameState::OnGameEnd.Add([this] { entries.push_back("OnGameEnd@" + Name(GameState::currentGameState)); });
-    GameState::OnGameStateChanged.Add([this](EGameState s) { entries.push_back("Changed(" + Name(s) + ")"); });
+    TheGame().OnGameEnd.Add([this] { entries.push_back("OnGameEnd@" + Name(TheGame().currentGameState)); });
+    TheGame().OnGameStateChanged.Add([this](EGameState s) { entries.push_back("Changed(" + Name(s) + ")"); });
   }
 };
 
@@ -33,14 +34,14 @@ TEST(GameState, RaceSceneStartsInPreGameWithSavedProgressAndSettings) {
   f.prefs().SetFloat("coins", 321.5f);
   f.prefs().SetInt("haptics", -1);  // switched off; "sound" is missing and so on
   f.StartRace();
-  EXPECT_EQ(GameState::currentGameState, EGameState::PreGame);
-  EXPECT_EQ(GameState::level, 4);
-  EXPECT_FLOAT_EQ(GameState::coins, 321.5f);
-  EXPECT_FALSE(GameState::Instance()->hapticsEnabled);
-  EXPECT_TRUE(GameState::Instance()->soundEnabled);
+  EXPECT_EQ(TheGame().currentGameState, EGameState::PreGame);
+  EXPECT_EQ(TheGame().level, 4);
+  EXPECT_FLOAT_EQ(TheGame().coins, 321.5f);
+  EXPECT_FALSE(TheGame().gameState.Get()->hapticsEnabled);
+  EXPECT_TRUE(TheGame().gameState.Get()->soundEnabled);
   EXPECT_EQ(f.engine.time().targetFrameRate, 60);
   EXPECT_EQ(f.engine.time().vSyncCount, 0);
-  PlayHaptic(rk::HapticKind::HeavyImpact);
+  PlayHaptic(*TheGame().gameState.Get(), rk::HapticKind::HeavyImpact);
   EXPECT_EQ(f.engine.haptics().Count(rk::HapticKind::HeavyImpact), 0);
 }
 
@@ -48,17 +49,17 @@ TEST(GameState, WonRaceNotifiesPostGameThenEndGameAndRestsInEndGame) {
   GameFixture f;
   f.StartRace();
   f.Frames(10);
-  GameState::Instance()->StartGame();
-  ASSERT_EQ(GameState::currentGameState, EGameState::InGame);
+  TheGame().gameState.Get()->StartGame();
+  ASSERT_EQ(TheGame().currentGameState, EGameState::InGame);
   StateLog log;
   log.Attach(f.prefs());
-  GameState::Instance()->postGameSuccess = true;
-  EXPECT_EQ(GameState::SetGameState(EGameState::EndGame), EGameState::EndGame);
+  TheGame().gameState.Get()->postGameSuccess = true;
+  EXPECT_EQ(GameState::SetGameState(TheGame(), EGameState::EndGame), EGameState::EndGame);
   const std::vector<std::string> expected{"OnPostGame@PostGame level=1 saved=yes", "Changed(PostGame)",
                                           "OnGameEnd@EndGame", "Changed(EndGame)"};
   EXPECT_EQ(log.entries, expected);
-  EXPECT_EQ(GameState::currentGameState, EGameState::EndGame);
-  EXPECT_EQ(GameState::level, 1);
+  EXPECT_EQ(TheGame().currentGameState, EGameState::EndGame);
+  EXPECT_EQ(TheGame().level, 1);
   ASSERT_GE(f.sdk->events().size(), 2u);
   EXPECT_NE(f.sdk->events().back().find("\"complete\":true"), std::string::npos) << f.sdk->events().back();
   EXPECT_NE(f.sdk->events().back().find("\"level\":\"1\""), std::string::npos);
@@ -67,13 +68,13 @@ TEST(GameState, WonRaceNotifiesPostGameThenEndGameAndRestsInEndGame) {
 TEST(GameState, LostRaceStillSavesAndReportsTheRostersPlaceOne) {
   GameFixture f;
   f.StartRace();
-  GameState::Instance()->StartGame();
+  TheGame().gameState.Get()->StartGame();
   StateLog log;
   log.Attach(f.prefs());
   f.prefs().SetInt("marker", 1);  // unsaved change
-  GameState::SetGameState(EGameState::EndGame);
+  GameState::SetGameState(TheGame(), EGameState::EndGame);
   EXPECT_EQ(log.entries, (std::vector<std::string>{"OnGameEnd@EndGame", "Changed(EndGame)"}));
-  EXPECT_EQ(GameState::level, 0);
+  EXPECT_EQ(TheGame().level, 0);
   EXPECT_FALSE(f.prefs().dirty());
   const std::string& finished = f.sdk->events().back();
   EXPECT_NE(finished.find("\"event\":\"game_finished\""), std::string::npos);
@@ -86,8 +87,8 @@ TEST(GameState, RaceStartSendsTheLevelAsTextAndEntersInGame) {
   GameFixture f;
   f.prefs().SetInt("level", 0);
   f.StartRace();
-  GameState::Instance()->StartGame();
-  EXPECT_EQ(GameState::currentGameState, EGameState::InGame);
+  TheGame().gameState.Get()->StartGame();
+  EXPECT_EQ(TheGame().currentGameState, EGameState::InGame);
   bool sawStart = false;
   for (const auto& e : f.sdk->events())
     sawStart = sawStart || (e.find("game_started") != std::string::npos && e.find("\"level\":\"0\"") != std::string::npos);
@@ -101,9 +102,9 @@ TEST(GameState, OutOfRangeStateRaisesOnlyTheChangeList) {
   StateLog log;
   log.Attach(f.prefs());
   int preGames = 0;
-  GameState::OnPreGame.Add([&] { ++preGames; });
-  GameState::SetGameState(static_cast<EGameState>(7));
-  EXPECT_EQ(static_cast<int>(GameState::currentGameState), 7);
+  TheGame().OnPreGame.Add([&] { ++preGames; });
+  GameState::SetGameState(TheGame(), static_cast<EGameState>(7));
+  EXPECT_EQ(static_cast<int>(TheGame().currentGameState), 7);
   EXPECT_EQ(log.entries.size(), 1u);
   EXPECT_EQ(preGames, 0);
 }
@@ -113,8 +114,8 @@ TEST(GameState, StartupAdvertsShowOnlyTheBannerWhenTheRaceAlreadyStarted) {
     GameFixture f;
     f.engine.LoadSceneNow("Preload");
     f.Frames(3);  // SDK starts, the race scene loads and enters PreGame
-    ASSERT_NE(GameState::Instance(), nullptr);
-    if (startEarly) GameState::Instance()->StartGame();
+    ASSERT_NE(TheGame().gameState.Get(), nullptr);
+    if (startEarly) TheGame().gameState.Get()->StartGame();
     f.Frames(10);
     EXPECT_TRUE(f.sdk->bannerVisible());
     EXPECT_EQ(f.sdk->consentBannerShows(), startEarly ? 0 : 1) << "startEarly=" << startEarly;
@@ -135,13 +136,13 @@ TEST(GameState, ReducedAdFrequencyCohortSetsTheInterstitialConditions) {
 TEST(GameState, LoadLevelWaitsForTheInterstitialAndReloadsTheRace) {
   GameFixture f;
   f.StartRace();
-  GameState* first = GameState::Instance();
+  GameState* first = TheGame().gameState.Get();
   rk::Ref<GameState> firstRef(first);
   first->LoadLevel();
   EXPECT_EQ(f.sdk->interstitialsShown(), 1);
   f.Frames(2);
   EXPECT_FALSE(firstRef);
-  ASSERT_NE(GameState::Instance(), nullptr);
+  ASSERT_NE(TheGame().gameState.Get(), nullptr);
   EXPECT_EQ(f.engine.activeScene(), "Main_Small");
 }
 
@@ -149,8 +150,8 @@ class CoinsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     f.StartRace();
-    state = GameState::Instance();
-    GameState::coins = 500.0f;
+    state = TheGame().gameState.Get();
+    TheGame().coins = 500.0f;
   }
   void SetCoinFactor(float factor) {
     progression = CoinUpgradeBought(factor);
@@ -163,7 +164,7 @@ class CoinsTest : public ::testing::Test {
 
 TEST_F(CoinsTest, NegativeAmountsLowerTheBalanceButNotTheRoundTally) {
   EXPECT_FLOAT_EQ(state->AddCoins(-120.0f, false), -120.0f);
-  EXPECT_FLOAT_EQ(GameState::coins, 380.0f);
+  EXPECT_FLOAT_EQ(TheGame().coins, 380.0f);
   EXPECT_FLOAT_EQ(state->coinsCollectedThisRound, 0.0f);
   EXPECT_FLOAT_EQ(f.prefs().GetFloat("coins"), 380.0f);
 }
@@ -173,7 +174,7 @@ TEST_F(CoinsTest, MultiplierScalesTheGainAndAmountsSum) {
   EXPECT_FLOAT_EQ(state->AddCoins(2.0f, true), 3.0f);
   EXPECT_FLOAT_EQ(state->AddCoins(2.0f, true), 3.0f);
   EXPECT_FLOAT_EQ(state->AddCoins(4.0f, false), 4.0f);
-  EXPECT_FLOAT_EQ(GameState::coins, 510.0f);
+  EXPECT_FLOAT_EQ(TheGame().coins, 510.0f);
   EXPECT_FLOAT_EQ(state->coinsCollectedThisRound, 10.0f);
 }
 
@@ -181,11 +182,11 @@ TEST_F(CoinsTest, FlyingCoinsWaitForTheLandingMultiplier) {
   SetCoinFactor(2.0f);
   state->AddToFlyingCoins(5.0f);
   EXPECT_FLOAT_EQ(state->flyingCoinsCollected, 10.0f);
-  EXPECT_FLOAT_EQ(GameState::coins, 500.0f);
+  EXPECT_FLOAT_EQ(TheGame().coins, 500.0f);
   state->ApplyFlyingCoinsMultiplier(3.0f);
   EXPECT_FLOAT_EQ(state->flyingCoinsCollected, 30.0f);
   state->ApplyFlyingCoins();
-  EXPECT_FLOAT_EQ(GameState::coins, 530.0f);
+  EXPECT_FLOAT_EQ(TheGame().coins, 530.0f);
   EXPECT_FLOAT_EQ(state->coinsCollectedThisRound, 30.0f);
   EXPECT_FLOAT_EQ(state->flyingCoinsCollected, 30.0f);
 }

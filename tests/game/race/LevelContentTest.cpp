@@ -27,6 +27,7 @@
 #include "game/track/objects/LandingLane.h"
 #include "game/track/objects/LandingPad.h"
 #include "game/track/RacingUtilityController.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -121,7 +122,7 @@ TEST(LevelContent, EveryAuthoredLevelBuildsAndItsFinishLaneAnswersTheLandingRays
     f.engine.LoadSceneNow("LevelBuild");
     f.Frames(2);
 
-    const LevelController& level = *LevelController::Instance();
+    const LevelController& level = *TheGame().levelController.Get();
     const PlayableLevel& record = level.activeLevel();
     ASSERT_EQ(record.name, name);
     ASSERT_TRUE(record.skyboxDay && record.skyboxNight) << name;
@@ -180,7 +181,7 @@ TEST(LevelContent, EveryAuthoredLevelBuildsAndItsFinishLaneAnswersTheLandingRays
     EXPECT_LT(toEnd, 20.0f) << name;
 
     // The course runs on to the landing target.
-    const RacingUtilityController& utility = *RacingUtilityController::Instance();
+    const RacingUtilityController& utility = *TheGame().racingUtilityController.Get();
     EXPECT_GT(utility.totalTrackLengthPercent, 1.0f) << name;
     EXPECT_NEAR(utility.distanceToLandingTarget, glm::length(c.Find(name)->finishLane.landingTarget), 0.05f) << name;
   }
@@ -203,14 +204,14 @@ TEST(LevelContent, ASecondLoadReusesTheTemplatesAndTheRoadShapes) {
   });
   f.engine.LoadSceneNow("LevelBuild");
   f.Frames(2);
-  const rk::GameObject* firstTemplate = LevelController::Instance()->activeLevel().level.Get();
-  const rk::MeshCollider* firstRoad = LevelController::Instance()->levelInstance->GetComponentInChildren<rk::MeshCollider>();
+  const rk::GameObject* firstTemplate = TheGame().levelController.Get()->activeLevel().level.Get();
+  const rk::MeshCollider* firstRoad = TheGame().levelController.Get()->levelInstance->GetComponentInChildren<rk::MeshCollider>();
   ASSERT_NE(firstRoad, nullptr);
   const std::size_t builds = rk::detail::MeshShapeCacheInfo().builds;
 
   f.engine.LoadSceneNow("LevelBuild");
   f.Frames(2);
-  const LevelController& level = *LevelController::Instance();
+  const LevelController& level = *TheGame().levelController.Get();
   EXPECT_EQ(level.activeLevel().level.Get(), firstTemplate);  // the same template, not a rebuilt one
   EXPECT_EQ(rk::detail::MeshShapeCacheInfo().builds, builds);  // every shape shared with the first load
   const rk::MeshCollider* road = level.levelInstance->GetComponentInChildren<rk::MeshCollider>();
@@ -224,18 +225,18 @@ TEST(LevelContent, ASecondLoadReusesTheTemplatesAndTheRoadShapes) {
 TEST(LevelContent, AKartFallingPastEveryGroundIsOutOfTheRace) {
   GameFixture f(std::nullopt, rk::AdsMode::Never);
   f.StartRace();
-  GameState& state = *GameState::Instance();
+  GameState& state = *TheGame().gameState.Get();
   state.StartGame();
   f.Frames(state.preGameDelay * 60 + 5);
-  ASSERT_EQ(GameState::currentGameState, EGameState::InGame);
-  LevelController& level = *LevelController::Instance();
+  ASSERT_EQ(TheGame().currentGameState, EGameState::InGame);
+  LevelController& level = *TheGame().levelController.Get();
   const float limit = level.FallLimitY();
   const LandingLane& lane = *level.finishLaneInstance->GetComponent<LandingLane>();
   EXPECT_LE(limit, lane.outOfBounds->transform().position().y - lane.fallDepth);
   const rk::SplinePath& track = *level.trackSpline;
   for (double p = 0.0; p <= 1.0; p += 0.01) EXPECT_LT(limit, track.EvaluatePosition(p).y - lane.fallDepth + 1e-3f);
 
-  PlayerCartController& player = *CartManager::Instance()->playerCart;
+  PlayerCartController& player = *TheGame().cartManager.Get()->playerCart;
   rk::Rigidbody& body = *player.cart->rigidbody;
   const rk::Vec3 above(500.0f, limit + 5.0f, 500.0f);  // far off beside the course, still falling
   body.SetPosition(above);
@@ -244,7 +245,7 @@ TEST(LevelContent, AKartFallingPastEveryGroundIsOutOfTheRace) {
   body.SetPosition(rk::Vec3(above.x, limit - 1.0f, above.z));
   f.Frames(2);
   EXPECT_FALSE(player.isActive);
-  EXPECT_EQ(GameState::currentGameState, EGameState::EndGame);
+  EXPECT_EQ(TheGame().currentGameState, EGameState::EndGame);
   EXPECT_FALSE(state.postGameSuccess);
 }
 

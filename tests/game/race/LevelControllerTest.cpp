@@ -7,6 +7,7 @@
 #include "../GameFixture.h"
 #include "../LevelFixture.h"
 #include "game/race/Planet.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -38,9 +39,9 @@ TEST(LevelController, SavedLevelPicksTheLevelAndItsPiecesAreClonedUnderTheirPare
     RegisterLevelTestScene(f.engine, {}, 5);
     f.engine.LoadSceneNow("LevelTest");
 
-    LevelController* level = LevelController::Instance();
+    LevelController* level = TheGame().levelController.Get();
     ASSERT_NE(level, nullptr);
-    EXPECT_EQ(LevelController::activeLevelIndex, index) << "saved level " << saved;
+    EXPECT_EQ(TheGame().activeLevelIndex, index) << "saved level " << saved;
     const std::string n = std::to_string(index);
     ASSERT_TRUE(level->levelInstance);
     EXPECT_EQ(level->levelInstance->name, "Level_" + n);
@@ -49,7 +50,7 @@ TEST(LevelController, SavedLevelPicksTheLevelAndItsPiecesAreClonedUnderTheirPare
     ASSERT_TRUE(level->trackSpline);
     EXPECT_TRUE(level->trackSpline->gameObject().transform().IsChildOf(level->levelInstance->transform()));
 
-    RacingUtilityController* utility = RacingUtilityController::Instance();
+    RacingUtilityController* utility = TheGame().racingUtilityController.Get();
     ASSERT_NE(utility, nullptr);
     ASSERT_TRUE(level->finishInstance && level->finishLaneInstance);
     EXPECT_EQ(level->finishInstance->name, "Finish_" + n);
@@ -92,7 +93,7 @@ TEST(LevelController, OnlyTheAlteredMapOrderCohortPlaysTheAlteredSet) {
     ASSERT_EQ(manager->activeLevelSet.levels.size(), 3u) << label;
     // The altered set is the default one reversed: its first level is "level2".
     EXPECT_EQ(manager->activeLevelSet.levels[0].name, r.altered ? "level2" : "level0") << label;
-    EXPECT_EQ(LevelController::Instance()->levelInstance->name, r.altered ? "Level_2" : "Level_0") << label;
+    EXPECT_EQ(TheGame().levelController.Get()->levelInstance->name, r.altered ? "Level_2" : "Level_0") << label;
     if (!r.startRace) {
       // Asking for the missing manager sends the app back to "Preload".
       f.Frames(1);
@@ -110,7 +111,7 @@ TEST(LevelController, TheSameLevelNumberCanGetDifferentPadLayouts) {
     f.prefs().SetInt("level", 7);
     RegisterLevelTestScene(f.engine, {}, 5);
     f.engine.LoadSceneNow("LevelTest");
-    const int layout = LevelController::Instance()->landingPadLayoutIndex;
+    const int layout = TheGame().levelController.Get()->landingPadLayoutIndex;
     ASSERT_GE(layout, 0);
     ASSERT_LT(layout, 3);
     seen.insert(layout);
@@ -125,12 +126,12 @@ TEST(LevelController, TheLanesLandingMarkBecomesTheLandingTarget) {
   design.laneCircleRadius = 17.0f;
   RegisterLevelTestScene(f.engine, design, 5);
   f.engine.LoadSceneNow("LevelTest");
-  LevelController& level = *LevelController::Instance();
+  LevelController& level = *TheGame().levelController.Get();
   ASSERT_TRUE(level.landingTarget);
   EXPECT_EQ(level.landingTarget->name, "LandingTarget");  // the scene's own object, moved
   EXPECT_EQ(level.landingTarget->transform().parent()->gameObject().name, "Mark");
   EXPECT_FLOAT_EQ(level.landingCircleRadius, 17.0f);
-  EXPECT_EQ(RacingUtilityController::Instance()->landingTarget, level.landingTarget);
+  EXPECT_EQ(TheGame().racingUtilityController.Get()->landingTarget, level.landingTarget);
 }
 
 TEST(Planet, RingShowsByItsProbability) {

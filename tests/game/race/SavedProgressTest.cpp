@@ -16,6 +16,7 @@
 #include "game/race/GameState.h"
 #include "game/progression/UserProgression.h"
 #include "game/screens/widgets/SaveNotice.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -31,9 +32,9 @@ class SavedProgress : public rk::test::SaveFolder {
   void StartOver(const fs::path& save) {
     f->engine.SetPrefs(std::make_unique<PreferenceStore>(save));
     GameState::CheckSavedProgress(f->prefs(), GameAssets::Get().userProgression.get());
-    SaveNotice::told = false;
+    TheGame().saveNoticeTold = false;
     f->StartRace();
-    state = GameState::Instance();
+    state = TheGame().gameState.Get();
   }
   /// A save as the game writes it, with these ints and coins.
   static std::string SaveText(const std::string& ints, const std::string& coins) {
@@ -43,7 +44,7 @@ class SavedProgress : public rk::test::SaveFolder {
   void WinRace() {
     state->StartGame();
     state->postGameSuccess = true;
-    GameState::SetGameState(EGameState::EndGame);
+    GameState::SetGameState(TheGame(), EGameState::EndGame);
   }
   [[nodiscard]] UserProgression& upgrades() const { return *state->userProgression; }
 
@@ -67,11 +68,11 @@ TEST_F(SavedProgress, EveryWayToLoseProgressKeepsItOrSaysSo) {
          ASSERT_TRUE(t.f->prefs().saveError().has_value());
          EXPECT_NE(t.f->prefs().saveError()->find("Not a directory"), std::string::npos) << *t.f->prefs().saveError();
          EXPECT_TRUE(t.f->prefs().dirty());
-         EXPECT_EQ(GameState::coins, 36.0);
+         EXPECT_EQ(TheGame().coins, 36.0);
          t.f->Frames(1);
          const auto* notice = t.f->engine.FindObjectOfType<SaveNotice>();
          ASSERT_NE(notice, nullptr);
-         EXPECT_TRUE(SaveNotice::told);
+         EXPECT_TRUE(TheGame().saveNoticeTold);
          EXPECT_EQ(notice->gameObject().GetComponent<rk::CanvasGroup>()->alpha, 1.0f);
          fs::remove(blocker);  // the folder can be written again: the next save goes through
          EXPECT_TRUE(t.f->prefs().Save());
@@ -91,7 +92,7 @@ TEST_F(SavedProgress, EveryWayToLoseProgressKeepsItOrSaysSo) {
          t.Write(whole.substr(0, whole.size() / 2));
          t.StartOver(t.file);
          EXPECT_TRUE(t.f->prefs().recovered());
-         EXPECT_EQ(GameState::level, 3);
+         EXPECT_EQ(TheGame().level, 3);
          EXPECT_EQ(Read(t.dir / "prefs.json.corrupt"), whole.substr(0, whole.size() / 2));
        }},
       {"a damaged save and a damaged backup start from defaults, both kept aside",
@@ -100,7 +101,7 @@ TEST_F(SavedProgress, EveryWayToLoseProgressKeepsItOrSaysSo) {
          Write(t.dir / "prefs.json.bak", "garbage");
          t.StartOver(t.file);
          EXPECT_FALSE(t.f->prefs().recovered());
-         EXPECT_EQ(GameState::level, 0);
+         EXPECT_EQ(TheGame().level, 0);
          EXPECT_EQ(Read(t.dir / "prefs.json.corrupt"), R"({"ints": {"level": 4)");
          EXPECT_EQ(Read(t.dir / "prefs.json.bak.corrupt"), "garbage");
        }},
@@ -116,7 +117,7 @@ TEST_F(SavedProgress, EveryWayToLoseProgressKeepsItOrSaysSo) {
          const std::string text = R"({"version": 1, "ints": {"level": 6}, "gems": {"red": 4}})";
          t.Write(text);
          t.StartOver(t.file);
-         EXPECT_EQ(GameState::level, 6);
+         EXPECT_EQ(TheGame().level, 6);
          EXPECT_EQ(Read(t.dir / "prefs.json.corrupt"), text);
        }},
       {"a newer version's save is read but never written over",
@@ -124,7 +125,7 @@ TEST_F(SavedProgress, EveryWayToLoseProgressKeepsItOrSaysSo) {
          const std::string text = R"({"version": 2, "ints": {"level": 3}, "floats": {"coins": 250}, "gems": {}})";
          t.Write(text);
          t.StartOver(t.file);
-         EXPECT_EQ(GameState::level, 3);
+         EXPECT_EQ(TheGame().level, 3);
          t.state->AddCoins(10.0, false);
          EXPECT_FALSE(t.f->prefs().Save());
          ASSERT_TRUE(t.f->prefs().saveError().has_value());
@@ -136,7 +137,7 @@ TEST_F(SavedProgress, EveryWayToLoseProgressKeepsItOrSaysSo) {
          t.Write(SaveText(R"("level": 2147483647)", "10"));
          t.StartOver(t.file);
          t.WinRace();
-         EXPECT_EQ(GameState::level, kIntMax);
+         EXPECT_EQ(TheGame().level, kIntMax);
          EXPECT_EQ(PreferenceStore(t.file).GetInt("level"), kIntMax);
        }},
       {"values out of range are put right one by one, the rest kept, the file kept aside",
@@ -144,8 +145,8 @@ TEST_F(SavedProgress, EveryWayToLoseProgressKeepsItOrSaysSo) {
          const std::string text = SaveText(R"("level": -5, "Upgrade_Speed": 2147483647, "Upgrade_Coins": -2147483648, "haptics": -1)", "-1e9");
          t.Write(text);
          t.StartOver(t.file);
-         EXPECT_EQ(GameState::coins, 0.0);
-         EXPECT_EQ(GameState::level, 0);
+         EXPECT_EQ(TheGame().coins, 0.0);
+         EXPECT_EQ(TheGame().level, 0);
          const int last = t.upgrades().Definition(UpgradeType::Speed).stages;
          EXPECT_EQ(t.upgrades().GetUpgradeStage(UpgradeType::Speed), last);
          EXPECT_EQ(t.upgrades().GetUpgradeStage(UpgradeType::Coins), 0);
@@ -170,21 +171,21 @@ TEST_F(SavedProgress, EveryWayToLoseProgressKeepsItOrSaysSo) {
          const int second = t.upgrades().GetUpgradeCost(UpgradeType::Coins);
          t.upgrades().BuyUpgrade(UpgradeType::Coins, true);
          const double expected = 2500000000.0 + 36.0 + 151.8 - first - second;
-         EXPECT_NEAR(GameState::coins, expected, 0.005);
+         EXPECT_NEAR(TheGame().coins, expected, 0.005);
          EXPECT_EQ(t.upgrades().GetUpgradeStage(UpgradeType::Speed), 1);
          ASSERT_TRUE(t.f->prefs().Save());
          EXPECT_NEAR(PreferenceStore(t.file).GetDouble("coins"), expected, 0.005);
          // A hundredth still counts at 10^12.
-         GameState::coins = 1e12;
+         TheGame().coins = 1e12;
          t.state->AddCoins(0.01, false);
-         EXPECT_NEAR(GameState::coins - 1e12, 0.01, 1e-4);
+         EXPECT_NEAR(TheGame().coins - 1e12, 0.01, 1e-4);
        }},
       {"every save written before still loads with the same values",
        [](SavedProgress& t) {
          t.Write(R"({"floats": {"coins": 151.8}, "ints": {"level": 7}, "strings": {"playerName": "Ana"}, "version": 1})");
          t.StartOver(t.file);
-         EXPECT_EQ(static_cast<float>(GameState::coins), 151.8f);
-         EXPECT_EQ(GameState::level, 7);
+         EXPECT_EQ(static_cast<float>(TheGame().coins), 151.8f);
+         EXPECT_EQ(TheGame().level, 7);
          EXPECT_FALSE(t.f->prefs().quarantined().has_value());
          EXPECT_TRUE(t.f->prefs().resetKeys().empty());
        }},

@@ -3,6 +3,7 @@
 
 #include "../KartFixture.h"
 #include "engine/physics/Collision.h"
+#include "tests/game/TheGame.h"
 #include "game/track/objects/LandingPad.h"
 #include "game/track/RacingUtilityController.h"
 #include "engine/ui/Text.h"
@@ -144,18 +145,19 @@ TEST_F(CartControllerTest, LandingOnAPadMultipliesTheFlyingCoinsAndWinsTheRace) 
     player.cartController()->SetControllerActive(true);
     state->postGameSuccess = false;
     state->flyingCoinsCollected = 20.0f;
-    GameState::coins = 0.0f;
+    TheGame().coins = 0.0f;
     Land(player, pad);
     EXPECT_FLOAT_EQ(state->flyingCoinsCollected, 20.0f * r.multiplier);
-    EXPECT_FLOAT_EQ(GameState::coins, 20.0f * r.multiplier);
+    EXPECT_FLOAT_EQ(TheGame().coins, 20.0f * r.multiplier);
     // The landing reward on the screen: the flying counter shows the multiplied total.
-    ASSERT_FALSE(ui->flyingCoins.empty());
-    EXPECT_EQ(ui->flyingCoins[0]->text, r.counter);
-    EXPECT_FLOAT_EQ(ui->landingMultiplier, r.multiplier);
+    ASSERT_FALSE(ui->hud().flyingCoins.empty());
+    EXPECT_EQ(ui->hud().flyingCoins[0]->text, r.counter);
+    EXPECT_FLOAT_EQ(ui->hud().landingMultiplier, r.multiplier);
     EXPECT_TRUE(state->postGameSuccess);
-    EXPECT_EQ(GameState::currentGameState, EGameState::EndGame);
-    ui->landingMultiplier = 0.0f;
-    ui->StopAllRoutines();  // the next landing starts afresh: this one's pour and count-down are dropped
+    EXPECT_EQ(TheGame().currentGameState, EGameState::EndGame);
+    ui->hud().landingMultiplier = 0.0f;
+    ui->StopAllRoutines();
+    ui->hud().StopAllRoutines();  // the next landing starts afresh: this one's pour and count-down are dropped
     engine.Destroy(player.gameObject());
     engine.Destroy(pad);
     Frames(1);
@@ -185,7 +187,7 @@ TEST_F(CartControllerTest, ThePadUnderTheKartAtTouchdownIsPaidOnceAfterTheSlide)
     player.cartController()->SetControllerActive(true);
     state->postGameSuccess = false;
     state->flyingCoinsCollected = 20.0f;
-    GameState::coins = 0.0f;
+    TheGame().coins = 0.0f;
     rk::GameObject& ground = r.touchdown.z == 500.0f ? five : lane;
     player.cartController()->OnLandingCollisionEnter(ContactWith(ground));
     EXPECT_FLOAT_EQ(static_cast<PlayerCartController*>(player.cartController())->touchdownMultiplier(), r.paid) << r.what;
@@ -197,13 +199,14 @@ TEST_F(CartControllerTest, ThePadUnderTheKartAtTouchdownIsPaidOnceAfterTheSlide)
     player.cartController()->OnLandingCollisionEnter(ContactWith(lane));
     Frames(60);
     EXPECT_FLOAT_EQ(state->flyingCoinsCollected, 20.0f * r.paid) << r.what;
-    EXPECT_FLOAT_EQ(GameState::coins, 20.0f * r.paid) << r.what << ": paid into the balance once";
-    EXPECT_FLOAT_EQ(ui->landingMultiplier, r.paid) << r.what;
+    EXPECT_FLOAT_EQ(TheGame().coins, 20.0f * r.paid) << r.what << ": paid into the balance once";
+    EXPECT_FLOAT_EQ(ui->hud().landingMultiplier, r.paid) << r.what;
     EXPECT_TRUE(state->postGameSuccess) << r.what;
     Frames(60);
-    EXPECT_FLOAT_EQ(GameState::coins, 20.0f * r.paid) << r.what << ": and never again";
-    ui->landingMultiplier = 0.0f;
+    EXPECT_FLOAT_EQ(TheGame().coins, 20.0f * r.paid) << r.what << ": and never again";
+    ui->hud().landingMultiplier = 0.0f;
     ui->StopAllRoutines();
+    ui->hud().StopAllRoutines();
     engine.Destroy(player.gameObject());
     Frames(1);
   }
@@ -221,10 +224,11 @@ TEST_F(CartControllerTest, LandingBetweenPadsPaysThePoolUnchanged) {
     state->flyingCoinsCollected = 20.0f;
     Land(player, lane);
     EXPECT_FLOAT_EQ(state->flyingCoinsCollected, 20.0f) << "at x = " << at.x;
-    EXPECT_FLOAT_EQ(ui->landingMultiplier, 1.0f);
-    ASSERT_FALSE(ui->flyingCoins.empty());
-    EXPECT_EQ(ui->flyingCoins[0]->text, "+20");
+    EXPECT_FLOAT_EQ(ui->hud().landingMultiplier, 1.0f);
+    ASSERT_FALSE(ui->hud().flyingCoins.empty());
+    EXPECT_EQ(ui->hud().flyingCoins[0]->text, "+20");
     ui->StopAllRoutines();
+    ui->hud().StopAllRoutines();
     engine.Destroy(player.gameObject());
     Frames(1);
   }
@@ -237,14 +241,14 @@ TEST_F(CartControllerTest, ComingDownOutOfBoundsLosesTheRaceWithNoReward) {
   Cart& player = SpawnKart<PlayerCartController>({0, 0.05f, 520});
   player.cartController()->SetControllerActive(true);
   state->flyingCoinsCollected = 20.0f;
-  GameState::coins = 0.0f;
+  TheGame().coins = 0.0f;
   Land(player, lane);  // the contact is with the lane, but the kart came down over the void's ground
   EXPECT_FALSE(state->postGameSuccess);
-  EXPECT_EQ(GameState::currentGameState, EGameState::EndGame);
-  EXPECT_FLOAT_EQ(ui->landingMultiplier, 0.0f) << "no landing reward";
-  ASSERT_FALSE(ui->flyingCoins.empty());
-  EXPECT_EQ(ui->flyingCoins[0]->text, "+0");
-  EXPECT_FLOAT_EQ(GameState::coins, 0.0f);
+  EXPECT_EQ(TheGame().currentGameState, EGameState::EndGame);
+  EXPECT_FLOAT_EQ(ui->hud().landingMultiplier, 0.0f) << "no landing reward";
+  ASSERT_FALSE(ui->hud().flyingCoins.empty());
+  EXPECT_EQ(ui->hud().flyingCoins[0]->text, "+0");
+  EXPECT_FLOAT_EQ(TheGame().coins, 0.0f);
 }
 
 TEST_F(CartControllerTest, AnActiveOpponentTouchingOutOfBoundsDiesAndTheRaceGoesOn) {
@@ -253,12 +257,12 @@ TEST_F(CartControllerTest, AnActiveOpponentTouchingOutOfBoundsDiesAndTheRaceGoes
   Cart& opponent = SpawnKart<OpponentCartController>({0, 3, 300});
   opponent.SetActive(true, false, true);
   opponent.cartController()->SetControllerActive(true);
-  GameState::currentGameState = EGameState::InGame;
+  TheGame().currentGameState = EGameState::InGame;
   opponent.cartController()->OnLandingCollisionEnter(ContactWith(bounds));
   EXPECT_FALSE(opponent.cartController()->isActive);
   EXPECT_FALSE(opponent.isActive);
   EXPECT_FALSE(opponent.rigidbody->isKinematic());  // it coasts and falls
-  EXPECT_EQ(GameState::currentGameState, EGameState::InGame);
+  EXPECT_EQ(TheGame().currentGameState, EGameState::InGame);
 }
 
 TEST_F(CartControllerTest, ARealTouchdownReachesTheLandingHandlerThroughTheKartsRelay) {
@@ -287,10 +291,10 @@ TEST_F(CartControllerTest, ADeadPlayerLosesTheRaceAndBrakesToAStop) {
   Cart& player = SpawnKart<PlayerCartController>({0, 0.05f, 100});
   player.SetActive(true, false, true);
   player.cartController()->SetControllerActive(true);
-  GameState::currentGameState = EGameState::InGame;
+  TheGame().currentGameState = EGameState::InGame;
   player.rigidbody->SetVelocity({0, 0, 10});
   player.cartController()->SetControllerDead();
-  EXPECT_EQ(GameState::currentGameState, EGameState::EndGame);
+  EXPECT_EQ(TheGame().currentGameState, EGameState::EndGame);
   EXPECT_FALSE(state->postGameSuccess);
   Frames(150);
   EXPECT_TRUE(player.rigidbody->isKinematic());

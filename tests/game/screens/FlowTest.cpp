@@ -15,6 +15,7 @@
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiImage.h"
+#include "tests/game/TheGame.h"
 #include "game/race/CartManager.h"
 #include "game/dev/DevKeys.h"
 #include "game/racers/control/PlayerCartController.h"
@@ -30,7 +31,7 @@ class FlowTest : public ::testing::Test, public GameFixture {
     engine.AddSystem<rk::EventSystem>();
     rk::AudioListener::SetVolume(1.0f);
     StartRace();
-    ui = UserInterfaceController::Instance();
+    ui = TheGame().userInterfaceController.Get();
     ASSERT_NE(ui, nullptr);
   }
   void TearDown() override {
@@ -54,7 +55,7 @@ class FlowTest : public ::testing::Test, public GameFixture {
 
   void StartTheRace() {
     Press("startControl");
-    ASSERT_EQ(GameState::currentGameState, EGameState::InGame);
+    ASSERT_EQ(TheGame().currentGameState, EGameState::InGame);
   }
 
   void PressDown() {
@@ -67,101 +68,101 @@ class FlowTest : public ::testing::Test, public GameFixture {
   void NextRace() {
     engine.LoadSceneNow("Main_Small");
     Frames(2);
-    ui = UserInterfaceController::Instance();
+    ui = TheGame().userInterfaceController.Get();
     ASSERT_NE(ui, nullptr);
   }
 
-  void Glide() { CartManager::Instance()->playerCart->OnFinishGlideStart.Raise(0.0f); }
+  void Glide() { TheGame().cartManager.Get()->playerCart->OnFinishGlideStart.Raise(0.0f); }
 
   UserInterfaceController* ui = nullptr;
 };
 
 TEST_F(FlowTest, TheStartControlStartsTheRaceOnceWithTheControlsHintForTheDelay) {
-  EXPECT_TRUE(Shown(ui->preGame));
+  EXPECT_TRUE(Shown(ui->preRace().preGame));
   EXPECT_TRUE(ui->StartControlShowing());
-  const int delay = GameState::Instance()->preGameDelay;
-  EXPECT_EQ(ui->countdownDuration, delay + 1);
+  const int delay = TheGame().gameState.Get()->preGameDelay;
+  EXPECT_EQ(ui->hud().countdownDuration, delay + 1);
   StartTheRace();
-  EXPECT_FALSE(Shown(ui->preGame));
+  EXPECT_FALSE(Shown(ui->preRace().preGame));
   EXPECT_FALSE(ui->StartControlShowing());
-  EXPECT_TRUE(Shown(ui->controlsTutorial));
+  EXPECT_TRUE(Shown(ui->popups().controlsTutorial));
   Frames(delay * 60 - 10);
-  EXPECT_TRUE(Shown(ui->controlsTutorial));
+  EXPECT_TRUE(Shown(ui->popups().controlsTutorial));
   Frames(12);
-  EXPECT_FALSE(Shown(ui->controlsTutorial));
+  EXPECT_FALSE(Shown(ui->popups().controlsTutorial));
 }
 
 TEST_F(FlowTest, PostGameChangesNothingAndEachEndGameSchedulesItsOwnResults) {
   StartTheRace();
-  ASSERT_TRUE(Shown(ui->inGame));
-  GameState::SetGameState(EGameState::PostGame);
+  ASSERT_TRUE(Shown(ui->hud().inGame));
+  GameState::SetGameState(TheGame(), EGameState::PostGame);
   Frames(240);
-  EXPECT_TRUE(Shown(ui->inGame));
-  EXPECT_FALSE(Shown(ui->postGame));
+  EXPECT_TRUE(Shown(ui->hud().inGame));
+  EXPECT_FALSE(Shown(ui->results().postGame));
 
   // Lost: the results open after one second.
-  GameState::SetGameState(EGameState::EndGame);
+  GameState::SetGameState(TheGame(), EGameState::EndGame);
   Frames(55);
-  EXPECT_FALSE(Shown(ui->postGame));
+  EXPECT_FALSE(Shown(ui->results().postGame));
   Frames(10);
-  EXPECT_TRUE(Shown(ui->postGame));
-  EXPECT_FALSE(Shown(ui->inGame));
+  EXPECT_TRUE(Shown(ui->results().postGame));
+  EXPECT_FALSE(Shown(ui->hud().inGame));
 
   // Revived, then won: back in the race, and the second end opens the results after three seconds.
-  GameState::SetGameState(EGameState::InGame);
-  EXPECT_TRUE(Shown(ui->inGame));
-  EXPECT_FALSE(Shown(ui->postGame));
-  GameState::Instance()->postGameSuccess = true;
-  GameState::SetGameState(EGameState::EndGame);
+  GameState::SetGameState(TheGame(), EGameState::InGame);
+  EXPECT_TRUE(Shown(ui->hud().inGame));
+  EXPECT_FALSE(Shown(ui->results().postGame));
+  TheGame().gameState.Get()->postGameSuccess = true;
+  GameState::SetGameState(TheGame(), EGameState::EndGame);
   Frames(170);
-  EXPECT_FALSE(Shown(ui->postGame));
+  EXPECT_FALSE(Shown(ui->results().postGame));
   Frames(20);
-  EXPECT_TRUE(Shown(ui->postGame));
+  EXPECT_TRUE(Shown(ui->results().postGame));
 }
 
 TEST_F(FlowTest, ASecondControllerLeavesTheInstanceAloneButFollowsTheRace) {
   UserInterfaceController& second = engine.CreateObject("Second").AddComponent<UserInterfaceController>();
   Frames(1);
-  EXPECT_EQ(UserInterfaceController::Instance(), ui);
-  ASSERT_TRUE(Shown(second.preGame));
+  EXPECT_EQ(TheGame().userInterfaceController.Get(), ui);
+  ASSERT_TRUE(Shown(second.preRace().preGame));
   StartTheRace();
-  EXPECT_FALSE(Shown(ui->preGame));
-  EXPECT_FALSE(Shown(second.preGame));
+  EXPECT_FALSE(Shown(ui->preRace().preGame));
+  EXPECT_FALSE(Shown(second.preRace().preGame));
 }
 
 TEST_F(FlowTest, HapticsOnPlaysOneMediumImpactOffPlaysNoneAndEachIsSavedAtOnce) {
   Press("settingsButton");
-  ASSERT_TRUE(Shown(ui->settingsContent));
+  ASSERT_TRUE(Shown(ui->preRace().settingsContent));
   const auto impacts = [&] { return engine.haptics().Count(rk::HapticKind::MediumImpact); };
   const int before = impacts();
   Press("hapticsToggle");  // on -> off
-  EXPECT_FALSE(GameState::Instance()->hapticsEnabled);
+  EXPECT_FALSE(TheGame().gameState.Get()->hapticsEnabled);
   EXPECT_EQ(prefs().GetInt("haptics"), -1);
   EXPECT_FALSE(prefs().dirty());
   EXPECT_EQ(impacts(), before);
-  EXPECT_FALSE(ui->hapticsOn->enabled());
-  EXPECT_TRUE(ui->hapticsOff->enabled());
-  EXPECT_TRUE(ui->hapticsOn->gameObject().activeSelf());
+  EXPECT_FALSE(ui->preRace().hapticsOn->enabled());
+  EXPECT_TRUE(ui->preRace().hapticsOff->enabled());
+  EXPECT_TRUE(ui->preRace().hapticsOn->gameObject().activeSelf());
   Press("hapticsToggle");  // off -> on
   EXPECT_EQ(prefs().GetInt("haptics"), 1);
   EXPECT_EQ(impacts(), before + 1);
-  EXPECT_TRUE(ui->hapticsOn->enabled());
+  EXPECT_TRUE(ui->preRace().hapticsOn->enabled());
   Press("settingsButton");
-  EXPECT_FALSE(Shown(ui->settingsContent));
+  EXPECT_FALSE(Shown(ui->preRace().settingsContent));
 }
 
 TEST_F(FlowTest, SoundOffMutesAtOnceAndAgainAtTheNextRace) {
-  ui->ToggleSound();
+  ui->preRace().ToggleSound();
   EXPECT_FLOAT_EQ(rk::AudioListener::volume(), 0.0f);
   EXPECT_EQ(prefs().GetInt("sound"), -1);
   EXPECT_FALSE(prefs().dirty());
-  EXPECT_TRUE(ui->soundOff->enabled());
-  EXPECT_FALSE(ui->soundOn->enabled());
+  EXPECT_TRUE(ui->preRace().soundOff->enabled());
+  EXPECT_FALSE(ui->preRace().soundOn->enabled());
   rk::AudioListener::SetVolume(1.0f);
   NextRace();  // the next race's set-up reads the saved setting
   EXPECT_FLOAT_EQ(rk::AudioListener::volume(), 0.0f);
-  EXPECT_FALSE(ui->soundOn->enabled());
-  ui->ToggleSound();
+  EXPECT_FALSE(ui->preRace().soundOn->enabled());
+  ui->preRace().ToggleSound();
   EXPECT_FLOAT_EQ(rk::AudioListener::volume(), 1.0f);
 }
 
@@ -197,11 +198,11 @@ TEST_F(FlowTest, TheSettingsPanelAndTheConsentScreenCoverTheRaceAndTheSettingsCl
   EXPECT_FALSE(ui->RaceCovered());
   for (const char* closer : {"settingsClose", "settingsShade"}) {
     Press("settingsButton");
-    EXPECT_TRUE(ui->settingsVisible());
+    EXPECT_TRUE(ui->preRace().settingsVisible());
     EXPECT_TRUE(ui->RaceCovered());
     EXPECT_TRUE(pre.Rect("settingsShade").gameObject().activeSelf()) << "the shop is shaded behind the panel";
     Press(closer);
-    EXPECT_FALSE(ui->settingsVisible()) << closer;
+    EXPECT_FALSE(ui->preRace().settingsVisible()) << closer;
     EXPECT_FALSE(pre.Rect("settingsShade").gameObject().activeSelf()) << closer;
     EXPECT_FALSE(ui->RaceCovered()) << closer;
   }
@@ -231,43 +232,43 @@ TEST_F(FlowTest, TheNameIsStoredCleanAndCheckedAgainWhenRestored) {
       {"a < b", "a < b"},                            // a "<" that never closes is no tag
       {"   ", ""},
   };
-  for (const Row& r : rows) EXPECT_EQ(UserInterfaceController::CleanPlayerName(r.typed), r.stored) << r.typed;
+  for (const Row& r : rows) EXPECT_EQ(PreRaceController::CleanPlayerName(r.typed), r.stored) << r.typed;
 
   // Typing stores the clean name at once; the restored name is cleaned again at the next race.
-  ui->nameInput->SetText("  <b>Mia</b> ");
+  ui->preRace().nameInput->SetText("  <b>Mia</b> ");
   EXPECT_EQ(prefs().GetString("playerName"), "Mia");
   EXPECT_FALSE(prefs().dirty());
   prefs().SetString("playerName", "  <i>Lu\xC3");
   NextRace();
-  EXPECT_EQ(ui->nameInput->text(), "Lu");
+  EXPECT_EQ(ui->preRace().nameInput->text(), "Lu");
 }
 
 TEST_F(FlowTest, TheBKeyClearsTheSaveExceptWhileTheNameIsBeingTyped) {
   DevKeys::enabled = true;
   prefs().SetInt("level", 3);
-  GameState::coins = 40.0f;
-  ui->nameInput->ActivateInputField();
+  TheGame().coins = 40.0f;
+  ui->preRace().nameInput->ActivateInputField();
   engine.input().Push({rk::InputEvent::Kind::KeyDown, {}, rk::Key::B});
   Frames(1);
   EXPECT_TRUE(prefs().HasKey("level"));
-  ui->nameInput->DeactivateInputField();
+  ui->preRace().nameInput->DeactivateInputField();
   engine.input().Push({rk::InputEvent::Kind::KeyUp, {}, rk::Key::B});
   Frames(1);
   engine.input().Push({rk::InputEvent::Kind::KeyDown, {}, rk::Key::B});
   Frames(1);
   EXPECT_FALSE(prefs().HasKey("level"));
-  EXPECT_FLOAT_EQ(GameState::coins, 40.0f);  // what is loaded stays until written again
+  EXPECT_FLOAT_EQ(TheGame().coins, 40.0f);  // what is loaded stays until written again
 }
 
 TEST_F(FlowTest, TheKillTutorialPanelSlowsTimeUntilATapOnItClosesIt) {
   StartTheRace();
   ui->CheckKillTutorial();
-  ASSERT_TRUE(Shown(ui->tutorialKillPanel));
+  ASSERT_TRUE(Shown(ui->popups().tutorialKillPanel));
   Frames(30);
-  EXPECT_FLOAT_EQ(engine.time().timeScale, ui->tutorialGlidingTimeScale);
-  Tap(ui->tutorialKillPanel->gameObject());
-  EXPECT_FALSE(Shown(ui->tutorialKillPanel));
-  EXPECT_FALSE(ui->tutorialKillVisible);
+  EXPECT_FLOAT_EQ(engine.time().timeScale, ui->popups().tutorialGlidingTimeScale);
+  Tap(ui->popups().tutorialKillPanel->gameObject());
+  EXPECT_FALSE(Shown(ui->popups().tutorialKillPanel));
+  EXPECT_FALSE(ui->popups().tutorialKillVisible);
   EXPECT_FLOAT_EQ(engine.time().timeScale, 1.0f);
   EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime, 1.0f / 60.0f);
   EXPECT_EQ(prefs().GetInt("tutorialKill"), -1);
@@ -287,46 +288,46 @@ TEST_F(FlowTest, TheGlidingTutorialRestoresTheTimeScaleItFoundAndClosesTheFrameA
       Frames(10);
       ASSERT_TRUE(engine.input().GetMouseButton());
       Glide();
-      EXPECT_TRUE(Shown(ui->tutorialGlidingPanel));
+      EXPECT_TRUE(Shown(ui->popups().tutorialGlidingPanel));
       Frames(1);
-      EXPECT_FALSE(Shown(ui->tutorialGlidingPanel)) << "a finger still down counts as the press";
+      EXPECT_FALSE(Shown(ui->popups().tutorialGlidingPanel)) << "a finger still down counts as the press";
       engine.input().Push({rk::InputEvent::Kind::PointerUp, {360.0f, 640.0f}});
       Frames(1);
     } else if (r.pressOnOpeningFrame) {
       PressDown();  // the press is this frame's when the glide starts
       Glide();
-      EXPECT_TRUE(Shown(ui->tutorialGlidingPanel));
+      EXPECT_TRUE(Shown(ui->popups().tutorialGlidingPanel));
       Frames(1);
-      EXPECT_FALSE(Shown(ui->tutorialGlidingPanel)) << "closes on the frame after the press";
+      EXPECT_FALSE(Shown(ui->popups().tutorialGlidingPanel)) << "closes on the frame after the press";
     } else {
       Glide();
-      ASSERT_TRUE(Shown(ui->tutorialGlidingPanel));
+      ASSERT_TRUE(Shown(ui->popups().tutorialGlidingPanel));
       Frames(20);
-      EXPECT_TRUE(Shown(ui->tutorialGlidingPanel));
-      EXPECT_FLOAT_EQ(engine.time().timeScale, ui->tutorialGlidingTimeScale);
-      EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime, ui->tutorialGlidingTimeScale / 60.0f);
+      EXPECT_TRUE(Shown(ui->popups().tutorialGlidingPanel));
+      EXPECT_FLOAT_EQ(engine.time().timeScale, ui->popups().tutorialGlidingTimeScale);
+      EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime, ui->popups().tutorialGlidingTimeScale / 60.0f);
       PressDown();
-      EXPECT_TRUE(Shown(ui->tutorialGlidingPanel));
+      EXPECT_TRUE(Shown(ui->popups().tutorialGlidingPanel));
       Frames(1);
-      EXPECT_FALSE(Shown(ui->tutorialGlidingPanel));
+      EXPECT_FALSE(Shown(ui->popups().tutorialGlidingPanel));
     }
     EXPECT_FLOAT_EQ(engine.time().timeScale, r.found);
     EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime, 1.0f / 60.0f);
     EXPECT_EQ(prefs().GetInt("tutorialGlider"), -1);
-    EXPECT_TRUE(Shown(ui->flyingCoinPanel) || !ui->flyingCoinPanel);
+    EXPECT_TRUE(Shown(ui->hud().flyingCoinPanel) || !ui->hud().flyingCoinPanel);
   }
   // Dismissed once: never again while the key stays.
   engine.time().timeScale = 1.0f;
   Glide();
   Frames(1);
-  EXPECT_FALSE(Shown(ui->tutorialGlidingPanel));
+  EXPECT_FALSE(Shown(ui->popups().tutorialGlidingPanel));
   EXPECT_FLOAT_EQ(engine.time().timeScale, 1.0f);
 }
 
 TEST_F(FlowTest, AReloadInTheMiddleOfATutorialStartsTheNextRaceAtNormalSpeed) {
   StartTheRace();
   Glide();
-  ASSERT_FLOAT_EQ(engine.time().timeScale, ui->tutorialGlidingTimeScale);
+  ASSERT_FLOAT_EQ(engine.time().timeScale, ui->popups().tutorialGlidingTimeScale);
   NextRace();
   EXPECT_FLOAT_EQ(engine.time().timeScale, 1.0f);
   EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime, 1.0f / 60.0f);

@@ -17,6 +17,7 @@
 #include "game/screens/UserInterfaceController.h"
 #include "game/screens/widgets/CoinPickup.h"
 #include "game/screens/widgets/UIPopup.h"
+#include "tests/game/TheGame.h"
 #include "tests/game/screens/InterfaceFixture.h"
 
 namespace game::test {
@@ -24,7 +25,7 @@ namespace {
 
 class HudTest : public InterfaceFixture {
  protected:
-  void TearDown() override { CameraController::camera = nullptr; }
+  void TearDown() override { TheGame().camera = nullptr; }
 
   /// The player's kart, known to the roster.
   Cart& Player() {
@@ -39,7 +40,7 @@ class HudTest : public InterfaceFixture {
 
 TEST_F(HudTest, ThePlaceReadsItsNumberWithSTNDRDOrTHAtTheSmallerSize) {
   Cart& player = Player();
-  GameState::currentGameState = EGameState::InGame;
+  TheGame().currentGameState = EGameState::InGame;
   struct Case {
     int index;
     const char* text;
@@ -52,8 +53,8 @@ TEST_F(HudTest, ThePlaceReadsItsNumberWithSTNDRDOrTHAtTheSmallerSize) {
     // Karts ahead of the player that are gone stand in for the field.
     roster->activeCarts.assign(static_cast<std::size_t>(c.index), rk::Ref<Cart>());
     roster->activeCarts.emplace_back(player);
-    ui->Update();
-    EXPECT_EQ(ui->playerPosition->text, c.text) << "index " << c.index;
+    ui->hud().Update();
+    EXPECT_EQ(ui->hud().playerPosition->text, c.text) << "index " << c.index;
   }
 }
 
@@ -63,24 +64,24 @@ TEST_F(HudTest, TheBarAndMarkersFollowThePlayerAndTheLeaderOnlyInGame) {
   roster->activeCarts = {rk::Ref<Cart>(leader), rk::Ref<Cart>(player)};
   player.cartController()->trackProgress = 0.25f;
   leader.cartController()->trackProgress = 1.4f;  // past the end: the marker stops at the bar's end
-  const float w = rk::RectTransform::Ensure(ui->progress->gameObject()).parentRect()->rect().width;
-  const float left = AnchoredX(*ui->progress) - w / 2.0f;
+  const float w = rk::RectTransform::Ensure(ui->hud().progress->gameObject()).parentRect()->rect().width;
+  const float left = AnchoredX(*ui->hud().progress) - w / 2.0f;
 
-  GameState::currentGameState = EGameState::PreGame;
-  ui->Update();
-  EXPECT_FLOAT_EQ(ui->progress->fillAmount, 0.0f);
+  TheGame().currentGameState = EGameState::PreGame;
+  ui->hud().Update();
+  EXPECT_FLOAT_EQ(ui->hud().progress->fillAmount, 0.0f);
 
-  GameState::currentGameState = EGameState::InGame;
-  ui->Update();
-  EXPECT_FLOAT_EQ(ui->progress->fillAmount, 0.25f);
-  EXPECT_FLOAT_EQ(AnchoredX(*ui->playerIndicator), left + 0.25f * w);
-  EXPECT_FLOAT_EQ(AnchoredX(*ui->leaderIndicator), left + w);
-  EXPECT_EQ(ui->playerPosition->text, "2<size=70> ND</size>");
+  TheGame().currentGameState = EGameState::InGame;
+  ui->hud().Update();
+  EXPECT_FLOAT_EQ(ui->hud().progress->fillAmount, 0.25f);
+  EXPECT_FLOAT_EQ(AnchoredX(*ui->hud().playerIndicator), left + 0.25f * w);
+  EXPECT_FLOAT_EQ(AnchoredX(*ui->hud().leaderIndicator), left + w);
+  EXPECT_EQ(ui->hud().playerPosition->text, "2<size=70> ND</size>");
 
   player.cartController()->trackProgress = 0.5f;  // the results keep the last values
-  GameState::currentGameState = EGameState::EndGame;
-  ui->Update();
-  EXPECT_FLOAT_EQ(ui->progress->fillAmount, 0.25f);
+  TheGame().currentGameState = EGameState::EndGame;
+  ui->hud().Update();
+  EXPECT_FLOAT_EQ(ui->hud().progress->fillAmount, 0.25f);
 }
 
 // The countdown has one step per second of the start delay plus one; "Go!" shows on the last,
@@ -92,17 +93,17 @@ TEST_F(HudTest, TheCountdownCountsTheDelayDownToGoWhenTheKartsGo) {
   };
   const Case cases[] = {{1, {"Go!"}}, {3, {"2", "1", "Go!"}}, {5, {"4", "3", "2", "1", "Go!"}}};
   for (const Case& c : cases) {
-    ui->countdownDuration = c.steps;
+    ui->hud().countdownDuration = c.steps;
     std::vector<std::string> shown;
     std::vector<int> startFrames;
     int frame = 0;
     // The karts are released by a wait of the delay started in the same frame as the countdown.
     int released = -1;
     SuperInvoke(*ui, [&] { released = frame + 1; }, static_cast<float>(c.steps - 1));
-    ui->StartRoutine(ui->DoPreRoundCountdown());
-    while (ui->countdown->gameObject().activeSelf() && frame < 600) {
-      if (shown.empty() || shown.back() != ui->countdownText->text) {
-        shown.push_back(ui->countdownText->text);
+    ui->hud().StartRoutine(ui->hud().DoPreRoundCountdown());
+    while (ui->hud().countdown->gameObject().activeSelf() && frame < 600) {
+      if (shown.empty() || shown.back() != ui->hud().countdownText->text) {
+        shown.push_back(ui->hud().countdownText->text);
         startFrames.push_back(frame);
       }
       Frames(1);
@@ -119,20 +120,20 @@ TEST_F(HudTest, TheCountdownCountsTheDelayDownToGoWhenTheKartsGo) {
 }
 
 TEST_F(HudTest, APickupSendsOneCoinPerStartedUnitAtTheRateAndRewritesTheCounterAtOnce) {
-  ui->coinPickupRate = 0.1f;
-  GameState::coins = 7.0f;
+  ui->hud().coinPickupRate = 0.1f;
+  TheGame().coins = 7.0f;
   ui->CoinPickup(0.0f, {100.0f, 200.0f});
-  EXPECT_EQ(ui->coinCount[0]->text, "$7");
+  EXPECT_EQ(ui->hud().coinCount[0]->text, "$7");
   Frames(30);
   EXPECT_TRUE(Coins().empty());
 
-  GameState::coins = 9.6f;
+  TheGame().coins = 9.6f;
   ui->CoinPickup(2.5f, {100.0f, 200.0f});
-  EXPECT_EQ(ui->coinCount[0]->text, "$10");
+  EXPECT_EQ(ui->hud().coinCount[0]->text, "$10");
   EXPECT_TRUE(Coins().empty());  // even the first waits its zero delay
   Frames(1);
   ASSERT_EQ(Coins().size(), 1u);
-  EXPECT_EQ(Coins().front()->transform().localScale(), ui->coinPickupTemplate->transform().localScale());
+  EXPECT_EQ(Coins().front()->transform().localScale(), ui->hud().coinPickupTemplate->transform().localScale());
   Frames(6);
   EXPECT_EQ(Coins().size(), 2u);
   Frames(6);
@@ -140,8 +141,8 @@ TEST_F(HudTest, APickupSendsOneCoinPerStartedUnitAtTheRateAndRewritesTheCounterA
   Frames(12);
   ASSERT_EQ(Coins().size(), 3u);
   const CoinPickup& coin = *Coins().front();
-  EXPECT_EQ(coin.target.Get(), &rk::RectTransform::Ensure(ui->coinCount[0]->gameObject()));
-  EXPECT_EQ(coin.transform().parent(), &ui->popupParent->transform());
+  EXPECT_EQ(coin.target.Get(), &rk::RectTransform::Ensure(ui->hud().coinCount[0]->gameObject()));
+  EXPECT_EQ(coin.transform().parent(), &ui->hud().popupParent->transform());
 }
 
 TEST_F(HudTest, AKnockOutAtTheScreensEdgeShowsItsPopupAndCoinsATenthIn) {
@@ -154,13 +155,13 @@ TEST_F(HudTest, AKnockOutAtTheScreensEdgeShowsItsPopupAndCoinsATenthIn) {
                         {{9000.0f, -20.0f, 0.0f}, {653.0f, 128.0f}},
                         {{300.0f, 600.0f, 0.0f}, {300.0f, 600.0f}}};
   for (const Case& c : cases) {
-    GameState::coins = 12.0f;
+    TheGame().coins = 12.0f;
     ui->OnOpponentKill(c.at, 12.0f);
     Frames(1);
     const std::vector<UIPopup*> popups = engine.FindObjectsOfType<UIPopup>();
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0]->gameObject().GetComponentInChildren<rk::Text>()->text, "+12");
-    EXPECT_EQ(popups[0]->transform().parent(), &ui->popupParent->transform());
+    EXPECT_EQ(popups[0]->transform().parent(), &ui->hud().popupParent->transform());
     EXPECT_NEAR(popups[0]->transform().position().x, c.shown.x, 1e-3f);
     EXPECT_NEAR(popups[0]->transform().position().y, c.shown.y, 1e-3f);
     Frames(20);
@@ -174,28 +175,28 @@ TEST_F(HudTest, AKnockOutAtTheScreensEdgeShowsItsPopupAndCoinsATenthIn) {
 TEST_F(HudTest, ASecondItemRestartsTheDisplayFromTheScaleReachedAndRestoresIt) {
   const rk::SpritePtr rocket = std::make_shared<rk::Sprite>();
   const rk::SpritePtr speed = std::make_shared<rk::Sprite>();
-  rk::Transform& display = ui->powerup->transform();
+  rk::Transform& display = ui->hud().powerup->transform();
   EXPECT_FALSE(display.gameObject().activeSelf());
   ui->PowerupPickup(rocket);
   EXPECT_TRUE(display.gameObject().activeSelf());
-  EXPECT_EQ(ui->powerupIcon->sprite, rocket);
+  EXPECT_EQ(ui->hud().powerupIcon->sprite, rocket);
   Frames(5);  // in the display's pop-in
   const rk::Vec3 reached = display.localScale();
   ASSERT_NE(reached, rk::Vec3(1.0f));
   ui->PowerupPickup(speed);
-  EXPECT_EQ(ui->powerupIcon->sprite, speed);
-  const int frames = static_cast<int>(ui->powerupDisplayDuration * 60.0f) + 3;
+  EXPECT_EQ(ui->hud().powerupIcon->sprite, speed);
+  const int frames = static_cast<int>(ui->hud().powerupDisplayDuration * 60.0f) + 3;
   Frames(frames - 5);
   EXPECT_TRUE(display.gameObject().activeSelf());  // the new display runs its whole length
   Frames(5);
   EXPECT_FALSE(display.gameObject().activeSelf());
   EXPECT_EQ(display.localScale(), reached);
-  EXPECT_EQ(ui->powerupPickups(), 2);
+  EXPECT_EQ(ui->hud().powerupPickups(), 2);
 }
 
 TEST_F(HudTest, TheLeaderMarkerSitsHigherAndSmallerOverThePlayersWhenThePlayerLeads) {
-  rk::Transform& g = ui->leaderIndicator->transform().GetChild(0);
-  ui->playerIndicator->transform().GetChild(0).SetLocalPosition({12.0f, 3.0f, 0.0f});
+  rk::Transform& g = ui->hud().leaderIndicator->transform().GetChild(0);
+  ui->hud().playerIndicator->transform().GetChild(0).SetLocalPosition({12.0f, 3.0f, 0.0f});
   ui->OnLeadChanged(true);
   EXPECT_EQ(g.localPosition(), rk::Vec3(12.0f, 95.0f, 0.0f));
   EXPECT_EQ(g.localScale(), rk::Vec3(0.65f));
@@ -208,53 +209,53 @@ TEST_F(HudTest, TheKillStatsRideBesideTheKartsTagOnTheSideAwayFromTheMiddleScale
   Cart& player = Player();
   rk::GameObject& eye = engine.CreateObject("Camera");
   rk::Camera& camera = eye.AddComponent<rk::Camera>();
-  CameraController::camera = camera;
+  TheGame().camera = camera;
   const rk::Vec3 body = player.cartVisuals->transform().position();
   const float width = static_cast<float>(engine.screen().width);
   for (const auto& [distance, scale] : {std::pair{1.0f, 6.75f}, std::pair{5.0f, 1.35f}}) {
     eye.transform().SetPosition(body + rk::Vec3(0.0f, 0.0f, -distance));
     eye.transform().LookAt(body);
-    ui->LateUpdate();
-    EXPECT_NEAR(ui->kills->transform().localScale().x, scale, 1e-4f);
-    EXPECT_NEAR(ui->kills->transform().localScale().z, scale, 1e-4f);
+    ui->hud().LateUpdate();
+    EXPECT_NEAR(ui->hud().kills->transform().localScale().x, scale, 1e-4f);
+    EXPECT_NEAR(ui->hud().kills->transform().localScale().z, scale, 1e-4f);
     const rk::Vec3 right = eye.transform().rotation() * rk::Vec::Right;
-    const rk::Vec3 p = camera.WorldToScreenPoint(body + rk::Vec3(0.0f, ui->killStatsHeightOffset, 0.0f) +
-                                                 right * ui->killStatsSideOffset);
+    const rk::Vec3 p = camera.WorldToScreenPoint(body + rk::Vec3(0.0f, ui->hud().killStatsHeightOffset, 0.0f) +
+                                                 right * ui->hud().killStatsSideOffset);
     // The kart is in the middle: the stats start right of the tag, kept whole on the screen.
-    const float w = ui->kills->rect().width * ui->kills->transform().lossyScale().x;
-    EXPECT_EQ(ui->kills->pivot().x, 0.0f);
-    EXPECT_NEAR(ui->kills->transform().position().x, std::min(p.x, width - w), 1e-2f);
-    EXPECT_NEAR(ui->kills->transform().position().y, p.y, 1e-2f);
+    const float w = ui->hud().kills->rect().width * ui->hud().kills->transform().lossyScale().x;
+    EXPECT_EQ(ui->hud().kills->pivot().x, 0.0f);
+    EXPECT_NEAR(ui->hud().kills->transform().position().x, std::min(p.x, width - w), 1e-2f);
+    EXPECT_NEAR(ui->hud().kills->transform().position().y, p.y, 1e-2f);
   }
   // A kart well left of the middle has its stats on its left, toward the screen's edge.
   eye.transform().SetPosition(body + rk::Vec3(2.0f, 0.0f, -20.0f));
   eye.transform().LookAt(body + rk::Vec3(2.0f, 0.0f, 0.0f));
-  ui->LateUpdate();
-  EXPECT_EQ(ui->kills->pivot().x, 1.0f);
+  ui->hud().LateUpdate();
+  EXPECT_EQ(ui->hud().kills->pivot().x, 1.0f);
   const rk::Vec3 right = eye.transform().rotation() * rk::Vec::Right;
-  const rk::Vec3 p = camera.WorldToScreenPoint(body + rk::Vec3(0.0f, ui->killStatsHeightOffset, 0.0f) -
-                                               right * ui->killStatsSideOffset);
-  EXPECT_NEAR(ui->kills->transform().position().x, p.x, 1e-2f);
+  const rk::Vec3 p = camera.WorldToScreenPoint(body + rk::Vec3(0.0f, ui->hud().killStatsHeightOffset, 0.0f) -
+                                               right * ui->hud().killStatsSideOffset);
+  EXPECT_NEAR(ui->hud().kills->transform().position().x, p.x, 1e-2f);
   // Right at the edge, with no room on its left, it goes back to the right of the tag.
   eye.transform().SetPosition(body + rk::Vec3(6.0f, 0.0f, -20.0f));
   eye.transform().LookAt(body + rk::Vec3(6.0f, 0.0f, 0.0f));
-  ui->LateUpdate();
-  EXPECT_EQ(ui->kills->pivot().x, 0.0f);
+  ui->hud().LateUpdate();
+  EXPECT_EQ(ui->hud().kills->pivot().x, 0.0f);
 }
 
 TEST_F(HudTest, CountersReadTheBalanceAndTheKillsAndEveryBopEndsAtScaleOne) {
-  GameState::coins = 12.5f;
+  TheGame().coins = 12.5f;
   roster->playerKills = 3;
   ui->UpdateCoinCount();
-  ui->UpdateKillCount();
-  EXPECT_EQ(ui->coinCount[0]->text, "$13");
-  EXPECT_EQ(ui->killCount[0]->text, "x3");
-  ui->coins->transform().SetLocalScale(rk::Vec3(2.0f));
-  ui->StartRoutine(ui->StatsBop(ui->coins));
+  ui->hud().UpdateKillCount();
+  EXPECT_EQ(ui->hud().coinCount[0]->text, "$13");
+  EXPECT_EQ(ui->hud().killCount[0]->text, "x3");
+  ui->hud().coins->transform().SetLocalScale(rk::Vec3(2.0f));
+  ui->hud().StartRoutine(ui->hud().StatsBop(ui->hud().coins));
   Frames(3);
-  ui->StartRoutine(ui->StatsBop(ui->coins));  // overlapping bops on one counter
-  Frames(static_cast<int>(ui->statsBopDuration * 60.0f) + 6);
-  EXPECT_EQ(ui->coins->transform().localScale(), rk::Vec3(1.0f));
+  ui->hud().StartRoutine(ui->hud().StatsBop(ui->hud().coins));  // overlapping bops on one counter
+  Frames(static_cast<int>(ui->hud().statsBopDuration * 60.0f) + 6);
+  EXPECT_EQ(ui->hud().coins->transform().localScale(), rk::Vec3(1.0f));
 }
 
 }  // namespace

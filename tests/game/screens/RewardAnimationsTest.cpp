@@ -14,15 +14,15 @@ class RewardAnimationsTest : public InterfaceFixture {
  protected:
   void SetUp() override {
     InterfaceFixture::SetUp();
-    target = &rk::RectTransform::Ensure(engine.CreateObject("Target", &ui->popupParent->transform()));
+    target = &rk::RectTransform::Ensure(engine.CreateObject("Target", &ui->hud().popupParent->transform()));
     target->transform().SetPosition({600.0f, 1100.0f, 0.0f});
   }
 
   /// A coin cloned from the game's template at a screen point, flying straight along a line.
   CoinPickup& Coin(const rk::Vec3& at, float duration) {
-    rk::GameObject& clone = engine.Instantiate(ui->coinPickupTemplate->gameObject());
+    rk::GameObject& clone = engine.Instantiate(ui->hud().coinPickupTemplate->gameObject());
     clone.transform().SetPosition(at);
-    clone.transform().SetParent(&ui->popupParent->transform(), true);
+    clone.transform().SetParent(&ui->hud().popupParent->transform(), true);
     CoinPickup& coin = *clone.GetComponent<CoinPickup>();
     coin.target = target;
     coin.delay = 0.0f;
@@ -72,10 +72,10 @@ TEST_F(RewardAnimationsTest, ACoinEndsAtItsDurationEvenWhenItsCurveHasNotArrived
 }
 
 TEST_F(RewardAnimationsTest, ABurstCoinSpreadsAroundWhereItWasSpawnedWithinItsRadius) {
-  rk::GameObject& clone = engine.Instantiate(ui->coinBurstPickupTemplate->gameObject());
+  rk::GameObject& clone = engine.Instantiate(ui->hud().coinBurstPickupTemplate->gameObject());
   const rk::Vec3 from(360.0f, 640.0f, 0.0f);
   clone.transform().SetPosition(from);
-  clone.transform().SetParent(&ui->popupParent->transform(), true);
+  clone.transform().SetParent(&ui->hud().popupParent->transform(), true);
   CoinPickup& coin = *clone.GetComponent<CoinPickup>();
   coin.target = rk::RectTransform::Ensure(clone);  // the coin itself
   const float radius = coin.spread * 720.0f / 2.0f;
@@ -91,14 +91,14 @@ TEST_F(RewardAnimationsTest, ABurstCoinSpreadsAroundWhereItWasSpawnedWithinItsRa
 }
 
 TEST_F(RewardAnimationsTest, APopupAtTheEdgeStaysWhereItWasPutPulsesForASecondAndGoes) {
-  rk::GameObject& clone = engine.Instantiate(ui->killCoinPopup->gameObject());
+  rk::GameObject& clone = engine.Instantiate(ui->hud().killCoinPopup->gameObject());
   UIPopup& popup = *clone.GetComponent<UIPopup>();
   popup.screenPosition = {2.0f, 1279.0f};
   popup.scale = rk::Curve::Linear(0.0f, 1.0f, 1.0f, 3.0f);
   const rk::Ref<rk::GameObject> ref(clone);
-  const rk::Vec3 s0 = ui->killCoinPopup->transform().localScale();
+  const rk::Vec3 s0 = ui->hud().killCoinPopup->transform().localScale();
   Frames(1);
-  EXPECT_EQ(clone.transform().parent(), &ui->popupParent->transform());
+  EXPECT_EQ(clone.transform().parent(), &ui->hud().popupParent->transform());
   EXPECT_EQ(popup.rect(), &rk::RectTransform::Ensure(clone));
   int frames = 1;
   for (; ref && frames < 120; ++frames) {

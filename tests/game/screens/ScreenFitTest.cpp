@@ -20,6 +20,7 @@
 #include "game/progression/UserProgression.h"
 #include "game/screens/UserInterfaceController.h"
 #include "tests/game/screens/InterfaceFixture.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -193,23 +194,23 @@ TEST_P(ScreenFitTest, EveryLabelKeepsItsLongestTextInsideItsRectangle) {
   }
 
   // Coins: seven digits on the HUD counter and on the results.
-  GameState::coins = 9999999.0f;
+  TheGame().coins = 9999999.0f;
   c.UpdateCoinCount();
   ExpectFits(c.hudScreen().Get<rk::Text>("coinCount0"), "7-digit coins");
   ExpectEachFits(c.resultsScreen(), "postCoinCount0", {"9999999"});
 
   // The shop at every stage of every upgrade: each value, price and "MAX".
-  ASSERT_NE(c.userProgression, nullptr);
-  const auto stagesBefore = c.userProgression->userUpgrades;
-  for (const auto& [type, def] : c.userProgression->upgrades)
+  ASSERT_NE(c.preRace().userProgression, nullptr);
+  const auto stagesBefore = c.preRace().userProgression->userUpgrades;
+  for (const auto& [type, def] : c.preRace().userProgression->upgrades)
     for (int stage = 0; stage <= def.stages; ++stage) {
-      c.userProgression->userUpgrades[type] = stage;
+      c.preRace().userProgression->userUpgrades[type] = stage;
       c.UpdateUpgradeDisplay(type, rk::Color(1.0f), rk::Color(1.0f));
       for (const char* label : {"upgradeInfo", "upgradeCurrent", "upgradeNext", "upgradeCost"})
         ExpectFits(c.preGameScreen().Get<rk::Text>(label), std::string(UpgradeTypeName(type)) + " stage " +
                                                               std::to_string(stage) + " " + label);
     }
-  c.userProgression->userUpgrades = stagesBefore;
+  c.preRace().userProgression->userUpgrades = stagesBefore;
 
   // The HUD's counters and pop-ups at their widest.
   ExpectEachFits(c.hudScreen(), "playerPosition", {"20<size=70> TH</size>", "8<size=70> TH</size>"});
@@ -246,7 +247,7 @@ TEST_P(ScreenFitTest, EveryLabelKeepsItsLongestTextInsideItsRectangle) {
 
 TEST_P(ScreenFitTest, NoLabelDrawsOverAPanelOfAnotherScreen) {
   UserInterfaceController& c = *ui;
-  GameState::coins = 9999999.0f;
+  TheGame().coins = 9999999.0f;
   c.UpdateCoinCount();
 
   // Pre-race with the settings open over the HUD's coin counter.
@@ -264,8 +265,8 @@ TEST_P(ScreenFitTest, NoLabelDrawsOverAPanelOfAnotherScreen) {
   ExpectNoLabelOverOtherPanels("race");
 
   // The results with the unlock popup over them.
-  c.postGame->gameObject().SetActive(true);
-  c.inGame->gameObject().SetActive(false);
+  c.results().postGame->gameObject().SetActive(true);
+  c.hud().inGame->gameObject().SetActive(false);
   c.unlockScreen().Get<rk::CanvasGroup>("unlockPopup").alpha = 1.0f;
   c.unlockScreen().Object("unlockPopup").transform().SetLocalScale(rk::Vec3(1.0f));
   Frames(1);

@@ -12,6 +12,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
+#include "tests/game/TheGame.h"
 #include "game/progression/UserProgression.h"
 #include "game/screens/UserInterfaceController.h"
 #include "../GameFixture.h"
@@ -24,9 +25,9 @@ class ShopTest : public ::testing::Test, public GameFixture {
   void SetUp() override {
     engine.AddSystem<rk::EventSystem>();
     StartRace();
-    ui = UserInterfaceController::Instance();
+    ui = TheGame().userInterfaceController.Get();
     ASSERT_NE(ui, nullptr);
-    progression = GameState::Instance()->userProgression;
+    progression = TheGame().gameState.Get()->userProgression;
     ASSERT_TRUE(progression);
   }
 
@@ -50,25 +51,25 @@ class ShopTest : public ::testing::Test, public GameFixture {
 };
 
 TEST_F(ShopTest, TheLastTabIsShownAtTheStartAndEachTabColoursTheBuyButton) {
-  EXPECT_EQ(ui->selectedUpgrade, UpgradeType::Coins);
-  EXPECT_EQ(ui->upgradeInfo->text, progression->Definition(UpgradeType::Coins).info + " (Level 1)");
+  EXPECT_EQ(ui->preRace().selectedUpgrade, UpgradeType::Coins);
+  EXPECT_EQ(ui->preRace().upgradeInfo->text, progression->Definition(UpgradeType::Coins).info + " (Level 1)");
   ShowSpeed();
-  EXPECT_EQ(ui->selectedUpgrade, UpgradeType::Speed);
+  EXPECT_EQ(ui->preRace().selectedUpgrade, UpgradeType::Speed);
   // Only the selected tab stands out; the other is shaded.
   EXPECT_FALSE(ui->preGameScreen().Rect("tabSpeedDim").gameObject().activeSelf());
   EXPECT_TRUE(ui->preGameScreen().Rect("tabCoinsDim").gameObject().activeSelf());
   Tap("tabCoins");
   EXPECT_TRUE(ui->preGameScreen().Rect("tabSpeedDim").gameObject().activeSelf());
   EXPECT_FALSE(ui->preGameScreen().Rect("tabCoinsDim").gameObject().activeSelf());
-  EXPECT_EQ(ui->upgradeButton[0]->color, FaceOf("tabCoins"));
-  EXPECT_EQ(ui->upgradeButton[1]->color, BackOf("tabCoins"));
-  EXPECT_EQ(ui->nextUpgradeBackground->color, FaceOf("tabCoins"));
+  EXPECT_EQ(ui->preRace().upgradeButton[0]->color, FaceOf("tabCoins"));
+  EXPECT_EQ(ui->preRace().upgradeButton[1]->color, BackOf("tabCoins"));
+  EXPECT_EQ(ui->preRace().nextUpgradeBackground->color, FaceOf("tabCoins"));
   EXPECT_NE(FaceOf("tabCoins"), FaceOf("tabSpeed"));
-  GameState::coins = 1.0e6f;
+  TheGame().coins = 1.0e6f;
   Buy();
   EXPECT_EQ(progression->GetUpgradeStage(UpgradeType::Coins), 1);
-  EXPECT_EQ(ui->upgradeButton[0]->color, FaceOf("tabCoins")) << "a purchase keeps the tab's colours";
-  EXPECT_EQ(ui->upgradeButton[1]->color, BackOf("tabCoins"));
+  EXPECT_EQ(ui->preRace().upgradeButton[0]->color, FaceOf("tabCoins")) << "a purchase keeps the tab's colours";
+  EXPECT_EQ(ui->preRace().upgradeButton[1]->color, BackOf("tabCoins"));
 }
 
 TEST_F(ShopTest, EachStageShowsItsLevelValuesAndPriceThenMaxAfterTheLast) {
@@ -77,47 +78,47 @@ TEST_F(ShopTest, EachStageShowsItsLevelValuesAndPriceThenMaxAfterTheLast) {
   const auto shown = [&](bool next) {
     return rk::FormatOneDecimal(progression->GetUpgradeDisplay(UpgradeType::Speed, next)) + d.displaySuffix;
   };
-  GameState::coins = 1.0e7f;
+  TheGame().coins = 1.0e7f;
   for (int stage = 0; stage < d.stages; ++stage) {
     ASSERT_EQ(progression->GetUpgradeStage(UpgradeType::Speed), stage);
-    EXPECT_EQ(ui->upgradeInfo->text, d.info + " (Level " + std::to_string(stage + 1) + ")");
-    EXPECT_EQ(ui->upgradeCurrent->text, shown(false));
-    EXPECT_EQ(ui->upgradeNext->text, shown(true));
+    EXPECT_EQ(ui->preRace().upgradeInfo->text, d.info + " (Level " + std::to_string(stage + 1) + ")");
+    EXPECT_EQ(ui->preRace().upgradeCurrent->text, shown(false));
+    EXPECT_EQ(ui->preRace().upgradeNext->text, shown(true));
     const int price = progression->GetUpgradeCost(UpgradeType::Speed);
-    EXPECT_EQ(ui->upgradeCost->text, std::to_string(price));
-    const float before = GameState::coins;
+    EXPECT_EQ(ui->preRace().upgradeCost->text, std::to_string(price));
+    const float before = TheGame().coins;
     Buy();
-    EXPECT_FLOAT_EQ(GameState::coins, before - static_cast<float>(price));
+    EXPECT_FLOAT_EQ(TheGame().coins, before - static_cast<float>(price));
   }
-  EXPECT_EQ(ui->upgradeInfo->text, d.info + " (Level " + std::to_string(d.stages + 1) + ")");
-  EXPECT_EQ(ui->upgradeCurrent->text, shown(false));
-  EXPECT_EQ(ui->upgradeNext->text, "MAX");
-  EXPECT_EQ(ui->upgradeCost->text, "MAX");
-  EXPECT_TRUE(ui->upgradeWithCurrency->gameObject().activeSelf());
-  EXPECT_FALSE(ui->upgradeWithRewardedVideo->gameObject().activeSelf());
-  const float balance = GameState::coins;
+  EXPECT_EQ(ui->preRace().upgradeInfo->text, d.info + " (Level " + std::to_string(d.stages + 1) + ")");
+  EXPECT_EQ(ui->preRace().upgradeCurrent->text, shown(false));
+  EXPECT_EQ(ui->preRace().upgradeNext->text, "MAX");
+  EXPECT_EQ(ui->preRace().upgradeCost->text, "MAX");
+  EXPECT_TRUE(ui->preRace().upgradeWithCurrency->gameObject().activeSelf());
+  EXPECT_FALSE(ui->preRace().upgradeWithRewardedVideo->gameObject().activeSelf());
+  const float balance = TheGame().coins;
   Buy();
-  EXPECT_FLOAT_EQ(GameState::coins, balance);
+  EXPECT_FLOAT_EQ(TheGame().coins, balance);
   EXPECT_EQ(progression->GetUpgradeStage(UpgradeType::Speed), d.stages);
 }
 
 TEST_F(ShopTest, AnUnaffordablePressChangesNothing) {
   ShowSpeed();
-  GameState::coins = static_cast<float>(progression->GetUpgradeCost(UpgradeType::Speed)) - 0.5f;
-  const std::string cost = ui->upgradeCost->text, info = ui->upgradeInfo->text;
+  TheGame().coins = static_cast<float>(progression->GetUpgradeCost(UpgradeType::Speed)) - 0.5f;
+  const std::string cost = ui->preRace().upgradeCost->text, info = ui->preRace().upgradeInfo->text;
   Frames(1);
   // The button says so before the tap: shaded and not interactable; enough coins wake it up.
-  EXPECT_FALSE(ui->upgradeButtonClickable->interactable);
+  EXPECT_FALSE(ui->preRace().upgradeButtonClickable->interactable);
   EXPECT_TRUE(ui->preGameScreen().Rect("upgradeButtonDim").gameObject().activeSelf());
-  GameState::coins += 1.0f;
+  TheGame().coins += 1.0f;
   Frames(1);
-  EXPECT_TRUE(ui->upgradeButtonClickable->interactable);
+  EXPECT_TRUE(ui->preRace().upgradeButtonClickable->interactable);
   EXPECT_FALSE(ui->preGameScreen().Rect("upgradeButtonDim").gameObject().activeSelf());
-  GameState::coins -= 1.0f;
+  TheGame().coins -= 1.0f;
   Buy();
   EXPECT_EQ(progression->GetUpgradeStage(UpgradeType::Speed), 0);
-  EXPECT_EQ(ui->upgradeCost->text, cost);
-  EXPECT_EQ(ui->upgradeInfo->text, info);
+  EXPECT_EQ(ui->preRace().upgradeCost->text, cost);
+  EXPECT_EQ(ui->preRace().upgradeInfo->text, info);
 }
 
 TEST_F(ShopTest, ValuesAreRoundedToOneDecimalOnTheWidenedFloatTiesToEven) {
@@ -126,15 +127,15 @@ TEST_F(ShopTest, ValuesAreRoundedToOneDecimalOnTheWidenedFloatTiesToEven) {
     const char* shown;
   } rows[] = {{1.25f, "1.2"}, {1.35f, "1.4"}, {2.05f, "2"}, {3.0f, "3"}, {120.0f, "120"}, {0.95f, "0.9"}};
   auto own = std::make_shared<UserProgression>(*progression);
-  ui->userProgression = own;
+  ui->preRace().userProgression = own;
   UpgradeProcedural& d = own->upgrades.at(UpgradeType::Coins);
   d.displaySuffix = "x";
   own->userUpgrades[UpgradeType::Coins] = 0;
   for (const Row& r : rows) {
     d.displayRange = rk::Vec2(r.value, r.value);
     ui->UpdateUpgradeDisplay(UpgradeType::Coins, rk::Color(1.0f), rk::Color(1.0f));
-    EXPECT_EQ(ui->upgradeCurrent->text, std::string(r.shown) + "x") << r.value;
-    EXPECT_EQ(ui->upgradeNext->text, std::string(r.shown) + "x") << r.value;
+    EXPECT_EQ(ui->preRace().upgradeCurrent->text, std::string(r.shown) + "x") << r.value;
+    EXPECT_EQ(ui->preRace().upgradeNext->text, std::string(r.shown) + "x") << r.value;
   }
 }
 
@@ -142,18 +143,18 @@ TEST_F(ShopTest, AnUndefinedUpgradeChangesNothingAndALoadedVideoRefreshesTheShow
   ShowSpeed();
   auto own = std::make_shared<UserProgression>(*progression);
   own->upgrades.erase(UpgradeType::Coins);
-  ui->userProgression = own;
-  const std::string info = ui->upgradeInfo->text;
+  ui->preRace().userProgression = own;
+  const std::string info = ui->preRace().upgradeInfo->text;
   ui->UpdateUpgradeDisplay(UpgradeType::Coins, rk::Color(0.0f), rk::Color(0.0f));
-  EXPECT_EQ(ui->selectedUpgrade, UpgradeType::Speed);
-  EXPECT_EQ(ui->upgradeInfo->text, info);
+  EXPECT_EQ(ui->preRace().selectedUpgrade, UpgradeType::Speed);
+  EXPECT_EQ(ui->preRace().upgradeInfo->text, info);
 
   own->userUpgrades[UpgradeType::Speed] = 3;  // changed behind the shop's back
   sdk->OnRewardedVideoLoaded.Raise(false);
-  EXPECT_EQ(ui->upgradeInfo->text, info);
+  EXPECT_EQ(ui->preRace().upgradeInfo->text, info);
   sdk->OnRewardedVideoLoaded.Raise(true);
-  EXPECT_EQ(ui->upgradeInfo->text, own->Definition(UpgradeType::Speed).info + " (Level 4)");
-  EXPECT_EQ(ui->upgradeButton[0]->color, FaceOf("tabSpeed")) << "a refresh keeps the colours";
+  EXPECT_EQ(ui->preRace().upgradeInfo->text, own->Definition(UpgradeType::Speed).info + " (Level 4)");
+  EXPECT_EQ(ui->preRace().upgradeButton[0]->color, FaceOf("tabSpeed")) << "a refresh keeps the colours";
 }
 
 }  // namespace

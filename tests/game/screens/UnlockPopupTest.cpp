@@ -16,6 +16,7 @@
 #include "game/track/RacingUtilityController.h"
 #include "game/screens/WidgetTypes.h"
 #include "game/screens/widgets/UnlockObjectPopup.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -31,7 +32,7 @@ struct UnlockPopupFixture : ::testing::Test {
     engine.screen().width = 720;
     engine.screen().height = 1280;
     layout = rk::BuildScreen(engine, rk::UiScreen::Load(RAMKART_ASSET_DIR, "ui/unlock.json", GameWidgetTypes()));
-    popup = UnlockObjectPopup::Instance();
+    popup = TheGame().unlockObjectPopup.Get();
     ASSERT_NE(popup, nullptr);
     group = popup->gameObject().GetComponent<rk::CanvasGroup>();
     popup->duration = duration;
@@ -129,8 +130,8 @@ TEST_F(UnlockPopupFixture, OpeningAgainReplacesTheTextsAndTheModelAndClosingStop
 TEST(UnlockPopupInRace, AnAnnouncedUnlockOpensThePopupOfTheRaceScene) {
   GameFixture f;
   f.StartRace();
-  RacingUtilityController* utilities = RacingUtilityController::Instance();
-  UnlockObjectPopup* popup = UnlockObjectPopup::Instance();
+  RacingUtilityController* utilities = TheGame().racingUtilityController.Get();
+  UnlockObjectPopup* popup = TheGame().unlockObjectPopup.Get();
   ASSERT_NE(utilities, nullptr);
   ASSERT_NE(popup, nullptr);
   std::string announced;

@@ -22,6 +22,7 @@
 #include "game/screens/widgets/Pulses.h"
 #include "game/screens/widgets/Tabs.h"
 #include "../GameFixture.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -192,9 +193,9 @@ TEST_F(WidgetFixture, AGroupMadeBeforeItsTabsIsRefusedSinceItWouldSelectBeforeTh
 TEST(ShopTabs, TheShopsTabsSelectTheirUpgradeFromTheScreenFile) {
   GameFixture f;
   f.StartRace();
-  UserInterfaceController* ui = UserInterfaceController::Instance();
+  UserInterfaceController* ui = TheGame().userInterfaceController.Get();
   ASSERT_NE(ui, nullptr);
-  ui->selectedUpgrade = UpgradeType::Speed;
+  ui->preRace().selectedUpgrade = UpgradeType::Speed;
   rk::UiLayout shop = rk::BuildScreen(f.engine, Parse(R"({"children": [
     {"name": "tabs", "size": [800, 200], "image": {"color": [0.1, 0.2, 0.3, 1]}, "widgets": [{"type": "TabGroup"}],
      "children": [
@@ -206,9 +207,9 @@ TEST(ShopTabs, TheShopsTabsSelectTheirUpgradeFromTheScreenFile) {
                     {"type": "TabButton", "group": "tabs", "onTabSelected": [{"call": "SetUpgradeActive"}]}]}
      ]}]})"));
   f.Frames(1);
-  EXPECT_EQ(ui->selectedUpgrade, UpgradeType::Coins);  // the last tab, at the first frame
+  EXPECT_EQ(ui->preRace().selectedUpgrade, UpgradeType::Coins);  // the last tab, at the first frame
   shop.Get<TabGroup>("tabs").OnTabSelected(shop.Get<TabButton>("speedTab"));
-  EXPECT_EQ(ui->selectedUpgrade, UpgradeType::Speed);
+  EXPECT_EQ(ui->preRace().selectedUpgrade, UpgradeType::Speed);
 }
 
 // ---------------------------------------------------------------- pulses and faces

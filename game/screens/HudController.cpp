@@ -1,6 +1,3 @@
-// The race HUD: progress bar with the player's and the leader's markers, the place, the
-// countdown, the coin and kill counters, the power-up display and the coins and pop-ups that
-// fly over it. Laid out in assets/ui/hud.json; the tuning rides on its "inGame" element.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -13,15 +10,15 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "game/app/GameAssets.h"
+#include "game/core/GameContext.h"
 #include "game/racers/Cart.h"
 #include "game/race/CartManager.h"
 #include "game/race/GameState.h"
 #include "game/core/SuperInvoke.h"
 #include "game/presentation/CameraController.h"
 #include "game/racers/control/PlayerCartController.h"
-#include "game/screens/ScreenChecks.h"
-#include "game/screens/UserInterfaceController.h"
+#include "game/screens/HudController.h"
+#include "game/screens/ScreenTable.h"
 #include "game/screens/widgets/CoinPickup.h"
 #include "game/screens/widgets/HudSettings.h"
 #include "game/screens/widgets/UIPopup.h"
@@ -43,101 +40,75 @@ void SetAnchoredX(rk::Component& c, float x) {
   r.SetAnchoredPosition(rk::Vec2(x, r.anchoredPosition().y));
 }
 
-/// Every label of a counter reads the same text.
-void SetAll(const UserInterfaceController::Labels& labels, const std::string& text) {
-  for (const auto& label : labels)
-    if (label) label->text = text;
-}
-
 /// The first label on a pop-up or among its children.
 rk::Text* FirstLabel(rk::GameObject& popup) { return popup.GetComponentInChildren<rk::Text>(true); }
 
-void RequireTemplate(const rk::UiScreen& screen, const char* name, UiPart parts, const char* widget) {
-  screen.Require(name, parts, widget);
-  if (!screen.Find(name)->isTemplate)
-    throw rk::DataError(screen.file + ": " + name + ": expected a template (\"template\": true at the top of the file)");
-}
+constexpr float kFlyingCoinCountDown = 0.8f;  ///< seconds the flying counter takes to count down
+constexpr float kPourDelay = 1.25f;           ///< from the landing to the flying coins' pour
+constexpr int kPouredCoins = 8;               ///< coins that fly from the flying counter at the pour
 
 bool HasText(const rk::UiElement& node) {
   if (node.text) return true;
   return std::any_of(node.children.begin(), node.children.end(), HasText);
 }
 
+void NeedsText(const rk::UiScreen& s, const rk::UiElement& e) {
+  if (!HasText(e)) throw rk::DataError(s.file + ": " + e.name + ": expected a text on the pop-up or one of its children");
+}
+
+void NeedsChild(const rk::UiScreen& s, const rk::UiElement& e) {
+  if (e.children.empty()) throw rk::DataError(s.file + ": " + e.name + ": expected at least one child (the marker's graphic)");
+}
+
+using H = HudController;
+
+/// hud.json. The finish's flying coin counter lives here too, above the race.
+const ScreenTable<H>& Table() {
+  static const auto table = ScreenTable<H>()
+      .Bind("inGame", &H::inGame, UiPart::Rect, "HudSettings")
+      .Bind("countdown", &H::countdown)
+      .Bind("countdownText", &H::countdownText)
+      .Bind("trackProgress", &H::trackProgress)
+      .Bind("progress", &H::progress)
+      .Bind("playerIndicator", &H::playerIndicator).Also(NeedsChild)
+      .Bind("leaderIndicator", &H::leaderIndicator).Also(NeedsChild)
+      .Bind("playerPosition", &H::playerPosition)
+      .Optional("playerPositionBacking", &H::playerPositionBacking)
+      .Bind("coins", &H::coins)
+      .Numbered("coinCount", &H::coinCount)
+      .Bind("kills", &H::kills)
+      .Numbered("killCount", &H::killCount)
+      .Bind("powerup", &H::powerup)
+      .Bind("powerupIcon", &H::powerupIcon)
+      .Bind("popupParent", &H::popupParent)
+      .Bind("flyingCoinPanel", &H::flyingCoinPanel)
+      .Bind("flyingCoin", &H::flyingCoin)
+      .Numbered("flyingCoins", &H::flyingCoins)
+      .Bind("flyingCoinMultiplierTarget", &H::flyingCoinMultiplierTarget)
+      .Bind("killCoinPopup", &H::killCoinPopup, UiPart::Rect, "UIPopup").IsTemplate().Also(NeedsText)
+      .Bind("landingRewardPopup", &H::landingRewardPopup, UiPart::Rect, "UIPopup").IsTemplate().Also(NeedsText)
+      .Bind("coinPickupTemplate", &H::coinPickupTemplate, UiPart::Image, "CoinPickup").IsTemplate()
+      .Bind("coinBurstPickupTemplate", &H::coinBurstPickupTemplate, UiPart::Image, "CoinPickup").IsTemplate();
+  return table;
+}
+
 }  // namespace
 
-void RequireHudElements(const InterfaceScreens& screens) {
-  const rk::UiScreen& s = screens.hud;
-  s.Require("inGame", UiPart::Rect, "HudSettings");
-  s.Require("countdown");
-  s.Require("countdownText", UiPart::Text);
-  s.Require("trackProgress", UiPart::Group);
-  s.Require("progress", UiPart::Image);
-  for (const char* marker : {"playerIndicator", "leaderIndicator"}) {
-    s.Require(marker, UiPart::Image);
-    if (s.Find(marker)->children.empty())
-      throw rk::DataError(s.file + ": " + marker + ": expected at least one child (the marker's graphic)");
-  }
-  s.Require("playerPosition", UiPart::Text);
-  s.Require("coins");
-  (void)s.RequireNumbered("coinCount", UiPart::Text);
-  s.Require("kills");
-  (void)s.RequireNumbered("killCount", UiPart::Text);
-  s.Require("powerup");
-  s.Require("powerupIcon", UiPart::Image);
-  s.Require("popupParent");
-  // The finish's flying coin counter lives on this screen too (the results bind it).
-  s.Require("flyingCoinPanel");
-  s.Require("flyingCoin", UiPart::Image);
-  (void)s.RequireNumbered("flyingCoins", UiPart::Text);
-  s.Require("flyingCoinMultiplierTarget");
-  for (const char* popup : {"killCoinPopup", "landingRewardPopup"}) {
-    RequireTemplate(s, popup, UiPart::Rect, "UIPopup");
-    if (!HasText(*s.Find(popup)))
-      throw rk::DataError(s.file + ": " + popup + ": expected a text on the pop-up or one of its children");
-  }
-  RequireTemplate(s, "coinPickupTemplate", UiPart::Image, "CoinPickup");
-  RequireTemplate(s, "coinBurstPickupTemplate", UiPart::Image, "CoinPickup");
+void HudController::Require(const rk::UiScreen& screen) { Table().Require(screen); }
+
+void HudController::Bind(const rk::UiLayout& layout) {
+  Table().BindAll(*this, layout);
+  static_cast<HudTuning&>(*this) = layout.Get<HudSettings>("inGame").tuning;
 }
 
-void UserInterfaceController::BindHud() {
-  const rk::UiLayout& l = hudLayout_;
-  const rk::UiScreen& screen = GameAssets::Get().screens.hud;
-  const HudSettings& tuning = l.Get<HudSettings>("inGame");
-  countdownTransition = tuning.countdownTransition;
-  playerPositionFormatting = tuning.playerPositionFormatting;
-  coinPrefix = tuning.coinPrefix;
-  killStatsHeightOffset = tuning.killStatsHeightOffset;
-  killStatsSideOffset = tuning.killStatsSideOffset;
-  statsBopScale = tuning.statsBopScale;
-  statsBopDuration = tuning.statsBopDuration;
-  powerupDisplayDuration = tuning.powerupDisplayDuration;
-  powerupDisplayScale = tuning.powerupDisplayScale;
-  coinPickupRate = tuning.coinPickupRate;
-
-  countdown = l.Rect("countdown");
-  countdownText = l.Get<rk::Text>("countdownText");
-  trackProgress = l.Get<rk::CanvasGroup>("trackProgress");
-  progress = l.Get<rk::UiImage>("progress");
-  playerIndicator = l.Get<rk::UiImage>("playerIndicator");
-  leaderIndicator = l.Get<rk::UiImage>("leaderIndicator");
-  playerPosition = l.Get<rk::Text>("playerPosition");
-  if (l.Has("playerPositionBacking")) playerPositionBacking = l.Rect("playerPositionBacking");
-  coins = l.Rect("coins");
-  coinCount = l.GetAll<rk::Text>(screen.Numbered("coinCount"));
-  kills = l.Rect("kills");
-  killCount = l.GetAll<rk::Text>(screen.Numbered("killCount"));
-  powerup = l.Rect("powerup");
-  powerupIcon = l.Get<rk::UiImage>("powerupIcon");
-  popupParent = l.Rect("popupParent");
-  killCoinPopup = l.Get<UIPopup>("killCoinPopup");
-  landingRewardPopup = l.Get<UIPopup>("landingRewardPopup");
-  coinPickupTemplate = l.Get<game::CoinPickup>("coinPickupTemplate");
-  coinBurstPickupTemplate = l.Get<game::CoinPickup>("coinBurstPickupTemplate");
+void HudController::Visit(rk::FieldVisitor& v) {
+  Table().Visit(*this, v);
+  v(activePowerupCoroutine_);
 }
 
-void UserInterfaceController::UpdateHud() {
-  if (GameState::currentGameState != EGameState::InGame) return;
-  const CartManager* roster = CartManager::Instance();
+void HudController::Update() {
+  if (GameContext::Of(*this).currentGameState != EGameState::InGame) return;
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
   if (!player || !progress || !playerIndicator || !leaderIndicator || !playerPosition) return;
 
@@ -159,9 +130,9 @@ void UserInterfaceController::UpdateHud() {
   playerPosition->text = rk::Format(playerPositionFormatting, {std::to_string(place + 1), PlaceSuffix(place)});
 }
 
-void UserInterfaceController::PlaceKillStats() {
-  const rk::Camera* camera = CameraController::camera.Get();
-  const CartManager* roster = CartManager::Instance();
+void HudController::LateUpdate() {
+  const rk::Camera* camera = GameContext::Of(*this).camera.Get();
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
   const Cart* cart = player ? player->cart.Get() : nullptr;
   if (!kills || !camera || !cart || !cart->cartVisuals) return;
@@ -195,7 +166,7 @@ void UserInterfaceController::PlaceKillStats() {
   kills->transform().SetPosition(at);
 }
 
-const char* UserInterfaceController::PlaceSuffix(int index) {
+const char* HudController::PlaceSuffix(int index) {
   switch (index) {
     case 0: return "ST";
     case 1: return "ND";
@@ -204,13 +175,13 @@ const char* UserInterfaceController::PlaceSuffix(int index) {
   }
 }
 
-std::string UserInterfaceController::CountdownText(int step, int steps) {
+std::string HudController::CountdownText(int step, int steps) {
   // The karts go when the delay is over, at the start of the last step.
   const int secondsLeft = steps - 1 - step;
   return secondsLeft > 0 ? std::to_string(secondsLeft) : std::string("Go!");
 }
 
-void UserInterfaceController::OnLeadChanged(bool isPlayer) {
+void HudController::OnLeadChanged(bool isPlayer) {
   if (!leaderIndicator || !playerIndicator) return;
   rk::Transform& marker = leaderIndicator->transform();
   rk::Transform& player = playerIndicator->transform();
@@ -221,13 +192,13 @@ void UserInterfaceController::OnLeadChanged(bool isPlayer) {
   g.SetLocalScale(rk::Vec3(isPlayer ? 0.65f : 1.0f));
 }
 
-void UserInterfaceController::FadeTrackProgress(bool fadeIn) {
+void HudController::FadeTrackProgress(bool fadeIn) {
   if (!trackProgress) return;
   (void)rk::Tween::Complete(*trackProgress, false);
   (void)rk::Tween::Fade(*trackProgress, fadeIn ? 1.0f : 0.0f, 1.0f);
 }
 
-rk::Routine UserInterfaceController::DoPreRoundCountdown() {
+rk::Routine HudController::DoPreRoundCountdown() {
   if (!countdown || !countdownText) co_return;
   rk::Engine& engine = gameObject().engine();
   const float startSize = countdownText->fontSize;
@@ -253,7 +224,7 @@ rk::Routine UserInterfaceController::DoPreRoundCountdown() {
   if (countdown) countdown->gameObject().SetActive(false);
 }
 
-void UserInterfaceController::PowerupPickup(const rk::SpritePtr& icon) {
+void HudController::PowerupPickup(const rk::SpritePtr& icon) {
   ++powerupPickups_;
   if (!powerup || !powerupIcon) return;
   powerupIcon->sprite = icon;
@@ -261,7 +232,7 @@ void UserInterfaceController::PowerupPickup(const rk::SpritePtr& icon) {
   activePowerupCoroutine_ = StartRoutine(DoPowerupPickup());
 }
 
-rk::Routine UserInterfaceController::DoPowerupPickup() {
+rk::Routine HudController::DoPowerupPickup() {
   rk::Engine& engine = gameObject().engine();
   const Rect display = powerup;
   display->gameObject().SetActive(true);
@@ -280,7 +251,7 @@ rk::Routine UserInterfaceController::DoPowerupPickup() {
   activePowerupCoroutine_ = {};
 }
 
-rk::Routine UserInterfaceController::StatsBop(Rect targetRect) {
+rk::Routine HudController::StatsBop(Rect targetRect) {
   if (!targetRect) co_return;
   rk::Engine& engine = gameObject().engine();
   const rk::Vec3 s0(1.0f);
@@ -296,16 +267,16 @@ rk::Routine UserInterfaceController::StatsBop(Rect targetRect) {
   targetRect->transform().SetLocalScale(rk::Vec3(1.0f));
 }
 
-void UserInterfaceController::UpdateCoinCount() {
-  SetAll(coinCount, rk::Prefixed(coinPrefix ? "$" : "", rk::FormatWhole(GameState::coins)));
+void HudController::UpdateCoinCount() {
+  SetTexts(coinCount, rk::Prefixed(coinPrefix ? "$" : "", rk::FormatWhole(GameContext::Of(*this).coins)));
 }
 
-void UserInterfaceController::UpdateKillCount() {
-  const CartManager* roster = CartManager::Instance();
-  SetAll(killCount, rk::Prefixed("x", std::to_string(roster ? roster->playerKills : 0)));
+void HudController::UpdateKillCount() {
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
+  SetTexts(killCount, rk::Prefixed("x", std::to_string(roster ? roster->playerKills : 0)));
 }
 
-void UserInterfaceController::OnOpponentKill(const rk::Vec3& screenPosition, float coinReward) {
+void HudController::OnOpponentKill(const rk::Vec3& screenPosition, float coinReward) {
   const rk::Screen& screen = gameObject().engine().screen();
   const int w = screen.width;
   const int h = screen.height;
@@ -319,7 +290,7 @@ void UserInterfaceController::OnOpponentKill(const rk::Vec3& screenPosition, flo
   CoinPickup(5.0f, rk::Vec2(x, y));
 }
 
-void UserInterfaceController::CoinPickup(float amount, const rk::Vec2& screenPosition) {
+void HudController::CoinPickup(float amount, const rk::Vec2& screenPosition) {
   UpdateCoinCount();
   if (!coinPickupTemplate || coinCount.empty()) return;
   // One coin for each started unit: 2.5 sends three, 0 none. The first waits the zero delay.
@@ -331,7 +302,7 @@ void UserInterfaceController::CoinPickup(float amount, const rk::Vec2& screenPos
   }
 }
 
-void UserInterfaceController::SpawnCoin(const game::CoinPickup& coinTemplate, const rk::Vec2& screenPosition,
+void HudController::SpawnCoin(const game::CoinPickup& coinTemplate, const rk::Vec2& screenPosition,
                                         Rect target, Rect bopTarget) {
   rk::Engine& engine = gameObject().engine();
   const rk::GameObject& original = coinTemplate.gameObject();
@@ -345,6 +316,84 @@ void UserInterfaceController::SpawnCoin(const game::CoinPickup& coinTemplate, co
   game::CoinPickup& coin = *clone.GetComponent<game::CoinPickup>();
   coin.target = target;
   SuperInvoke(*this, [this, bopTarget] { StartRoutine(StatsBop(bopTarget)); }, coin.duration);
+}
+
+// ---------------------------------------------------------------- flying coins and the landing
+
+void HudController::UpdateFlyingCoinMultiplier(bool bop) {
+  const GameState* state = GameContext::Of(*this).gameState.Get();
+  SetTexts(flyingCoins, rk::Prefixed("+", rk::FormatWhole(state ? state->flyingCoinsCollected : 0.0f)));
+  if (bop && flyingCoinPanel) StartRoutine(StatsBop(flyingCoinPanel));
+}
+
+void HudController::FlyingCoinPickup(float amount, const rk::Vec2& screenPosition) {
+  UpdateFlyingCoinMultiplier(false);
+  for (int i = 0; static_cast<float>(i) < amount; ++i) {
+    SuperInvoke(*this, [this, screenPosition] {
+      if (coinPickupTemplate && popupParent && flyingCoinPanel)
+        SpawnCoin(*coinPickupTemplate, screenPosition, flyingCoinPanel, flyingCoinPanel);
+    }, static_cast<float>(i) * coinPickupRate);
+  }
+}
+
+void HudController::LandingReward(const rk::Vec3&, float, float multiplier) {
+  landingMultiplier = multiplier;
+  UpdateFlyingCoinMultiplier(true);
+  if (landingRewardPopup && popupParent) {
+    const rk::Vec2 p = flyingCoinMultiplierTarget ? ScreenPointOf(flyingCoinMultiplierTarget->transform())
+                                                  : rk::Vec2(0.0f);
+    rk::GameObject& popup = gameObject().engine().Instantiate(landingRewardPopup->gameObject());
+    if (rk::Text* label = FirstLabel(popup)) label->text = rk::Prefixed("x", rk::FormatGeneral(multiplier));
+    if (UIPopup* ui = popup.GetComponent<UIPopup>()) ui->screenPosition = p;
+  }
+  ApplyFlyingCoinMultiplier();
+}
+
+void HudController::ApplyFlyingCoinMultiplier() {
+  SuperInvoke(*this, [this] {
+    const GameState* state = GameContext::Of(*this).gameState.Get();
+    const float flying = state ? state->flyingCoinsCollected : 0.0f;
+    if (flying > 0.0f) {
+      const rk::Vec2 from = flyingCoin ? ScreenPointOf(flyingCoin->transform()) : rk::Vec2(0.0f);
+      CoinPickup(static_cast<float>(kPouredCoins), from);
+    }
+    StartRoutine(LerpFlyingCoinCount(flying, 0.0f));
+  }, kPourDelay);
+}
+
+rk::Routine HudController::LerpFlyingCoinCount(float current, float target) {
+  const rk::Time& time = gameObject().engine().time();
+  auto show = [&](float t) {
+    const float k = std::clamp(t / kFlyingCoinCountDown, 0.0f, 1.0f);
+    SetTexts(flyingCoins, rk::Prefixed("+", rk::FormatWhole(current + (target - current) * k)));
+  };
+  float t = 0.0f;
+  show(t);
+  for (;;) {
+    co_await rk::NextFrame{};
+    if (t >= kFlyingCoinCountDown) break;
+    t += time.deltaTime;
+    show(t);
+  }
+  SetTexts(flyingCoins, rk::Prefixed("+", rk::FormatWhole(target)));
+}
+
+void HudController::CoinBurst(float amount, const rk::Vec2& screenPosition) {
+  if (!coinBurstPickupTemplate || !popupParent) return;
+  for (int i = 0; static_cast<float>(i) < amount; ++i) {
+    rk::GameObject& coin = gameObject().engine().Instantiate(coinBurstPickupTemplate->gameObject());
+    coin.transform().SetPosition(rk::Vec3(screenPosition.x, screenPosition.y, 0.0f));
+    coin.transform().SetParent(&popupParent->transform(), true);
+    coin.transform().SetAsFirstSibling();
+    if (coinPickupTemplate) coin.transform().SetLocalScale(coinPickupTemplate->transform().localScale());
+    game::CoinPickup* pickup = coin.GetComponent<game::CoinPickup>();
+    if (!pickup) continue;
+    pickup->target = coin.GetComponent<rk::RectTransform>();
+    SuperInvoke(*this, [this] {
+      if (coins) StartRoutine(StatsBop(coins));
+      UpdateCoinCount();
+    }, pickup->duration);
+  }
 }
 
 }  // namespace game
