@@ -187,6 +187,7 @@ void Engine::Destroy(GameObject& object, float delaySeconds) {
 void Engine::Destroy(Component& component) {
   if (component.pendingDestroy_) return;
   component.pendingDestroy_ = true;
+  NoteActivity();
   pendingComponentDestroy_.emplace_back(component);
 }
 
@@ -220,6 +221,7 @@ void Engine::RegisterComponent(Component& c) {
   }
   pendingStart_.emplace_back(c);
   NoteStartable();
+  NoteActivity();
 }
 
 void Engine::Unlist(Component& c) {
@@ -231,11 +233,13 @@ void Engine::Unlist(Component& c) {
     c.phaseIndex_[p] = kUnlisted;
   }
   listsHaveHoles_ = true;
+  NoteActivity();
 }
 
 void Engine::CompactComponents() {
   if (!listsHaveHoles_) return;
   listsHaveHoles_ = false;
+  NoteActivity();
   std::erase(components_, nullptr);
   for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->listIndex_ = i;
   for (std::size_t p = 0; p < 3; ++p) {
@@ -246,13 +250,35 @@ void Engine::CompactComponents() {
 }
 
 template <typename Fn>
-void Engine::RunPhase(std::vector<Component*>& list, Fn&& hook) {
+void Engine::RunPhase(std::size_t phase, Fn&& hook) {
   // An index loop: a hook may add components (appended, they start next frame) or destroy some
   // (nulled in place until the end of the frame).
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    Component* c = list[i];
-    if (c && c->started_ && !c->pendingDestroy_ && c->isActiveAndEnabled()) hook(*c);
+  std::vector<Component*>& list = phaseLists_[phase];
+  PhaseRun& known = phaseRuns_[phase];
+  std::size_t from = 0;
+  if (known.epoch == activityEpoch_) {
+    // Nothing changed since the last whole look: the same components run, until a hook changes
+    // something; then the rest of the list is looked through as usual.
+    for (const std::size_t i : known.runs) {
+      hook(*list[i]);
+      if (known.epoch != activityEpoch_) {
+        from = i + 1;
+        break;
+      }
+    }
+    if (known.epoch == activityEpoch_) return;
+    known.epoch = 0;
   }
+  const std::uint64_t before = activityEpoch_;
+  const bool whole = from == 0;
+  if (whole) known.runs.clear();
+  for (std::size_t i = from; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (!c || !c->started_ || c->pendingDestroy_ || !c->enabled_ || !c->owner_ || !c->owner_->activeInHierarchy()) continue;
+    if (whole && before == activityEpoch_) known.runs.push_back(i);
+    hook(*c);
+  }
+  if (whole && before == activityEpoch_) known.epoch = before;
 }
 
 void Engine::WakeComponent(Component& c) {
@@ -428,7 +454,7 @@ void Engine::Frame(float realSeconds) {
   RunPhysicsPhase();
   Observe("physics");
 
-  RunPhase(phaseLists_[kUpdatePhase], [](Component& c) { c.Update(); });
+  RunPhase(kUpdatePhase, [](Component& c) { c.Update(); });
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FrameUpdate();  // a hook may add a service
   if (sdk_) sdk_->Tick();
   Observe("update");
@@ -444,7 +470,7 @@ void Engine::Frame(float realSeconds) {
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Tweens();  // a hook may add a service
   Observe("tweens");
 
-  RunPhase(phaseLists_[kLatePhase], [](Component& c) { c.LateUpdate(); });
+  RunPhase(kLatePhase, [](Component& c) { c.LateUpdate(); });
   Observe("after-frame");
 
   if (renderEnabled_) {
@@ -475,6 +501,7 @@ void Engine::RunStartPhase() {
         continue;
       }
       c->started_ = true;
+      NoteActivity();
       c->Start();
       progressed = true;
     }
@@ -504,7 +531,7 @@ void Engine::RunPhysicsPhase() {
     ++steps;
     time_.inPhysicsStep = true;
     time_.deltaTime = step;
-    RunPhase(phaseLists_[kFixedPhase], [](Component& c) { c.FixedUpdate(); });
+    RunPhase(kFixedPhase, [](Component& c) { c.FixedUpdate(); });
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(step);  // a hook may add a service
     ++time_.physicsStepCount;
     SyncWaitClock();

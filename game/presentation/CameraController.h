@@ -13,6 +13,7 @@
 #include "engine/math/Math.h"
 #include "engine/render/Camera.h"
 #include "game/core/SceneSingleton.h"
+#include "game/presentation/CameraObstacle.h"
 
 namespace rk {
 class SplinePath;
@@ -21,7 +22,6 @@ class SplinePath;
 namespace game {
 
 class Cart;
-class CameraObstacle;
 class PlayerCartController;
 
 class CameraController : public rk::Component, public SceneSingleton<CameraController> {
@@ -117,6 +117,7 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   float currentRotationSmoothing_ = 0.0f;
   float authoredPositionSmoothing_ = -1.0f;  ///< negative until the first scaling reads it
   std::vector<rk::Ref<CameraObstacle>> obstacles_;  ///< the scene's scenery, found before the first frame
+  SceneryIndex scenery_;  ///< which of obstacles_ stand near the lens
 };
 
 }  // namespace game
