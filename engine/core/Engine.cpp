@@ -41,6 +41,18 @@ class CloneRemapper final : public FieldVisitor {
  private:
   const CloneMap& map_;
 };
+
+/// Where the references and bindings a component's description names live.
+class DescribedReferences final : public FieldVisitor {
+ public:
+  std::vector<const ObjectId*> ids;
+
+ protected:
+  void OnReference(ObjectId& target) override { ids.push_back(&target); }
+  void OnBinding(ObjectId& subscriber, const std::weak_ptr<CallbackListCore>&, CallbackId) override {
+    ids.push_back(&subscriber);
+  }
+};
 }  // namespace
 
 Engine::Engine() : haptics_(std::make_unique<Haptics>()) {
@@ -147,9 +159,14 @@ GameObject& Engine::InstantiateImpl(const GameObject& original, Transform* paren
   if (position) root.transform_.SetPosition(*position);
   if (rotation) root.transform_.SetRotation(*rotation);
 
+  // With the audit on, where each copied component keeps the references it copied.
+  std::vector<std::pair<Component*, detail::CopiedReferences>> copied;
   for (std::size_t i = 0; i < made.size(); ++i) {
     for (const auto& c : sources[i]->components_) {
+      if (auditClones_) detail::copiedReferences = &copied.emplace_back().second;
       auto clone = c->CloneComponent();
+      detail::copiedReferences = nullptr;
+      if (auditClones_) copied.back().first = clone.get();
       map.Add(c.get(), clone.get());
       clone->owner_ = made[i];
       clone->awoken_ = clone->started_ = clone->enabledCalled_ = clone->pendingDestroy_ = false;
@@ -159,6 +176,22 @@ GameObject& Engine::InstantiateImpl(const GameObject& original, Transform* paren
   CloneRemapper remap(map);
   for (GameObject* g : made)
     for (auto& c : g->components_) c->Visit(remap);
+  for (const auto& [component, refs] : copied) {
+    DescribedReferences described;
+    component->Visit(described);
+    for (const ObjectId* id : refs.ids) {
+      if (std::find(described.ids.begin(), described.ids.end(), id) != described.ids.end()) continue;
+      Object* target = ObjectRegistry::Lookup(*id);
+      std::string what = "an object that is gone";
+      if (auto* go = dynamic_cast<GameObject*>(target)) what = "object '" + go->name + "'";
+      else if (auto* tc = dynamic_cast<Component*>(target)) what = std::string(tc->TypeName()) + " on '" + tc->gameObject().name + "'";
+      if (target && !map.Find(target)) what += " (outside the copied tree)";
+      cloneAuditFindings_.push_back(std::string(component->TypeName()) + " on '" + component->gameObject().name +
+                                    "' (a clone of '" + original.name + "') copied a reference to " + what +
+                                    (target && map.Find(target) ? " in the original" : "") +
+                                    " that its description leaves out");
+    }
+  }
   for (std::size_t i = 0; i < made.size(); ++i) {
     made[i]->activeSelf_ = sources[i]->activeSelf_;
     made[i]->InvalidateActiveCache();

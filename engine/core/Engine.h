@@ -101,6 +101,11 @@ class Engine {
   GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
   GameObject& Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                           Transform* parent = nullptr);
+  /// While on, every clone checks that no reference its components copied (whether or not
+  /// their descriptions list it) still points into the original tree once the clone is
+  /// remapped; each one that does is written to cloneAuditFindings(). For tests.
+  void AuditClones(bool on) { auditClones_ = on; }
+  [[nodiscard]] const std::vector<std::string>& cloneAuditFindings() const { return cloneAuditFindings_; }
   /// Destroys the object and its children at the end of the frame (or after delay seconds).
   void Destroy(GameObject& object, float delaySeconds = 0.0f);
   void Destroy(Component& component);
@@ -263,6 +268,8 @@ class Engine {
   bool renderEnabled_ = false;
   bool presenting_ = true;
   bool quitRequested_ = false;
+  bool auditClones_ = false;
+  std::vector<std::string> cloneAuditFindings_;
   Engine* previous_ = nullptr;
 };
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/Data.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -43,19 +42,6 @@ struct Entry {
 };
 
 }  // namespace
-
-KartSpacingTuning KartSpacingTuning::FromData(const rk::DataNode& n) {
-  KartSpacingTuning t;
-  t.length = n.Float("length", 0.0f, 20.0f);
-  t.width = n.Float("width", 0.0f, 20.0f);
-  if (t.width > t.length) n.Fail("a footprint at least as long as it is wide", "width");
-  t.height = n.Float("height", 0.0f, 20.0f);
-  t.speed = n.Float("speed", 0.0f, 1000.0f);
-  t.returnSpeed = n.Float("returnSpeed", 0.0f, 1000.0f);
-  if (t.returnSpeed >= t.speed && t.speed > 0.0f) n.Fail("below the speed (or the looks never part)", "returnSpeed");
-  t.maxOffset = n.Float("maxOffset", 0.0f, 20.0f);
-  return t;
-}
 
 KartSpacing::Overlap KartSpacing::Measure(const Footprint& a, const Footprint& b, float length, float width) {
   // Two rectangles overlap unless some axis (the sides of either) separates them; the axis they

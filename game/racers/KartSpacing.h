@@ -10,11 +10,9 @@
 #include <map>
 
 #include "engine/core/Component.h"
+#include "engine/core/FieldVisitor.h"
 #include "engine/math/Math.h"
 
-namespace rk {
-class DataNode;
-}
 
 namespace game {
 
@@ -29,7 +27,16 @@ struct KartSpacingTuning {
   float returnSpeed = 0.0f;  ///< how fast they drift back onto the body when there is room
   float maxOffset = 0.0f;    ///< the farthest the looks stand from the body
 
-  [[nodiscard]] static KartSpacingTuning FromData(const rk::DataNode& n);
+  void Visit(rk::FieldVisitor& v) {
+    v.Field("length", length, {0.0f, 20.0f});
+    v.Field("width", width, {0.0f, 20.0f});
+    v.Rule(width <= length, "width", "a footprint at least as long as it is wide");
+    v.Field("height", height, {0.0f, 20.0f});
+    v.Field("speed", speed, {0.0f, 1000.0f});
+    v.Field("returnSpeed", returnSpeed, {0.0f, 1000.0f});
+    v.Rule(returnSpeed < speed || speed <= 0.0f, "returnSpeed", "below the speed (or the looks never part)");
+    v.Field("maxOffset", maxOffset, {0.0f, 20.0f});
+  }
 };
 
 class KartSpacing : public rk::Component {

@@ -39,7 +39,7 @@ class KartSpacingTest : public RacerFixture {
   void SetUp() override {
     RacerFixture::SetUp();
     spacing = &roster->gameObject().AddComponent<KartSpacing>();
-    spacing->tuning = GameAssets::Get().kartSpacing;
+    spacing->tuning = GameAssets::Get().kartBody.spacing;
     you = &Spawn<PlayerCartController>(player);
     rival = &Spawn<OpponentCartController>(opponent);
   }
