@@ -98,6 +98,12 @@ class Builder {
 
 MeshPtr Finish(Builder& b, std::uint64_t version) {
   auto mesh = std::make_shared<MeshData>(std::move(b.mesh));
+  // The meshes stay for the race: what the vectors grew by beyond their size goes back.
+  mesh->positions.shrink_to_fit();
+  mesh->normals.shrink_to_fit();
+  mesh->uvs.shrink_to_fit();
+  mesh->colors.shrink_to_fit();
+  mesh->indices.shrink_to_fit();
   mesh->version = version;
   return mesh;
 }

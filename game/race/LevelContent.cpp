@@ -83,6 +83,12 @@ class MeshBuilder {
   [[nodiscard]] bool empty() const { return mesh_.indices.empty(); }
   [[nodiscard]] MeshPtr Finish() {
     ++mesh_.version;
+    // Kept for the life of the process with the level templates: no room to grow.
+    mesh_.positions.shrink_to_fit();
+    mesh_.normals.shrink_to_fit();
+    mesh_.uvs.shrink_to_fit();
+    mesh_.colors.shrink_to_fit();
+    mesh_.indices.shrink_to_fit();
     return std::make_shared<const MeshData>(std::move(mesh_));
   }
 
