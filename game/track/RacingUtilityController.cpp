@@ -59,10 +59,18 @@ void RacingUtilityController::Awake() {
   Populate();
 }
 
-void RacingUtilityController::Start() {
-  CartManager* roster = GameContext::Of(*this).cartManager.Get();
-  if (!roster || !roster->playerCart) return;
-  roster->playerCart->OnFinishGlideStart.Add(*this, [this](float gravity) { SpawnFlyingCoins(gravity); });
+void RacingUtilityController::Start() {}
+
+void RacingUtilityController::Update() {
+  // The coins go up as the kart leaves the end of the track rather than at the top of its jump:
+  // thrown at the top, they would come into sight a second into the glide, half of them
+  // already beside the kart.
+  if (flyingCoinsThrown_) return;
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
+  const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
+  if (!player || !player->isGliding || !player->endGlideActive) return;
+  flyingCoinsThrown_ = true;
+  SpawnFlyingCoins(0.0f);
 }
 
 // Runs after the level controller has cloned the level, its finish and its lane (it is created
@@ -276,7 +284,8 @@ void RacingUtilityController::SpawnFlyingCoinsFrom(const rk::Vec3& start) {
   rk::Vec3 heading = target - start;
   heading.y = 0.0f;
   for (int i = 0; i < flyingCoinsSetCount; ++i) {
-    const float t = (static_cast<float>(i) / static_cast<float>(flyingCoinsSetCount)) * 0.45f + 0.3f;
+    const float t = flyingCoinsSpan.x + (static_cast<float>(i) / static_cast<float>(flyingCoinsSetCount)) *
+                                            (flyingCoinsSpan.y - flyingCoinsSpan.x);
     rk::Vec3 p = start + (target - start) * t;
     p.y = target.y + (start.y - target.y) * flyingCoins.Evaluate(t);
     p.y += engine.random().Range(-collectibeOffset.y, collectibeOffset.y);

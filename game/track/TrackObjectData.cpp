@@ -129,6 +129,7 @@ TrackObjectBehaviour ParseBehaviour(const rk::DataNode& n) {
     b.collectibleIdle = ParseEffect(c.Child("idle"));
     b.collectibleTrigger = ParseEffect(c.Child("trigger"));
     if (c.Has("hideNearCamera")) b.collectibleHideNearCamera = c.Float("hideNearCamera", 0.0f, 1000.0f);
+    if (c.Has("shrinkNearCamera")) b.collectibleShrinkNearCamera = c.Float("shrinkNearCamera", 0.0f, 1000.0f);
   }
   if (n.Has("itemBox")) {
     const rk::DataNode i = n.Child("itemBox");

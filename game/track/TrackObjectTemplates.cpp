@@ -152,7 +152,9 @@ void AddBehaviour(rk::Engine& engine, rk::GameObject& object, const TrackObjectB
     coin.idleVFX = AddEffect(engine, object, "Sparkle", *b.collectibleIdle);
     coin.triggerVFX = AddEffect(engine, object, "Burst", *b.collectibleTrigger);
     object.AddComponent<TriggerEvent>().onTriggerEnter.Bind(coin, &Collectible::OnCollectibleTriggered);
-    object.AddComponent<FlyingCoinVisibility>().hideDistance = b.collectibleHideNearCamera;
+    FlyingCoinVisibility& visibility = object.AddComponent<FlyingCoinVisibility>();
+    visibility.hideDistance = b.collectibleHideNearCamera;
+    visibility.shrinkDistance = b.collectibleShrinkNearCamera;
   }
   if (b.itemBox) {
     ItemPickup& box = object.AddComponent<ItemPickup>();

@@ -45,12 +45,15 @@ void ExpectRefused(const std::string& file, const std::string& text, const std::
 }
 
 TEST(GameAssets, CameraAndKartBodyValuesComeFromTheirFiles) {
-  const fs::path dir = AssetsWith("kart.json", R"({"groundProbeLength": 3, "chassisTiltRate": 5, "hiddenTagPosition": [1, 2, 3]})");
+  const fs::path dir = AssetsWith("kart.json", R"({"groundProbeLength": 3, "chassisTiltRate": 5, "hiddenTagPosition": [1, 2, 3],
+      "spacing": {"length": 2.5, "width": 2, "height": 1.5, "speed": 8, "returnSpeed": 2, "maxOffset": 1.5}})");
   GameAssets::Load(dir);
   const GameAssets& a = GameAssets::Get();
   EXPECT_FLOAT_EQ(a.kartBody.groundProbeLength, 3.0f);
   EXPECT_FLOAT_EQ(a.kartBody.chassisTiltRate, 5.0f);
   EXPECT_FLOAT_EQ(a.kartBody.hiddenTagPosition.z, 3.0f);
+  EXPECT_FLOAT_EQ(a.kartBody.spacing.length, 2.5f);
+  EXPECT_FLOAT_EQ(a.kartBody.spacing.maxOffset, 1.5f);
   EXPECT_GT(a.camera.lens.lookAt.z, a.camera.lens.localPosition.z);  // the lens looks down the road
   EXPECT_EQ(a.kartLooks.stages.size(), 10u);
   EXPECT_GT(a.camera.farClipPlane, 0.0f);
@@ -67,6 +70,8 @@ TEST(GameAssets, ABadCameraOrKartFileNamesTheFileAndTheField) {
   const Case cases[] = {
       {"kart.json", R"({"groundProbeLength": -1, "chassisTiltRate": 8, "hiddenTagPosition": [0, 0, -50]})", "groundProbeLength"},
       {"kart.json", R"({"groundProbeLength": 2, "chassisTiltRate": 8, "hiddenTagPosition": [0, 0]})", "hiddenTagPosition"},
+      {"kart.json", R"({"groundProbeLength": 2, "chassisTiltRate": 8, "hiddenTagPosition": [0, 0, -50],
+          "spacing": {"length": 2.5, "width": 2, "height": 1.5, "speed": 2, "returnSpeed": 2, "maxOffset": 1.5}})", "returnSpeed"},
       {"roster.json", R"({"defaultGravity": 20, "opponentCount": 7})", "defaultGravity"},
       {"roster.json", R"({"defaultGravity": -20, "opponentCount": -1})", "opponentCount"},
       {"objects.json", R"({"population": {"utilityCount": 24}, "kinds": []})", "templates"},
