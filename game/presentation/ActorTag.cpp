@@ -13,7 +13,7 @@
 #include "engine/ui/Utf8.h"
 #include "game/racers/Cart.h"
 #include "game/racers/CartController.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/racers/control/PlayerCartController.h"
 #include "game/core/GameContext.h"
 

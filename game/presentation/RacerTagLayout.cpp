@@ -13,7 +13,7 @@
 #include "game/racers/Cart.h"
 #include "game/race/CartManager.h"
 #include "game/presentation/ActorTag.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/racers/control/PlayerCartController.h"
 #include "game/screens/UserInterfaceController.h"
 #include "game/core/GameContext.h"

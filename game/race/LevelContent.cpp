@@ -23,7 +23,7 @@
 #include "game/race/LevelController.h"
 #include "game/race/LevelManager.h"
 #include "game/race/Planet.h"
-#include "game/presentation/CameraObstacle.h"
+#include "game/presentation/camera/CameraObstacle.h"
 #include "game/track/objects/FinishJumpTrigger.h"
 #include "game/track/objects/LandingLane.h"
 #include "game/track/objects/LandingPad.h"

@@ -16,7 +16,7 @@
 #include "game/race/GameState.h"
 #include "game/presentation/Haptic.h"
 #include "game/core/SuperInvoke.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/audio/AudioManager.h"
 #include "game/progression/UserProgression.h"
 #include "game/core/GameContext.h"

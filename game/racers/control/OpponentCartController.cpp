@@ -16,7 +16,7 @@
 #include "game/race/CartManager.h"
 #include "game/race/GameState.h"
 #include "game/race/LevelController.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/presentation/KartUpgradeController.h"
 #include "game/racers/control/PlayerCartController.h"
 #include "game/track/RacingUtilityController.h"

@@ -14,7 +14,7 @@
 #include "game/race/CartManager.h"
 #include "game/race/GameState.h"
 #include "game/presentation/Haptic.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/audio/AudioManager.h"
 #include "game/racers/control/PlayerCartController.h"
 #include "game/screens/UserInterfaceController.h"

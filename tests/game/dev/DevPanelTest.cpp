@@ -19,7 +19,7 @@
 #include "game/race/CartManager.h"
 #include "game/dev/LiveTuning.h"
 #include "game/dev/TuningWatcher.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/racers/control/OpponentCartController.h"
 #include "game/racers/control/PlayerCartController.h"
 #include "../TheGame.h"
