@@ -17,7 +17,8 @@ namespace rk {
 
 class FramesInFlight {
  public:
-  static constexpr std::size_t kMaxDepth = 4;
+  /// Below StreamBuffer::kRing: a stream's buffer is written again only once the GPU is done.
+  static constexpr std::size_t kMaxDepth = 2;
   explicit FramesInFlight(std::size_t depth = 2);
   ~FramesInFlight();
   FramesInFlight(const FramesInFlight&) = delete;
