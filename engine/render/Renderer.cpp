@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <glm/ext/matrix_transform.hpp>
@@ -30,17 +31,27 @@ namespace {
 
 enum class ProgramKind : std::uint32_t { Mesh, Sky, Particle, Shadow, Trail };
 
-// Shader variant bits.
-constexpr std::uint32_t kLit = 1, kTextured = 2, kVertexColor = 4, kFog = 8, kAdditive = 16;
+// What a mesh's look asks of its shader. Only kTextured makes a program of its own (see
+// ShaderSources.h); the others are uniforms, and sort the draws so that they change seldom.
+constexpr std::uint32_t kLit = 1, kTextured = 2, kVertexColor = 4;
+constexpr std::uint32_t kProgramBits = kTextured;
 
-std::string Defines(std::uint32_t bits) {
-  std::string d;
-  if (bits & kLit) d += "#define LIT\n";
-  if (bits & kTextured) d += "#define TEXTURE\n";
-  if (bits & kVertexColor) d += "#define VERTEX_COLOR\n";
-  if (bits & kFog) d += "#define FOG\n";
-  if (bits & kAdditive) d += "#define ADDITIVE\n";
-  return d;
+std::string Defines(std::uint32_t bits) { return (bits & kTextured) ? "#define TEXTURE\n" : ""; }
+
+/// The shaders' fog factor clamp(a d + b, 0, 1) * 2^-(c d + e d^2) as (a, b, c, e); see
+/// RK_FOG_FUNCTION.
+Vec4 FogCoefficients(bool on, const RenderSettings& s) {
+  if (!on) return {0.0f, 1.0f, 0.0f, 0.0f};
+  constexpr float kLog2e = 1.44269504f;
+  switch (s.fogMode) {
+    case FogMode::Linear: {
+      const float span = std::max(s.fogEndDistance - s.fogStartDistance, 1e-4f);
+      return {-1.0f / span, s.fogEndDistance / span, 0.0f, 0.0f};
+    }
+    case FogMode::Exponential: return {0.0f, 1.0f, s.fogDensity * kLog2e, 0.0f};
+    case FogMode::ExponentialSquared: return {0.0f, 1.0f, 0.0f, s.fogDensity * s.fogDensity * kLog2e};
+  }
+  return {0.0f, 1.0f, 0.0f, 0.0f};
 }
 
 struct MeshInstance {
@@ -181,7 +192,7 @@ struct Renderer::Gpu {
   Vec3 cameraPos{0.0f}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0};
   Vec3 sunDir{0, -1, 0}, sunColor{0.0f}, ambient{0.5f};
   Vec3 fogColor{1.0f};
-  Vec4 fogParams{1, 0, 1e9f, 0};
+  Vec4 fogParams{0, 1, 0, 0};
   bool fog = false;
 
   ~Gpu() { Release(); }
@@ -233,9 +244,11 @@ struct Renderer::Gpu {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
     // Build the programs every scene needs now, so a broken shader shows at once.
-    for (ProgramKind k : {ProgramKind::Mesh, ProgramKind::Sky, ProgramKind::Particle, ProgramKind::Shadow,
-                          ProgramKind::Trail}) {
-      Program* p = Get(k, k == ProgramKind::Mesh ? kLit : 0);
+    const std::pair<ProgramKind, std::uint32_t> needed[] = {
+        {ProgramKind::Mesh, 0},     {ProgramKind::Mesh, kTextured}, {ProgramKind::Sky, 0},
+        {ProgramKind::Particle, 0}, {ProgramKind::Shadow, 0},       {ProgramKind::Trail, 0}};
+    for (const auto& [k, bits] : needed) {
+      Program* p = Get(k, bits);
       if (!p->ok) {
         error = "renderer: " + p->shader.error();
         return false;
@@ -245,6 +258,7 @@ struct Renderer::Gpu {
   }
 
   Program* Get(ProgramKind kind, std::uint32_t bits) {
+    bits &= kProgramBits;
     const std::uint32_t key = (static_cast<std::uint32_t>(kind) << 8) | bits;
     auto& slot = programs[key];
     if (!slot) {
@@ -550,9 +564,7 @@ void Renderer::RenderPass(const View& pass, const std::vector<MeshRenderer*>* on
   g.ambient = Vec3(settings_.ambientColor);
   g.fog = world && settings_.fog;
   g.fogColor = Vec3(settings_.fogColor);
-  g.fogParams = Vec4(static_cast<float>(settings_.fogMode) + 1.0f, settings_.fogStartDistance,
-                     settings_.fogEndDistance, settings_.fogDensity);
-  const std::uint32_t fogBit = g.fog ? kFog : 0;
+  g.fogParams = FogCoefficients(g.fog, settings_);
 
   // Clear.
   const Material* sky = nullptr;
@@ -607,7 +619,7 @@ void Renderer::RenderPass(const View& pass, const std::vector<MeshRenderer*>* on
       ++stats_.culled;
       continue;
     }
-    std::uint32_t bits = fogBit;
+    std::uint32_t bits = 0;
     if (mat->shading == Shading::Lit) bits |= kLit;
     if (mat->texture) bits |= kTextured;
     if (mat->vertexColors) bits |= kVertexColor;
@@ -692,6 +704,8 @@ void Renderer::RenderPass(const View& pass, const std::vector<MeshRenderer*>* on
     if (!s) return;
     if (s->location(Uniform::Color) >= 0) glUniform4f(s->location(Uniform::Color), m.color.r, m.color.g, m.color.b, m.color.a);
     if (s->location(Uniform::Emission) >= 0) glUniform1f(s->location(Uniform::Emission), m.emission);
+    glUniform1f(s->location(Uniform::Lit), (b.bits & kLit) ? 1.0f : 0.0f);
+    glUniform1f(s->location(Uniform::VertexColor), (b.bits & kVertexColor) ? 1.0f : 0.0f);
     if (s->location(Uniform::TexTransform) >= 0)
       glUniform4f(s->location(Uniform::TexTransform), m.textureScale.x, m.textureScale.y, m.textureOffset.x,
                   m.textureOffset.y);
@@ -785,7 +799,7 @@ void Renderer::RenderPass(const View& pass, const std::vector<MeshRenderer*>* on
   g.SetDepthWrite(false);
   g.SetCull(false);
   if (!g.shadowData.empty()) {
-    if (g.Use(ProgramKind::Shadow, fogBit)) {
+    if (g.Use(ProgramKind::Shadow, 0)) {
       g.SetBlend(Blend::Alpha);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(-1.0f, -2.0f);
@@ -855,8 +869,9 @@ void Renderer::RenderPass(const View& pass, const std::vector<MeshRenderer*>* on
     const std::size_t indexBase = g.trailIndexStream.Write(g.trailIndices.data(), g.trailIndices.size() * 4);
     for (const Gpu::TrailGroup& tg : g.trailGroups) {
       const bool textured = tg.material && tg.material->texture;
-      const ShaderProgram* s = g.Use(ProgramKind::Trail, fogBit | (textured ? kTextured : 0) | (tg.additive ? kAdditive : 0));
+      const ShaderProgram* s = g.Use(ProgramKind::Trail, textured ? kTextured : 0);
       if (!s) continue;
+      glUniform1f(s->location(Uniform::Additive), tg.additive ? 1.0f : 0.0f);
       const Color mc = tg.material ? tg.material->color : Color(1.0f);
       glUniform4f(s->location(Uniform::Color), mc.r, mc.g, mc.b, mc.a);
       if (textured) g.BindTexture(tg.material->texture);
@@ -903,8 +918,9 @@ void Renderer::RenderPass(const View& pass, const std::vector<MeshRenderer*>* on
       const bool textured = ps.material && ps.material->texture;
       const bool additive = ps.blendMode == ParticleSystem::BlendMode::Additive;
       const ShaderProgram* s =
-          g.Use(ProgramKind::Particle, fogBit | (textured ? kTextured : 0) | (additive ? kAdditive : 0));
+          g.Use(ProgramKind::Particle, textured ? kTextured : 0);
       if (!s) continue;
+      glUniform1f(s->location(Uniform::Additive), additive ? 1.0f : 0.0f);
       const Mat4 model =
           ps.simulationSpace == ParticleSystem::SimulationSpace::Local ? ps.transform().localToWorldMatrix() : Mat4(1.0f);
       glUniformMatrix4fv(s->location(Uniform::Model), 1, GL_FALSE, &model[0][0]);
