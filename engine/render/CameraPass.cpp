@@ -295,7 +295,7 @@ void CameraPass::DrawOpaque() {
 void CameraPass::DrawSky() {
   Gpu& g = gpu_;
   if (sky_) {
-    if (const ShaderProgram* s = g.Use(ProgramKind::Sky, 0)) {
+    if (const ShaderProgram* s = g.Use(ProgramKind::Sky, sky_->sky.starDensity > 0.0f ? kStars : 0)) {
       const Mat4 rotOnly = view_.projection * Mat4(glm::mat3(viewMatrix_));
       const Mat4 inv = glm::inverse(rotOnly);
       glUniformMatrix4fv(s->location(Uniform::SkyInvViewProj), 1, GL_FALSE, &inv[0][0]);

@@ -11,7 +11,12 @@ namespace rk {
 using namespace rendering;
 
 namespace {
-std::string Defines(std::uint32_t bits) { return (bits & kTextured) ? "#define TEXTURE\n" : ""; }
+std::string Defines(std::uint32_t bits) {
+  std::string d;
+  if (bits & kTextured) d += "#define TEXTURE\n";
+  if (bits & kStars) d += "#define STARS\n";
+  return d;
+}
 }  // namespace
 
 namespace rendering {

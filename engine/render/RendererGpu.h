@@ -27,10 +27,11 @@ namespace rendering {
 
 enum class ProgramKind : std::uint32_t { Mesh, Sky, Particle, Shadow, Trail };
 
-// What a mesh's look asks of its shader. Only kTextured makes a program of its own (see
+// What a mesh's look asks of its shader. Only kTextured (and a sky's kStars) makes a program of its own (see
 // ShaderSources.h); the others are uniforms, and sort the draws so that they change seldom.
 constexpr std::uint32_t kLit = 1, kTextured = 2, kVertexColor = 4;
-constexpr std::uint32_t kProgramBits = kTextured;
+constexpr std::uint32_t kStars = 8;  ///< a sky with stars: a program of its own, so a starless sky skips them
+constexpr std::uint32_t kProgramBits = kTextured | kStars;
 
 /// The shaders' fog factor clamp(a d + b, 0, 1) * 2^-(c d + e d^2) as (a, b, c, e); see
 /// RK_FOG_FUNCTION.

@@ -8,7 +8,9 @@
 /// variants: every variant is a program the driver compiles and keeps (a software rasteriser
 /// keeps megabytes of compiled code for each, and more for every blend and depth state it meets),
 /// and these choices cost a few operations a vertex (a pixel, for additive) either way. Only a
-/// texture, which costs a sample a pixel, makes a variant.
+/// texture, which costs a sample a pixel, and a sky's stars, which cost
+/// a software rasteriser their whole grid search on every sky pixel even when there are none
+/// (both sides of a branch run), make variants.
 
 namespace rk::shaders {
 
@@ -111,7 +113,8 @@ void main() {
   float y = d.y;
   vec3 c = y >= 0.0 ? mix(uSkyHorizon.rgb, uSkyTop.rgb, pow(y, uSkyParams.x))
                     : mix(uSkyHorizon.rgb, uSkyBottom.rgb, pow(min(-y * 4.0, 1.0), uSkyParams.x));
-  if (uSkyParams.y > 0.0 && y > 0.0) {
+#ifdef STARS
+  if (y > 0.0) {
     vec3 p = d * 80.0;
     vec3 cell = floor(p);
     if (Hash(cell) > 1.0 - uSkyParams.y) {
@@ -121,6 +124,7 @@ void main() {
       c = mix(c, uStarColor, star * smoothstep(0.0, 0.15, y));
     }
   }
+#endif
   // With fog on, the band around the horizon melts into the fog colour so far objects fade
   // into the sky instead of standing against it.
   c = mix(c, uFogColor, uSkyParams.w * (1.0 - smoothstep(0.0, 0.2, abs(y))));
