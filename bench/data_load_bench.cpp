@@ -7,9 +7,9 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Data.h"
 #include "engine/physics/PhysicsSettings.h"
-#include "game/content/GameAssets.h"
-#include "game/content/LevelData.h"
-#include "game/progression/Sound.h"
+#include "game/app/GameAssets.h"
+#include "game/race/LevelData.h"
+#include "game/audio/Sound.h"
 
 namespace {
 

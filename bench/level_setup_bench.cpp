@@ -6,9 +6,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/spline/TrackMeshGenerator.h"
-#include "game/content/LevelContent.h"
-#include "game/content/LevelData.h"
-#include "game/core/LevelManager.h"
+#include "game/race/LevelContent.h"
+#include "game/race/LevelData.h"
+#include "game/race/LevelManager.h"
 
 namespace {
 

@@ -12,11 +12,12 @@
 #include "engine/core/ResourceFolders.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/sdk/PublisherSdk.h"
-#include "game/content/GameAssets.h"
-#include "game/content/RaceSummary.h"
-#include "game/content/Scenes.h"
-#include "game/core/CartManager.h"
+#include "game/app/GameAssets.h"
+#include "game/app/RaceSummary.h"
+#include "game/app/Scenes.h"
+#include "game/race/CartManager.h"
 #include "game/core/GameConstant.h"
+#include "game/core/GameContext.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ void BM_WholeRace(benchmark::State& state) {
       ++ended;
       raceSeconds += log.last().raceSeconds;
       karts = log.last().karts;
-    } else if (const game::CartManager* roster = game::CartManager::Instance()) {
+    } else if (const game::CartManager* roster = game::GameContext::Of(engine).cartManager.Get()) {
       karts = static_cast<long long>(roster->activeCarts.size() + roster->killedOpponents.size());
     }
   }

@@ -17,8 +17,8 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/spline/SplinePath.h"
 #include "engine/spline/TrackMeshGenerator.h"
-#include "game/core/Cart.h"
-#include "game/core/CartController.h"
+#include "game/racers/Cart.h"
+#include "game/racers/CartController.h"
 #include "tests/engine/spline/SplineFixtures.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/ResourceFolders.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "game/content/GameAssets.h"
-#include "game/content/Scenes.h"
+#include "game/app/GameAssets.h"
+#include "game/app/Scenes.h"
 
 namespace {
 

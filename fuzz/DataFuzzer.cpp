@@ -10,10 +10,10 @@
 #include "engine/physics/PhysicsSettings.h"
 #include "engine/ui/AdOverlay.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/content/GameAssets.h"
-#include "game/content/LevelData.h"
-#include "game/content/TrackObjectData.h"
-#include "game/progression/AudioManager.h"
+#include "game/app/GameAssets.h"
+#include "game/race/LevelData.h"
+#include "game/track/TrackObjectData.h"
+#include "game/audio/AudioManager.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include "engine/spline/SplinePath.h"
 #include "engine/spline/TrackMeshGenerator.h"
 #include "fuzz/FuzzSupport.h"
-#include "game/content/LevelData.h"
+#include "game/race/LevelData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   game::LevelData level;

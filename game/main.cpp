@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "engine/platform/Signals.h"
-#include "game/content/App.h"
-#include "game/content/CommandLine.h"
+#include "game/app/App.h"
+#include "game/app/CommandLine.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/platform/QueryString.h"
 #include "engine/platform/WebApp.h"

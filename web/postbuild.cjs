@@ -36,11 +36,14 @@ const worker = fs.readFileSync(path.join(webDir, 'sw.js'), 'utf8')
   .replace('@FILES@', JSON.stringify(files));
 fs.writeFileSync(path.join(buildDir, 'sw.js'), worker);
 
-// Precompressed copies; PNGs are compressed already. Only rewritten when the file changed.
-for (const name of ['ramkart.html', 'ramkart.js', 'ramkart.wasm', 'ramkart.data', 'manifest.webmanifest', 'sw.js']) {
+// Precompressed copies; PNGs are compressed already. Only rewritten when the file changed. The
+// name faces (fonts/, tools/webfonts) are fetched only when a name needs one.
+const fontDir = path.join(buildDir, 'fonts');
+const fonts = fs.existsSync(fontDir) ? fs.readdirSync(fontDir).filter((n) => n.endsWith('.ttf')).map((n) => 'fonts/' + n) : [];
+for (const name of ['ramkart.html', 'ramkart.js', 'ramkart.wasm', 'ramkart.data', 'manifest.webmanifest', 'sw.js', ...fonts]) {
   const file = path.join(buildDir, name);
   const body = fs.readFileSync(file);
-  const stamp = path.join(buildDir, '.' + name + '.sha256');
+  const stamp = path.join(buildDir, '.' + name.split('/').join('_') + '.sha256');
   const digest = crypto.createHash('sha256').update(body).digest('hex');
   if (fs.existsSync(stamp) && fs.readFileSync(stamp, 'utf8') === digest &&
       fs.existsSync(file + '.br') && fs.existsSync(file + '.gz')) continue;

@@ -1,5 +1,5 @@
 // The game's service worker: keeps one build's files (the page, script, wasm, data package,
-// manifest and icons) in a cache named after that build's content hash and serves them from
+// manifest and icons, and the name faces fetched so far) in a cache named after that build's content hash and serves them from
 // there, so the game starts without the network after one visit. A new build installs into a
 // cache of its own and takes over only when no page of the old one is open (no skipWaiting):
 // a page is always served by one build, never a mix of two. Once it has taken over, the old
@@ -23,8 +23,14 @@ self.addEventListener('activate', (event) => {
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  // The page's flags are in its query string: any ramkart.html?... is the cached page.
+  // The page's flags are in its query string: any ramkart.html?... is the cached page. A face of
+  // another script (fonts/) is fetched the first time a name needs it and kept with the build's
+  // files from then on, so the name still shows offline.
+  const isFont = new URL(request.url).pathname.includes('/fonts/');
   event.respondWith(caches.open(CACHE)
-    .then((cache) => cache.match(request, { ignoreSearch: true }))
-    .then((hit) => hit || fetch(request)));
+    .then((cache) => cache.match(request, { ignoreSearch: true })
+      .then((hit) => hit || fetch(request).then((response) => {
+        if (isFont && response.ok) cache.put(request, response.clone());
+        return response;
+      }))));
 });

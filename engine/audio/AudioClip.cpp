@@ -156,8 +156,16 @@ std::shared_ptr<AudioClip> AudioClip::FromWav(std::span<const std::uint8_t> byte
 }
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& file) {
-  const std::string bytes = ReadDataFile(file, kMaxAssetFileBytes, "a readable WAV file");
-  return FromWav(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), file.string());
+  std::filesystem::path source = file;
+  std::error_code ec;
+  if (source.extension() == ".wav" && !std::filesystem::exists(source, ec)) {
+    const std::filesystem::path compressed = std::filesystem::path(source).replace_extension(".ogg");
+    if (std::filesystem::is_regular_file(compressed, ec)) source = compressed;
+  }
+  const bool ogg = source.extension() == ".ogg";
+  const std::string bytes = ReadDataFile(source, kMaxAssetFileBytes, ogg ? "a readable Ogg Vorbis file" : "a readable WAV file");
+  const auto view = std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  return ogg ? FromOgg(view, source.string()) : FromWav(view, source.string());
 }
 
 std::shared_ptr<AudioClip> AudioClip::Shared(const std::filesystem::path& file) {

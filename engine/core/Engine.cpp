@@ -288,6 +288,7 @@ void Engine::LoadSceneNow(const std::string& name) {
     std::fprintf(stderr, "ramkart: no scene named \"%s\"\n", name.c_str());
     return;
   }
+  CurrentEngine() = this;  // the scene's objects are this engine's, whichever ran a frame last
   UnloadScene();
   activeScene_ = name;
   SceneBuilder builder = it->second;  // the builder may register scenes

@@ -63,6 +63,10 @@ class Engine {
   [[nodiscard]] PublisherSdk& sdk();
   void SetSdk(std::unique_ptr<PublisherSdk> sdk);
   [[nodiscard]] Haptics& haptics();
+  /// The game this engine runs: the service that holds its per-game state (set by the game;
+  /// the engine only hands it back), or null.
+  [[nodiscard]] EngineSystem* game() const { return game_; }
+  void SetGame(EngineSystem* game) { game_ = game; }
 
   /// Adds a service; one of each type per engine (GetSystem finds it by its exact type).
   template <typename T, typename... Args>
@@ -206,6 +210,7 @@ class Engine {
   std::unique_ptr<PublisherSdk> sdk_;
   std::unique_ptr<Haptics> haptics_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  EngineSystem* game_ = nullptr;  ///< one of systems_
   struct SystemKey {
     const void* type;
     EngineSystem* system;

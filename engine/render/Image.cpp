@@ -21,23 +21,8 @@
 #define STBI_MAX_DIMENSIONS 4096
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wunused-function"
-#pragma clang diagnostic ignored "-Wmissing-field-initializers"
-#pragma clang diagnostic ignored "-Wsign-compare"
-#pragma clang diagnostic ignored "-Wunused-parameter"
-#pragma clang diagnostic ignored "-Wcast-qual"
-#pragma clang diagnostic ignored "-Wimplicit-fallthrough"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#pragma GCC diagnostic ignored "-Wpedantic"
-#endif
+#include "engine/core/ForeignCode.h"
+RK_FOREIGN_CODE_BEGIN
 #if defined(__clang__)
 // A PNG whose first image-data chunk is empty makes the decoder copy zero bytes into a buffer it
 // has not allocated yet: harmless, but the sanitizer stops on it, so that one check is off here.
@@ -47,10 +32,8 @@
 #include <stb/stb_image_write.h>
 #if defined(__clang__)
 #pragma clang attribute pop
-#pragma clang diagnostic pop
-#elif defined(__GNUC__)
-#pragma GCC diagnostic pop
 #endif
+RK_FOREIGN_CODE_END
 
 namespace rk {
 

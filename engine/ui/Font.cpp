@@ -6,23 +6,16 @@
 #include <fstream>
 #include <map>
 
+#include "engine/core/ForeignCode.h"
+
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_STATIC
-#if defined(__clang__)
-#pragma clang diagnostic push
-#pragma clang diagnostic ignored "-Wunused-function"
-#elif defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
+RK_FOREIGN_CODE_BEGIN
 #include <stb/stb_truetype.h>
-#if defined(__clang__)
-#pragma clang diagnostic pop
-#elif defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+RK_FOREIGN_CODE_END
 
 #include "engine/core/Data.h"
+#include "engine/ui/OnDemandFaces.h"
 
 #if RAMKART_HARFBUZZ
 #include <hb.h>
@@ -289,6 +282,8 @@ Font::~Font() = default;
 
 std::uint64_t Font::atlasGeneration() { return Generation(); }
 
+void Font::FacesChanged() { ++Generation(); }
+
 const Font::Metrics& Font::MetricsOf(char32_t cp) const {
   if (auto it = metrics_.find(cp); it != metrics_.end()) return it->second;
   Metrics m;
@@ -327,9 +322,17 @@ Font& Font::FaceFor(char32_t cp) const {
   if (GlyphIndex(cp) != 0 || cp < 0x20) found = &self;
   for (std::size_t i = 0; !found && i < fallbacks_.size(); ++i)
     if (fallbacks_[i]->GlyphIndex(cp) != 0) found = fallbacks_[i].get();
-  // Faces not read yet are read one by one until one has the character.
   const bool bold = file_.filename().string().find("Bold") != std::string::npos;
-  while (!found && fallbacksTried_ < std::size(kFallbackChain)) {
+  OnDemandFaces::InstallShipped();
+  if (!found && OnDemandFaces::installed()) {
+    // The faces to fetch: until the one a character waits for arrives, it is drawn as the
+    // stand-in and not remembered, so the next layout looks again.
+    bool waiting = false;
+    found = OnDemandFaces::FaceFor(cp, bold, waiting);
+    if (!found && waiting) return self;
+  }
+  // Faces not read yet are read one by one until one has the character.
+  while (!found && !OnDemandFaces::installed() && fallbacksTried_ < std::size(kFallbackChain)) {
     if (FontPtr f = LoadFallback(kFallbackChain[fallbacksTried_++], bold); f && f.get() != this) {
       fallbacks_.push_back(f);
       if (f->GlyphIndex(cp) != 0) found = f.get();

@@ -90,6 +90,9 @@ class Font {
   static void FlushAtlases();
   /// Bumped whenever an atlas grows (texture coordinates handed out before are stale).
   [[nodiscard]] static std::uint64_t atlasGeneration();
+  /// Faces came or went (see OnDemandFaces): bumps the generation, so every text lays itself out
+  /// again.
+  static void FacesChanged();
 
  private:
   struct Face;

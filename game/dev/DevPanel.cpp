@@ -14,9 +14,10 @@
 #include "engine/core/FieldList.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "game/core/CartManager.h"
+#include "game/race/CartManager.h"
 #include "game/dev/LiveTuning.h"
-#include "game/racers/PlayerCartController.h"
+#include "game/racers/control/PlayerCartController.h"
+#include "game/core/GameContext.h"
 
 namespace game::dev {
 
@@ -31,7 +32,7 @@ double Seconds() {
 }  // namespace
 
 DevPanel::DevPanel(rk::Engine& engine, const std::filesystem::path& assetDir) : engine_(engine) {
-  tuning_.Watch(assetDir / "camera.json", ApplyCameraTuning());
+  tuning_.Watch(assetDir / "camera.json", ApplyCameraTuning(GameContext::Of(engine_)));
 }
 
 void DevPanel::Draw() {
@@ -41,7 +42,7 @@ void DevPanel::Draw() {
 
   // Until someone picks another, the player's kart is the one shown: it is what gets tuned.
   if (!pickedPlayer_ || !selected_) {
-    if (CartManager* roster = CartManager::Instance())
+    if (CartManager* roster = GameContext::Of(engine_).cartManager.Get())
       if (PlayerCartController* player = roster->playerCart.Get()) {
         selected_ = &player->gameObject();
         pickedPlayer_ = true;

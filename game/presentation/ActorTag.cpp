@@ -11,10 +11,11 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/Utf8.h"
-#include "game/core/Cart.h"
-#include "game/core/CartController.h"
+#include "game/racers/Cart.h"
+#include "game/racers/CartController.h"
 #include "game/presentation/CameraController.h"
-#include "game/racers/PlayerCartController.h"
+#include "game/racers/control/PlayerCartController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -132,7 +133,7 @@ void ActorTag::LateUpdate() {
 
 void ActorTag::Follow() {
   if (rk::Rigidbody* body = BodyOf(cart.Get())) transform().SetPosition(body->gameObject().transform().position() + offset_ + lift);
-  const rk::Camera* camera = CameraController::camera.Get();
+  const rk::Camera* camera = GameContext::Of(*this).camera.Get();
   if (!camera) return;
   const rk::Quat r = camera->transform().rotation();
   const rk::Vec3 position = transform().position();

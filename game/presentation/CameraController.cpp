@@ -6,12 +6,13 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/spline/SplinePath.h"
-#include "game/core/Cart.h"
-#include "game/core/GameState.h"
-#include "game/core/LevelController.h"
+#include "game/racers/Cart.h"
+#include "game/race/GameState.h"
+#include "game/race/LevelController.h"
 #include "game/presentation/CameraObstacle.h"
 #include "game/presentation/SpeedParticleController.h"
-#include "game/racers/PlayerCartController.h"
+#include "game/racers/control/PlayerCartController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -27,14 +28,14 @@ rk::Quat Nlerp(const rk::Quat& a, rk::Quat b, float t) {
 }  // namespace
 
 void CameraController::Awake() {
-  ClaimInstance();
+  ClaimInstance(GameContext::Of(*this).cameraController);
   rk::Camera* cam = gameObject().GetComponent<rk::Camera>();
-  camera = cam;
-  inputCamera = sInputCamera ? sInputCamera.Get() : cam;
+  GameContext::Of(*this).camera = cam;
+  GameContext::Of(*this).inputCamera = sInputCamera ? sInputCamera.Get() : cam;
   if (cam) cam->fieldOfView = static_cast<float>(defaultFOV);
-  GameState::OnPreGame.Add(*this, [this] { OnPreGame(); });
-  GameState::OnInGame.Add(*this, [this] { activeCameraOffset_ = rk::Vec3(0.0f); });
-  GameState::OnGameEnd.Add(*this, [this] { activeCameraOffset_ = postGameOffset; });
+  GameContext::Of(*this).OnPreGame.Add(*this, [this] { OnPreGame(); });
+  GameContext::Of(*this).OnInGame.Add(*this, [this] { activeCameraOffset_ = rk::Vec3(0.0f); });
+  GameContext::Of(*this).OnGameEnd.Add(*this, [this] { activeCameraOffset_ = postGameOffset; });
 }
 
 void CameraController::OnPreGame() {
@@ -58,7 +59,7 @@ void CameraController::Start() {
   obstacles_.clear();
   for (CameraObstacle* o : gameObject().engine().FindObjectsOfType<CameraObstacle>()) obstacles_.emplace_back(o);
   if (!trackSpline_)
-    if (const LevelController* level = LevelController::Instance()) trackSpline_ = level->trackSpline.Get();
+    if (const LevelController* level = GameContext::Of(*this).levelController.Get()) trackSpline_ = level->trackSpline.Get();
   rk::SplinePath* track = trackSpline_.Get();
   if (!track) return;
   const PlayerCartController* player = playerCartController_.Get();

@@ -27,10 +27,7 @@ class PlayerCartController;
 class CameraController : public rk::Component, public SceneSingleton<CameraController> {
   RK_COMPONENT(CameraController)
  public:
-  /// The main camera: every world-to-screen projection of the game uses it.
-  static inline rk::Ref<rk::Camera> camera;
-  /// The camera that turns pointer positions into world offsets.
-  static inline rk::Ref<rk::Camera> inputCamera;
+  // The main camera and the input camera are the game's (GameContext::camera, inputCamera).
 
   rk::Ref<rk::Camera> sInputCamera;  ///< source of inputCamera; the camera on this object when empty
   rk::Ref<Cart> target;              ///< the player's kart body, from pre-game on
@@ -70,7 +67,7 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   void Glide() { currentGlidingPositionSmoothing = positionSmoothing; }
   void ToggleGliding(bool active);
   /// The field-of-view bop; the caller runs it on its own component:
-  /// `owner.StartRoutine(CameraController::Instance()->CameraBop())`.
+  /// `owner.StartRoutine(GameContext::Of(owner).cameraController->CameraBop())`.
   [[nodiscard]] rk::Routine CameraBop();
 
   /// Follows another track than the level's (test tracks, tools); call before the first frame.

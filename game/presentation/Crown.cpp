@@ -2,12 +2,13 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "game/core/Cart.h"
-#include "game/core/CartManager.h"
+#include "game/racers/Cart.h"
+#include "game/race/CartManager.h"
 #include "game/core/SuperInvoke.h"
-#include "game/racers/OpponentCartController.h"
-#include "game/racers/PlayerCartController.h"
-#include "game/ui/UserInterfaceController.h"
+#include "game/racers/control/OpponentCartController.h"
+#include "game/racers/control/PlayerCartController.h"
+#include "game/screens/UserInterfaceController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -37,11 +38,11 @@ void Crown::SetTarget(Cart& target) {
 void Crown::Assign(Cart& leader) {
   target_ = leader;
   if (pending_.Get() == &leader) pending_ = rk::Ref<Cart>();
-  UserInterfaceController* ui = UserInterfaceController::Instance();
+  UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get();
   if (dynamic_cast<PlayerCartController*>(leader.cartController())) {
     offset.y = playerHeightOffset;
     currentScaleMultiplier_ = playerScaleMultiplier;
-    if (CartManager* roster = CartManager::Instance(); roster && roster->activeCarts.size() > 1)
+    if (CartManager* roster = GameContext::Of(*this).cartManager.Get(); roster && roster->activeCarts.size() > 1)
       if (Cart* second = roster->activeCarts[1].Get())
         if (auto* opponent = dynamic_cast<OpponentCartController*>(second->cartController())) opponent->PlayerCatchup(true);
     if (ui) ui->OnLeadChanged(true);

@@ -7,7 +7,7 @@
 #include "engine/core/Curve.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
-#include "game/core/LeaderCrown.h"
+#include "game/race/LeaderCrown.h"
 
 namespace game {
 

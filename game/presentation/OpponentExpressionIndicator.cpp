@@ -7,9 +7,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
-#include "game/core/Cart.h"
+#include "game/racers/Cart.h"
 #include "game/presentation/CameraController.h"
-#include "game/racers/OpponentCartController.h"
+#include "game/racers/control/OpponentCartController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -33,7 +34,7 @@ void OpponentExpressionIndicator::Start() { rectTransform_ = &rk::RectTransform:
 
 void OpponentExpressionIndicator::Update() {
   const OpponentCartController* opponent = target.Get();
-  const rk::Camera* camera = CameraController::camera.Get();
+  const rk::Camera* camera = GameContext::Of(*this).camera.Get();
   rk::RectTransform* rect = rectTransform_.Get();
   const Cart* cart = opponent ? opponent->gameObject().GetComponent<Cart>() : nullptr;
   const rk::Rigidbody* body = cart ? cart->rigidbody.Get() : nullptr;

@@ -10,12 +10,13 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
-#include "game/core/Cart.h"
-#include "game/core/CartManager.h"
+#include "game/racers/Cart.h"
+#include "game/race/CartManager.h"
 #include "game/presentation/ActorTag.h"
 #include "game/presentation/CameraController.h"
-#include "game/racers/PlayerCartController.h"
-#include "game/ui/UserInterfaceController.h"
+#include "game/racers/control/PlayerCartController.h"
+#include "game/screens/UserInterfaceController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -45,10 +46,10 @@ float RacerTagLayout::LiftToClear(ScreenBox box, std::span<const ScreenBox> clea
 
 void RacerTagLayout::LateUpdate() {
   rk::Engine& engine = gameObject().engine();
-  const rk::Camera* camera = CameraController::camera.Get();
-  const CartManager* roster = CartManager::Instance();
+  const rk::Camera* camera = GameContext::Of(*this).camera.Get();
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   if (!engine.presenting() || !camera || !roster) return;
-  const UserInterfaceController* ui = UserInterfaceController::Instance();
+  const UserInterfaceController* ui = GameContext::Of(*this).userInterfaceController.Get();
   const bool covered = ui && ui->RaceCovered();
   if (auto* markers = gameObject().GetComponent<rk::CanvasGroup>()) markers->alpha = covered ? 0.0f : 1.0f;
   const float screenHeight = static_cast<float>(engine.screen().height);
@@ -103,8 +104,8 @@ void RacerTagLayout::LateUpdate() {
     opponents.push_back({tag, group, distance, s.z > 0.0f, box});
   }
   if (covered) return;
-  if (ui && ui->kills && ui->kills->gameObject().activeInHierarchy()) {
-    const auto corners = ui->kills->worldCorners();
+  if (ui && ui->hud().kills && ui->hud().kills->gameObject().activeInHierarchy()) {
+    const auto corners = ui->hud().kills->worldCorners();
     ScreenBox b{rk::Vec2(corners[0]), rk::Vec2(corners[0])};
     for (const rk::Vec3& c : corners) {
       b.lo = glm::min(b.lo, rk::Vec2(c));

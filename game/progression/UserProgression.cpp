@@ -7,8 +7,9 @@
 #include "engine/core/Data.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "game/core/GameState.h"
-#include "game/progression/AudioManager.h"
+#include "game/race/GameState.h"
+#include "game/audio/AudioManager.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -101,21 +102,21 @@ int UserProgression::GetUpgradeCost(UpgradeType type) const {
 
 std::optional<bool> UserProgression::CanPurchaseUpgrade(UpgradeType type) const {
   if (GetUpgradeStage(type) >= upgrades.at(type).stages) return std::nullopt;
-  return GameState::coins >= static_cast<double>(GetUpgradeCost(type));
+  return (game ? game->coins : 0.0) >= static_cast<double>(GetUpgradeCost(type));
 }
 
 void UserProgression::BuyUpgrade(UpgradeType type, bool deductCoins) {
   if (GetUpgradeStage(type) >= upgrades.at(type).stages) return;
   const int c = GetUpgradeCost(type);
-  if (GameState::coins >= static_cast<double>(c) || !deductCoins) {
-    if (deductCoins && GameState::Instance()) GameState::Instance()->AddCoins(-static_cast<double>(c), false);
+  GameState* state = game ? game->gameState.Get() : nullptr;
+  if ((game ? game->coins : 0.0) >= static_cast<double>(c) || !deductCoins) {
+    if (deductCoins && state) state->AddCoins(-static_cast<double>(c), false);
     IncrementUpgrade(type, 1);
     // The shop shows the new stage and balance before the kart celebrates it.
     onPurchased.Raise(type);
     if (type == UpgradeType::Speed) {
-      if (GameState::Instance() && !GameState::Instance()->OnCartUpgradePurchased.Empty())
-        GameState::Instance()->OnCartUpgradePurchased.Raise();
-      if (AudioManager* audio = AudioManager::Instance()) audio->Play("Wrench", -1.0f, -1.0f);
+      if (state && !state->OnCartUpgradePurchased.Empty()) state->OnCartUpgradePurchased.Raise();
+      if (AudioManager* audio = game ? game->audioManager.Get() : nullptr) audio->Play("Wrench", -1.0f, -1.0f);
     }
   }
   onLookRefresh.Raise(GetUpgradeStage(UpgradeType::Speed));
@@ -127,8 +128,8 @@ void UserProgression::IncrementUpgrade(UpgradeType type, int amount) {
   const auto def = upgrades.find(type);
   const int last = def != upgrades.end() ? def->second.stages : std::numeric_limits<int>::max();
   stage = static_cast<int>(std::clamp(static_cast<long long>(stage) + amount, 0LL, static_cast<long long>(last)));
-  if (rk::Engine::Exists()) {
-    rk::PreferenceStore& prefs = rk::Engine::Get().prefs();
+  if (game) {
+    rk::PreferenceStore& prefs = game->engine.prefs();
     prefs.SetInt(UpgradeStageKey(type), userUpgrades[type]);
     prefs.Save();
   }

@@ -17,6 +17,8 @@ class PreferenceStore;
 
 namespace game {
 
+class GameContext;
+
 enum class UpgradeType { Speed = 0, Coins = 1 };
 
 [[nodiscard]] const char* UpgradeTypeName(UpgradeType type);
@@ -56,6 +58,9 @@ class UserProgression {
   rk::CallbackList<UpgradeType> onPurchased;
   /// After every purchase attempt, with the Speed stage, so the player's kart shows its look.
   rk::CallbackList<int> onLookRefresh;
+
+  /// The game whose balance pays and whose save keeps the stages; none for a bare table.
+  GameContext* game = nullptr;
 
   std::map<UpgradeType, UpgradeProcedural> upgrades;
   std::map<UpgradeType, int> userUpgrades;

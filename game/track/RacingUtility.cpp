@@ -6,7 +6,8 @@
 #include "engine/physics/Physics.h"
 #include "engine/spline/SplinePath.h"
 #include "engine/spline/TrackMeshGenerator.h"
-#include "game/core/LevelController.h"
+#include "game/race/LevelController.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -27,7 +28,7 @@ void Ground(rk::Transform& t, rk::LayerMask track) {
 }  // namespace
 
 void RacingUtility::Awake() {
-  const LevelController* level = LevelController::Instance();
+  const LevelController* level = GameContext::Of(*this).levelController.Get();
   if (!level || !level->trackSpline) return;
   trackSpline_ = level->trackSpline;
   rk::TrackMeshGenerator* generator = level->trackSpline->gameObject().GetComponentInChildren<rk::TrackMeshGenerator>(true);

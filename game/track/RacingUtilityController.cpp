@@ -9,14 +9,15 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/spline/SplinePath.h"
 #include "engine/spline/SplinePositioner.h"
-#include "game/core/ABTestManager.h"
-#include "game/core/Cart.h"
-#include "game/core/CartManager.h"
-#include "game/core/GameState.h"
-#include "game/core/LevelController.h"
-#include "game/racers/PlayerCartController.h"
+#include "game/race/ABTestManager.h"
+#include "game/racers/Cart.h"
+#include "game/race/CartManager.h"
+#include "game/race/GameState.h"
+#include "game/race/LevelController.h"
+#include "game/racers/control/PlayerCartController.h"
 #include "game/track/RacingUtility.h"
-#include "game/ui/widgets/UnlockObjectPopup.h"
+#include "game/screens/widgets/UnlockObjectPopup.h"
+#include "game/core/GameContext.h"
 
 namespace game {
 
@@ -35,8 +36,8 @@ float RacingUtilityController::Remap(float value, float from1, float to1, float 
 }
 
 void RacingUtilityController::Awake() {
-  ClaimInstance();
-  LevelController* level = LevelController::Instance();
+  ClaimInstance(GameContext::Of(*this).racingUtilityController);
+  LevelController* level = GameContext::Of(*this).levelController.Get();
   // One landing target for the whole race: the level controller's. This controller only refers
   // to it, so the course end, the opponents' glide and the flying coins cannot drift apart.
   if (level) {
@@ -47,19 +48,19 @@ void RacingUtilityController::Awake() {
 
   if (level) {
     const PlayableLevel& playing = level->activeLevel();
-    const ABTestManager* cohort = ABTestManager::Instance();
+    const ABTestManager* cohort = GameContext::Of(*this).CohortManager();
     const int saved = gameObject().engine().prefs().GetInt(GameConstant::levelSaved, 0);
     const bool allowed = cohort && cohort->AlteredMapOrder() ? playing.supportsGliding
                                                               : playing.supportsGliding && saved >= level->stagesPerLevel;
     if (!allowed) jumpPadCount = 0;
   }
   LoadResources();
-  GameState::OnPostGame.Add(*this, [this] { CheckUnlock(); });
+  GameContext::Of(*this).OnPostGame.Add(*this, [this] { CheckUnlock(); });
   Populate();
 }
 
 void RacingUtilityController::Start() {
-  CartManager* roster = CartManager::Instance();
+  CartManager* roster = GameContext::Of(*this).cartManager.Get();
   if (!roster || !roster->playerCart) return;
   roster->playerCart->OnFinishGlideStart.Add(*this, [this](float gravity) { SpawnFlyingCoins(gravity); });
 }
@@ -67,7 +68,7 @@ void RacingUtilityController::Start() {
 // Runs after the level controller has cloned the level, its finish and its lane (it is created
 // first), so the track spline and the landing target are in place.
 void RacingUtilityController::AnchorFinish() {
-  const LevelController* level = LevelController::Instance();
+  const LevelController* level = GameContext::Of(*this).levelController.Get();
   if (!level || !level->trackSpline) return;
   rk::SplinePath& spline = *level->trackSpline;
 
@@ -100,7 +101,7 @@ void RacingUtilityController::LoadResources() {
   objectDatas = objectUtilityDatas ? objectUtilityDatas->GetObjectDatas() : ObjectDataMap{};
   ObjectDataMap own;
   objectsUsed.clear();
-  const ABTestManager* cohort = ABTestManager::Instance();
+  const ABTestManager* cohort = GameContext::Of(*this).CohortManager();
   for (const auto& [kind, record] : objectDatas) {
     ObjectData data = record;
     // Outside the unlocking cohort every kind is there from the first race.
@@ -127,13 +128,13 @@ bool RacingUtilityController::UnlockUtility(ObjectEnum utilityToUnlock, bool use
     if (const ObjectData* data = objectDatas.Find(utilityToUnlock)) {
       const ObjectData copy = *data;
       OnUnlockAnnounced.Raise(copy);
-      if (UnlockObjectPopup* popup = UnlockObjectPopup::Instance()) popup->OpenObjectPopup(copy);
+      if (UnlockObjectPopup* popup = GameContext::Of(*this).unlockObjectPopup.Get()) popup->OpenObjectPopup(copy);
     }
   return true;
 }
 
 void RacingUtilityController::CheckUnlock() {
-  const GameState* state = GameState::Instance();
+  const GameState* state = GameContext::Of(*this).gameState.Get();
   if (!state || !state->postGameSuccess) return;
   const int level = gameObject().engine().prefs().GetInt(GameConstant::levelSaved, 0);
   for (const ObjectUsed& used : objectsUsed) {
@@ -230,7 +231,7 @@ void RacingUtilityController::CustomInstantiate(const ObjectUsed& objectUsed, in
 }
 
 void RacingUtilityController::CustomCoins(const ObjectUsed& objectUsed, int uTC, float distrib) {
-  const LevelController* level = LevelController::Instance();
+  const LevelController* level = GameContext::Of(*this).levelController.Get();
   if (!level || !level->trackSpline || objectUsed.templates.empty()) return;
   const rk::SplinePath& spline = *level->trackSpline;
   rk::Engine& engine = gameObject().engine();
@@ -259,13 +260,13 @@ void RacingUtilityController::CustomCoins(const ObjectUsed& objectUsed, int uTC,
 }
 
 void RacingUtilityController::SpawnFlyingCoins(float /*playerGravity*/) {
-  const CartManager* roster = CartManager::Instance();
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
   if (!roster || !roster->playerCart || !roster->playerCart->cart || !roster->playerCart->cart->rigidbody) return;
   SpawnFlyingCoinsFrom(roster->playerCart->cart->rigidbody->position());
 }
 
 void RacingUtilityController::SpawnFlyingCoinsFrom(const rk::Vec3& start) {
-  const LevelController* level = LevelController::Instance();
+  const LevelController* level = GameContext::Of(*this).levelController.Get();
   const rk::GameObject* targetObject = level && level->landingTarget ? level->landingTarget.Get() : landingTarget.Get();
   if (!targetObject || !collectible) return;
   rk::Engine& engine = gameObject().engine();

@@ -20,14 +20,14 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/sdk/Haptics.h"
 #include "engine/ui/UiImage.h"
-#include "game/content/TrackObjectTemplates.h"
-#include "game/progression/AudioManager.h"
-#include "game/track/BoostPad.h"
-#include "game/track/Coin.h"
-#include "game/track/Item.h"
-#include "game/track/ItemPickup.h"
-#include "game/ui/UserInterfaceController.h"
-#include "game/ui/widgets/CoinPickup.h"
+#include "game/track/TrackObjectTemplates.h"
+#include "game/audio/AudioManager.h"
+#include "game/track/objects/BoostPad.h"
+#include "game/track/objects/Coin.h"
+#include "game/track/objects/Item.h"
+#include "game/track/objects/ItemPickup.h"
+#include "game/screens/UserInterfaceController.h"
+#include "game/screens/widgets/CoinPickup.h"
 #include "racers/RacerFixture.h"
 
 namespace rk {
@@ -272,7 +272,7 @@ TEST_F(EventFeedbackTest, ATakenItemShowsItsOwnPictureInTheHud) {
     ASSERT_TRUE(entry.icon && entry.icon->texture) << "a picture, not a blank square";
     EXPECT_GT(entry.icon->size.x, 0.0f);
     ui->PowerupPickup(entry.icon);
-    EXPECT_EQ(ui->powerupIcon->sprite, entry.icon);
+    EXPECT_EQ(ui->hud().powerupIcon->sprite, entry.icon);
     Frames(1);
   }
   EXPECT_EQ(items[0].item->GetComponent<ItemSpeed>() ? items[0].icon->name : items[1].icon->name, "Speed");

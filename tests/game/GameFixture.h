@@ -13,9 +13,10 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Renderer.h"
 #include "engine/sdk/PublisherSdk.h"
-#include "game/content/GameAssets.h"
-#include "game/content/Scenes.h"
-#include "game/core/GameState.h"
+#include "game/app/GameAssets.h"
+#include "game/app/Scenes.h"
+#include "game/race/GameState.h"
+#include "TheGame.h"
 
 namespace game::test {
 
@@ -43,9 +44,9 @@ struct GameFixture {
   /// Runs from "Preload" until the race scene has entered PreGame.
   void StartRace() {
     engine.LoadSceneNow("Preload");
-    for (int i = 0; i < 10 && !(engine.activeScene() == "Main_Small" && GameState::Instance()); ++i) Frames(1);
+    for (int i = 0; i < 10 && !(engine.activeScene() == "Main_Small" && TheGame().gameState.Get()); ++i) Frames(1);
     ASSERT_EQ(engine.activeScene(), "Main_Small");
-    ASSERT_NE(GameState::Instance(), nullptr);
+    ASSERT_NE(TheGame().gameState.Get(), nullptr);
     Frames(1);
   }
 

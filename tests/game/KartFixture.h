@@ -20,15 +20,16 @@
 #include "engine/spline/SplinePath.h"
 #include "engine/spline/TrackMeshGenerator.h"
 #include "engine/sdk/PublisherSdk.h"
-#include "game/content/GameAssets.h"
-#include "game/core/ABTestManager.h"
-#include "game/core/Cart.h"
-#include "game/core/CartController.h"
-#include "game/core/CartManager.h"
+#include "game/app/GameAssets.h"
+#include "game/race/ABTestManager.h"
+#include "game/racers/Cart.h"
+#include "game/racers/CartController.h"
+#include "game/race/CartManager.h"
 #include "game/core/CollisionEvent.h"
-#include "game/core/GameState.h"
-#include "game/racers/OpponentCartController.h"
-#include "game/racers/PlayerCartController.h"
+#include "game/race/GameState.h"
+#include "game/racers/control/OpponentCartController.h"
+#include "game/racers/control/PlayerCartController.h"
+#include "TheGame.h"
 
 namespace game::test {
 
@@ -52,7 +53,7 @@ class KartFixture : public ::testing::Test {
     ABTestManager& ab = engine.CreateObject("ABTestManager").AddComponent<ABTestManager>();
     // The cohort is read at once; the race scene it then asks for is not part of this world.
     if (cohort) ab.CheckPlayerCohort();
-    GameState::currentGameState = EGameState::PreGame;
+    TheGame().currentGameState = EGameState::PreGame;
     state = &engine.CreateObject("GameState").AddComponent<GameState>();
     roster = &engine.CreateObject("CartManager").AddComponent<CartManager>();
     if (enterPreGame) Frames(1);

@@ -7,12 +7,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/spline/SplinePath.h"
-#include "game/content/LevelContent.h"
-#include "game/core/Level.h"
-#include "game/core/LevelController.h"
-#include "game/core/LevelManager.h"
-#include "game/track/LandingLane.h"
-#include "game/track/LandingPad.h"
+#include "game/race/LevelContent.h"
+#include "game/race/Level.h"
+#include "game/race/LevelController.h"
+#include "game/race/LevelManager.h"
+#include "game/track/objects/LandingLane.h"
+#include "game/track/objects/LandingPad.h"
 #include "game/track/RacingUtilityController.h"
 
 namespace game::test {

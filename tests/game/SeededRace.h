@@ -11,9 +11,9 @@
 #include "engine/core/ResourceFolders.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/sdk/PublisherSdk.h"
-#include "game/content/GameAssets.h"
-#include "game/content/RaceSummary.h"
-#include "game/content/Scenes.h"
+#include "game/app/GameAssets.h"
+#include "game/app/RaceSummary.h"
+#include "game/app/Scenes.h"
 #include "game/core/GameConstant.h"
 
 namespace game::test {

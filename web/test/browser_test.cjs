@@ -19,7 +19,8 @@
 // whole screen; a stand-in game controller steers the kart; the first visit's bytes as sent are
 // counted; navigator.vibrate is a stand-in that counts its calls; with the service worker in
 // place the page is hidden and shown mid-race (the game pauses, is saved, goes on), reloaded,
-// and reloaded offline; and the 20-kart race plays on a phone-sized screen (1170 x 2532).
+// and reloaded offline; names typed in other scripts fetch their faces and are drawn, online and
+// offline; and the 20-kart race plays on a phone-sized screen (1170 x 2532).
 // Exits 0 when all of it holds, 1 (saying what failed) otherwise.
 'use strict';
 
@@ -54,7 +55,7 @@ function target(ok, what) {
 // Precompressed copies (NAME.br, NAME.gz) go to browsers that accept them; revalidations get a
 // 304. Every response's bytes are counted as sent (the download figure).
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
-                '.webmanifest': 'application/manifest+json', '.png': 'image/png' };
+                '.webmanifest': 'application/manifest+json', '.png': 'image/png', '.ttf': 'font/ttf' };
 const requested = [];
 const sent = { bytes: 0, files: {} };
 function serve(dir) {
@@ -271,6 +272,25 @@ async function waitForLine(page, lines, re, timeoutMs) {
 }
 
 /// True once the page's service worker is active (it has cached the build).
+// Names in other scripts: how many glyphs of each the game draws as the stand-in, once the faces
+// it fetches for them have come (null when they never did within the time).
+const testNames = { arabic: 'مريم', devanagari: 'अनन्या', chinese: '李小龙', emoji: 'Zoë 🚀' };
+async function namesMissing(page, timeoutMs) {
+  const out = {};
+  for (const [label, text] of Object.entries(testNames)) {
+    const t0 = Date.now();
+    let missing = -1;
+    while (Date.now() - t0 < timeoutMs) {
+      missing = await page.evaluate((s) => Module.ccall('rk_web_glyphs_missing', 'number', ['string'], [s]), text);
+      if (missing >= 0) break;
+      await page.waitForTimeout(100);
+    }
+    out[label] = missing >= 0 ? missing : null;
+  }
+  return out;
+}
+const allShaped = (m) => Object.values(m).every((v) => v === 0);
+
 async function serviceWorkerReady(page) {
   try {
     return await page.evaluate(() => Promise.race([
@@ -456,6 +476,17 @@ async function main() {
       check(progress(hiddenSave).length > 2 && progress(savedAtHide) === progress(readBack),
             'the save made when the page was hidden is the one a reload reads back (' + progress(readBack).slice(0, 100) + ')');
     }
+    {
+      // Names typed in other scripts: the page fetches the faces they need, and draws them.
+      const page = context.pages()[0];
+      const fontsBefore = requested.filter((n) => n.startsWith('fonts/')).length;
+      figures.names_missing_glyphs = await namesMissing(page, 30000);
+      const fetchedFonts = requested.filter((n) => n.startsWith('fonts/')).slice(fontsBefore);
+      figures.name_fonts_fetched = fetchedFonts;
+      check(allShaped(figures.names_missing_glyphs),
+            'names in Arabic, Devanagari, Chinese and with an emoji are drawn with real glyphs, none the stand-in: ' +
+            JSON.stringify(figures.names_missing_glyphs) + ' (faces fetched: ' + fetchedFonts.join(', ') + ')');
+    }
 
     // 2c. Offline: the network is gone, the page reloads from the service worker and the race starts.
     {
@@ -475,7 +506,13 @@ async function main() {
       // The browser's own check for a newer sw.js may go out (the offline switch covers pages, not
       // that check); nothing the page loads may.
       const fromServer = requested.filter((n) => n !== 'sw.js');
-      figures.offline_reload = !!reached && fromServer.length === 0;
+      if (reached) {
+        // The faces fetched online were kept by the service worker: the names still show.
+        figures.names_missing_glyphs_offline = await namesMissing(page, 15000);
+        check(allShaped(figures.names_missing_glyphs_offline),
+              'offline, the same names are still drawn: ' + JSON.stringify(figures.names_missing_glyphs_offline));
+      }
+      figures.offline_reload = !!reached && requested.filter((n) => n !== 'sw.js').length === 0;
       check(figures.offline_reload, 'offline, a reload reaches the race from the service worker\'s cache (' +
             (reached || 'no race') + '; requests that reached the server: ' + (requested.join(', ') || 'none') + ')');
       await context.setOffline(false);

@@ -182,3 +182,43 @@ TEST(AudioClip, LoadsFromDiskAndNamesAMissingFile) {
 
 }  // namespace
 }  // namespace rk::test
+
+namespace rk::test {
+namespace {
+
+// The web page's compressed sounds: Coin.ogg is assets/sounds/Coin.wav through oggenc.
+TEST(AudioClip, AnOggStandsInForTheWavItWasMadeFrom) {
+  const std::filesystem::path source = RAMKART_SOURCE_DIR;
+  const auto wav = AudioClip::Load(source / "assets/sounds/Coin.wav");
+  const auto dir = std::filesystem::temp_directory_path() / "ramkart_audio_ogg_test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "sounds");
+  std::filesystem::copy_file(source / "tests/engine/audio/data/Coin.ogg", dir / "sounds/Coin.ogg");
+
+  // Asked for by its .wav name, as sounds.json names it.
+  const auto ogg = AudioClip::Load(dir / "sounds/Coin.wav");
+  EXPECT_EQ(ogg->name(), "Coin");
+  EXPECT_EQ(ogg->channels(), wav->channels());
+  EXPECT_EQ(ogg->sampleRate(), wav->sampleRate());
+  EXPECT_EQ(ogg->frameCount(), wav->frameCount()) << "the same length, so game timing is the same";
+  double error = 0.0, power = 0.0;
+  for (std::size_t i = 0; i < wav->samples().size(); ++i) {
+    const double d = static_cast<double>(ogg->samples()[i]) - wav->samples()[i];
+    error += d * d;
+    power += static_cast<double>(wav->samples()[i]) * wav->samples()[i];
+  }
+  EXPECT_LT(error, 0.05 * power) << "the same sound, within the compression's loss";
+
+  // Bytes that are not Vorbis name the file.
+  std::ofstream(dir / "sounds/Bad.ogg", std::ios::binary) << "OggS but not really";
+  try {
+    (void)AudioClip::Load(dir / "sounds/Bad.ogg");
+    ADD_FAILURE() << "decoded a broken file";
+  } catch (const DataError& e) {
+    EXPECT_NE(std::string(e.what()).find("Bad.ogg"), std::string::npos) << e.what();
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace rk::test

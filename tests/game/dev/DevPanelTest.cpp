@@ -14,13 +14,14 @@
 #include "engine/core/FieldList.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
-#include "game/core/Cart.h"
-#include "game/core/CartManager.h"
+#include "game/racers/Cart.h"
+#include "game/race/CartManager.h"
 #include "game/dev/LiveTuning.h"
 #include "game/dev/TuningWatcher.h"
 #include "game/presentation/CameraController.h"
-#include "game/racers/OpponentCartController.h"
-#include "game/racers/PlayerCartController.h"
+#include "game/racers/control/OpponentCartController.h"
+#include "game/racers/control/PlayerCartController.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -59,11 +60,11 @@ TEST(DevPanelFields, TheKartBodyDescribesItsSpeedAndBoostsWithRanges) {
 TEST(DevPanelFields, TheRaceComponentsDescribeDistinctFieldsHoldingTheirRaceValues) {
   GameFixture game;
   game.StartRace();
-  CartManager* roster = CartManager::Instance();
+  CartManager* roster = TheGame().cartManager.Get();
   ASSERT_NE(roster, nullptr);
   PlayerCartController* player = roster->playerCart.Get();
   ASSERT_NE(player, nullptr);
-  std::vector<rk::Component*> components{player, player->cart.Get(), CameraController::Instance()};
+  std::vector<rk::Component*> components{player, player->cart.Get(), TheGame().cameraController.Get()};
   const auto opponents = game.engine.FindObjectsOfType<OpponentCartController>();
   ASSERT_FALSE(opponents.empty());
   components.push_back(opponents.front());
@@ -147,11 +148,11 @@ class TuningFiles : public ::testing::Test {
 TEST_F(TuningFiles, ASavedEditReachesTheRaceCameraAndABadOneIsRefusedWithTheLoadersMessage) {
   GameFixture game;
   game.StartRace();
-  CameraController* camera = CameraController::Instance();
+  CameraController* camera = TheGame().cameraController.Get();
   ASSERT_NE(camera, nullptr);
 
   dev::TuningWatcher watcher;
-  watcher.Watch(file_, dev::ApplyCameraTuning());
+  watcher.Watch(file_, dev::ApplyCameraTuning(TheGame()));
   dev::TuningWatcher::File& f = watcher.files().front();
   watcher.CheckNow();
   EXPECT_EQ(f.reloads, 0) << "an unchanged file is not read again";
@@ -184,8 +185,9 @@ TEST_F(TuningFiles, ASavedEditReachesTheRaceCameraAndABadOneIsRefusedWithTheLoad
 }
 
 TEST_F(TuningFiles, PollingLooksAtTheFilesOnceASecond) {
+  rk::Engine engine;  // a game with no race scene
   dev::TuningWatcher watcher;
-  watcher.Watch(file_, dev::ApplyCameraTuning());
+  watcher.Watch(file_, dev::ApplyCameraTuning(GameContext::Of(engine)));
   dev::TuningWatcher::File& f = watcher.files().front();
   watcher.Poll(100.0);
   Write(With("cameraLead", "20"));

@@ -7,9 +7,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/content/CameraRig.h"
+#include "game/presentation/CameraRig.h"
 #include "game/presentation/SpeedParticleController.h"
 #include "tests/game/KartFixture.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -59,7 +60,7 @@ class CameraControllerTest : public KartFixture {
   /// Starts the race the way the start control does.
   void Release() {
     Frames(1);  // pre-game: the camera finds the player
-    GameState::SetGameState(EGameState::InGame);
+    GameState::SetGameState(TheGame(), EGameState::InGame);
   }
 
   [[nodiscard]] rk::Transform& rig() const { return cam->rig->transform(); }
@@ -201,7 +202,7 @@ TEST_F(CameraControllerTest, AfterTheFinishTheRigHoldsThePostGameViewWithoutRoll
   Drive(20.0f, 120);
   const float tiltBefore = cam->currentTilt();
   cam->playerFinished = true;
-  GameState::SetGameState(EGameState::EndGame);
+  GameState::SetGameState(TheGame(), EGameState::EndGame);
   EXPECT_EQ(cam->activeCameraOffset(), cam->postGameOffset);
   cart->rigidbody->SetPosition({0.0f, 0.5f, 300.0f});
   Frames(400);

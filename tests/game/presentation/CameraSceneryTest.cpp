@@ -4,11 +4,12 @@
 
 #include "../SeededRace.h"
 #include "engine/render/Camera.h"
-#include "game/core/GameState.h"
-#include "game/core/LevelController.h"
+#include "game/race/GameState.h"
+#include "game/race/LevelController.h"
 #include "game/presentation/CameraController.h"
 #include "game/presentation/CameraObstacle.h"
-#include "game/racers/PlayerCartController.h"
+#include "game/racers/control/PlayerCartController.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -63,10 +64,10 @@ TEST(CameraScenery, TheLensStaysOutOfEveryPropThroughTheFinishOnEveryTrack) {
       float worst = 0.0f;
       std::string where;
       const bool ended = race.Play(level, [&] {
-        const rk::Camera* lens = CameraController::camera.Get();
-        const CameraController* cam = CameraController::Instance();
+        const rk::Camera* lens = TheGame().camera.Get();
+        const CameraController* cam = TheGame().cameraController.Get();
         const PlayerCartController* player = cam ? cam->player() : nullptr;
-        if (!lens || !player || GameState::currentGameState == EGameState::PreGame) return;
+        if (!lens || !player || TheGame().currentGameState == EGameState::PreGame) return;
         if (player->activeSplineSample.percent < 0.9 && !cam->playerFinished) return;
         ++sampled;
         std::string here;

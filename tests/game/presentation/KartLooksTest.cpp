@@ -5,7 +5,7 @@
 
 #include "engine/render/Animator.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/content/KartLooks.h"
+#include "game/presentation/KartLooks.h"
 #include "game/presentation/ActorAnimationController.h"
 #include "game/presentation/ActorController.h"
 #include "game/presentation/KartUpgradeController.h"

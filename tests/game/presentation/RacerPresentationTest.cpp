@@ -10,12 +10,12 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/Utf8.h"
 #include "engine/ui/RectTransform.h"
-#include "game/content/PresentationTemplates.h"
+#include "game/presentation/PresentationTemplates.h"
 #include "game/presentation/ActorTag.h"
 #include "game/presentation/Crown.h"
 #include "game/presentation/OpponentExpressionIndicator.h"
 #include "game/presentation/RacerTagLayout.h"
-#include "game/track/Coin.h"
+#include "game/track/objects/Coin.h"
 
 namespace game::test {
 namespace {

@@ -2,8 +2,9 @@
 
 #include "../GameFixture.h"
 #include "engine/audio/AudioSource.h"
-#include "game/progression/AudioManager.h"
+#include "game/audio/AudioManager.h"
 #include "game/progression/UserProgression.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -40,49 +41,51 @@ TEST(UserProgression, PurchasesPayFromTheBalanceAndSaveTheStage) {
   GameFixture f;
   f.StartRace();
   auto p = Make(5, "[1, 2]", "100");
-  GameState::Instance()->userProgression = p;
+  p->game = &TheGame();  // the game whose balance pays
+  TheGame().gameState.Get()->userProgression = p;
   int speedSignals = 0;
-  GameState::Instance()->OnCartUpgradePurchased.Add([&] { ++speedSignals; });
+  TheGame().gameState.Get()->OnCartUpgradePurchased.Add([&] { ++speedSignals; });
 
-  GameState::coins = 99.5f;  // does not cover 100
+  TheGame().coins = 99.5f;  // does not cover 100
   EXPECT_EQ(p->CanPurchaseUpgrade(UpgradeType::Speed), std::optional<bool>(false));
   p->BuyUpgrade(UpgradeType::Speed, true);
   EXPECT_EQ(p->GetUpgradeStage(UpgradeType::Speed), 0);
 
   p->BuyUpgrade(UpgradeType::Speed, false);  // free, whatever the balance
   EXPECT_EQ(p->GetUpgradeStage(UpgradeType::Speed), 1);
-  EXPECT_FLOAT_EQ(GameState::coins, 99.5f);
+  EXPECT_FLOAT_EQ(TheGame().coins, 99.5f);
   EXPECT_EQ(f.prefs().GetInt("Upgrade_Speed"), 1);
   EXPECT_FALSE(f.prefs().dirty());
   EXPECT_EQ(speedSignals, 1);
 
-  GameState::coins = 250.0f;
+  TheGame().coins = 250.0f;
   p->BuyUpgrade(UpgradeType::Coins, true);
-  EXPECT_FLOAT_EQ(GameState::coins, 150.0f);
+  EXPECT_FLOAT_EQ(TheGame().coins, 150.0f);
   EXPECT_EQ(speedSignals, 1);  // Coins does not announce a kart upgrade
 
   p->userUpgrades[UpgradeType::Coins] = 5;
   EXPECT_FALSE(p->CanPurchaseUpgrade(UpgradeType::Coins).has_value());
   p->BuyUpgrade(UpgradeType::Coins, true);
   EXPECT_EQ(p->GetUpgradeStage(UpgradeType::Coins), 5);
-  EXPECT_FLOAT_EQ(GameState::coins, 150.0f);
+  EXPECT_FLOAT_EQ(TheGame().coins, 150.0f);
 }
 
 TEST(UserProgression, ASpeedPurchaseRefreshesTheShopBeforeTheKartCelebratesIt) {
   GameFixture f;
   f.StartRace();
   auto p = Make(5, "[1, 2]", "100");
-  GameState::Instance()->userProgression = p;
+  p->game = &TheGame();  // the game whose balance pays
+  TheGame().gameState.Get()->userProgression = p;
   const Sound* wrench = nullptr;
-  for (const Sound& s : AudioManager::Instance()->sounds)
+  for (const Sound& s : TheGame().audioManager.Get()->sounds)
     if (s.name == "Wrench") wrench = &s;
   ASSERT_TRUE(wrench && wrench->source);
   auto wrenchPlaying = [&] { return wrench->source->isPlaying(); };
   std::vector<std::string> order;
   p->onPurchased.Add([&](UpgradeType) { order.push_back(wrenchPlaying() ? "shop after wrench" : "shop"); });
-  GameState::Instance()->OnCartUpgradePurchased.Add([&] { order.push_back(wrenchPlaying() ? "kart after wrench" : "kart"); });
+  TheGame().gameState.Get()->OnCartUpgradePurchased.Add([&] { order.push_back(wrenchPlaying() ? "kart after wrench" : "kart"); });
   p->onLookRefresh.Add([&](int stage) { order.push_back("look " + std::to_string(stage)); });
-  GameState::coins = 500.0f;
+  TheGame().coins = 500.0f;
   p->BuyUpgrade(UpgradeType::Speed, true);
   EXPECT_EQ(order, (std::vector<std::string>{"shop", "kart", "look 1"}));
   EXPECT_TRUE(wrenchPlaying());

@@ -11,8 +11,9 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/presentation/CameraController.h"
-#include "game/ui/UserInterfaceController.h"
+#include "game/screens/UserInterfaceController.h"
 #include "RacerFixture.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -21,7 +22,7 @@ class ContactsTest : public RacerFixture {
  protected:
   void SetUp() override {
     RacerFixture::SetUp();
-    GameState::coins = 0.0f;
+    TheGame().coins = 0.0f;
     you = &Spawn<PlayerCartController>(player);
     Place(*you, 0.5f);
     Release(*you);
@@ -120,7 +121,7 @@ TEST_F(ContactsTest, AKnockOutPaysOnceWhateverTouchesAgain) {
   o.KillBounce(1.0f);
   EXPECT_EQ(roster->playerKills, 1);
   EXPECT_EQ(roster->killedOpponents.size(), 1u);
-  EXPECT_FLOAT_EQ(GameState::coins, static_cast<float>(state->opponentKillCoinAmount));
+  EXPECT_FLOAT_EQ(TheGame().coins, static_cast<float>(state->opponentKillCoinAmount));
   EXPECT_FALSE(you->feverModeActive);
 
   // An opponent not released yet (held on the grid) or already landed is not racing either.
@@ -215,20 +216,20 @@ TEST_F(ContactsTest, GroundEndsAGlideOnlyAfterItsFirstQuarterSecond) {
 }
 
 TEST_F(ContactsTest, OffTrackGroundKillsOnlyARacingPlayerAndNotOnLegalGround) {
-  GameState::currentGameState = EGameState::InGame;
+  TheGame().currentGameState = EGameState::InGame;
   you->OnTrackCollisionEnter(Ground(12, "OfftrackLegal"));
   you->OnTrackCollisionEnter(Ground(0));
   EXPECT_TRUE(you->isActive);
-  EXPECT_EQ(GameState::currentGameState, EGameState::InGame);
+  EXPECT_EQ(TheGame().currentGameState, EGameState::InGame);
 
   you->SetControllerActive(false);
   you->OnTrackCollisionEnter(Ground(12));
-  EXPECT_EQ(GameState::currentGameState, EGameState::InGame) << "an inactive kart does not die";
+  EXPECT_EQ(TheGame().currentGameState, EGameState::InGame) << "an inactive kart does not die";
 
   you->SetControllerActive(true);
   you->OnTrackCollisionEnter(Ground(12));
   EXPECT_FALSE(you->isActive);
-  EXPECT_EQ(GameState::currentGameState, EGameState::EndGame);
+  EXPECT_EQ(TheGame().currentGameState, EGameState::EndGame);
 }
 
 TEST_F(ContactsTest, AReviveStandsTheKartBetweenTwoAndAHalfAndNinetyPercent) {
@@ -242,7 +243,7 @@ TEST_F(ContactsTest, AReviveStandsTheKartBetweenTwoAndAHalfAndNinetyPercent) {
     Frames(1);
     you->Revive();
     EXPECT_TRUE(you->isActive);
-    EXPECT_EQ(GameState::currentGameState, EGameState::InGame);
+    EXPECT_EQ(TheGame().currentGameState, EGameState::InGame);
     const rk::Vec3 at = you->cart->rigidbody->position();
     EXPECT_NEAR(at.z, row.expected * kRoadLength, 0.5f) << row.percent;
     EXPECT_NEAR(at.x, 0.0f, 1e-3f);
@@ -310,15 +311,15 @@ TEST_F(ContactsTest, TheKillTutorialSlowsTimeUntilItHasBeenDismissed) {
   StandAt(o, 90.0f);
   you->currentSteeringVelocity = 3.0f;
   you->OnOpponentCollision(ContactWith(o));
-  EXPECT_TRUE(ui.tutorialKillVisible);
-  EXPECT_FLOAT_EQ(engine.time().timeScale, ui.tutorialGlidingTimeScale);
-  EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime, ui.tutorialGlidingTimeScale / 60.0f);
+  EXPECT_TRUE(ui.popups().tutorialKillVisible);
+  EXPECT_FLOAT_EQ(engine.time().timeScale, ui.popups().tutorialGlidingTimeScale);
+  EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime, ui.popups().tutorialGlidingTimeScale / 60.0f);
   engine.time().timeScale = 1.0f;
   engine.time().fixedDeltaTime = 1.0f / 60.0f;
   engine.prefs().SetInt("tutorialKill", -1);
-  ui.tutorialKillVisible = false;
+  ui.popups().tutorialKillVisible = false;
   ui.CheckKillTutorial();
-  EXPECT_FALSE(ui.tutorialKillVisible);
+  EXPECT_FALSE(ui.popups().tutorialKillVisible);
   EXPECT_FLOAT_EQ(engine.time().timeScale, 1.0f);
 }
 

@@ -3,11 +3,12 @@
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/content/Difficulty.h"
-#include "game/core/GameState.h"
-#include "game/track/FinishJumpTrigger.h"
+#include "game/race/Difficulty.h"
+#include "game/race/GameState.h"
+#include "game/track/objects/FinishJumpTrigger.h"
 #include "game/track/RacingUtilityController.h"
 #include "RacerFixture.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -103,12 +104,12 @@ TEST_F(OpponentCartControllerTest, RandomCatchupsNeedTheCohortFlag) {
 
 TEST_F(OpponentCartControllerTest, AtHigherLevelsOpponentsDriveFasterAndLeanIntoThePlayersLane) {
   const DifficultyTuning& curves = *rival->difficulty;
-  const int saved = GameState::level;
+  const int saved = TheGame().level;
   struct Row {
     int level;
   };
   for (const Row r : {Row{0}, Row{150}}) {
-    GameState::level = r.level;
+    TheGame().level = r.level;
     OpponentCartController& o = Spawn<OpponentCartController>(opponent);
     const Difficulty d = Difficulty::At(curves, r.level);
     EXPECT_GE(o.cart->acceleration, o.acceleration.x * d.opponentPace - 1e-3f) << "level " << r.level;
@@ -120,7 +121,7 @@ TEST_F(OpponentCartControllerTest, AtHigherLevelsOpponentsDriveFasterAndLeanInto
   EXPECT_GT(Difficulty::At(curves, 150).opponentPace, Difficulty::At(curves, 0).opponentPace);
 
   // A kart beside the player at a hard level steers its lane toward the player's.
-  GameState::level = 150;
+  TheGame().level = 150;
   OpponentCartController& hard = Spawn<OpponentCartController>(opponent);
   hard.steeringMultiplier = 0.0f;  // no wander: only its own lane and the lean
   Place(*you, 0.3f, 3.0f);
@@ -136,7 +137,7 @@ TEST_F(OpponentCartControllerTest, AtHigherLevelsOpponentsDriveFasterAndLeanInto
   }
   const float x = hard.cart->rigidbody->position().x;
   EXPECT_GT(x, hard.ownLane() + 0.5f) << "it leans toward the player's lane";
-  GameState::level = saved;
+  TheGame().level = saved;
 }
 
 TEST_F(OpponentCartControllerTest, TheProximityTriggerNoticesThePlayerAndOnlyThePlayer) {

@@ -6,8 +6,9 @@
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/spline/SplinePath.h"
-#include "game/content/TrackObjectTemplates.h"
+#include "game/track/TrackObjectTemplates.h"
 #include "RacerFixture.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -179,7 +180,7 @@ TEST_F(PlayerCartControllerTest, AJumpPadLaunchesAShortGlideThatComesDownOnTheRo
   const TrackObjectSet set = BuildTrackObjectTemplates(engine, GameAssets::Get().trackObjects);
   ASSERT_TRUE(set.jumpPad);
   PlayerCartController& p = DrivingPlayer();
-  GameState::currentGameState = EGameState::InGame;
+  TheGame().currentGameState = EGameState::InGame;
   const float padZ = p.cart->rigidbody->position().z + 30.0f;
   rk::GameObject& pad = engine.Instantiate(*set.jumpPad);
   pad.transform().SetPosition(rk::Vec3(0.0f, 0.0f, padZ));
@@ -198,7 +199,7 @@ TEST_F(PlayerCartControllerTest, AJumpPadLaunchesAShortGlideThatComesDownOnTheRo
   ASSERT_FALSE(p.isGliding) << "the glide came down";
   EXPECT_GT(highest, 1.0f) << "it left the road";
   EXPECT_TRUE(p.isActive);
-  EXPECT_EQ(GameState::currentGameState, EGameState::InGame) << "on the road, not off it";
+  EXPECT_EQ(TheGame().currentGameState, EGameState::InGame) << "on the road, not off it";
   const rk::Vec3 down = p.cart->rigidbody->position();
   EXPECT_GT(down.z, padZ);
   EXPECT_LT(std::fabs(down.x), 5.0f) << "within the road's width";
@@ -209,7 +210,7 @@ TEST_F(PlayerCartControllerTest, AJumpPadLaunchesAShortGlideThatComesDownOnTheRo
   EXPECT_GT(p.cart->rigidbody->position().z, down.z + 10.0f);
   EXPECT_LT(p.cart->rigidbody->position().y, 1.0f);
   EXPECT_FALSE(p.isGliding);
-  EXPECT_EQ(GameState::currentGameState, EGameState::InGame);
+  EXPECT_EQ(TheGame().currentGameState, EGameState::InGame);
 
   p.SetControllerActive(false);
   p.LaunchFromJumpPad();

@@ -9,7 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/content/KartTemplates.h"
+#include "game/racers/KartTemplates.h"
 #include "../KartFixture.h"
 
 namespace game::test {

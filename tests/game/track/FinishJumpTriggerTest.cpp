@@ -9,9 +9,9 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/spline/SplinePath.h"
-#include "game/core/Cart.h"
-#include "game/core/CartController.h"
-#include "game/track/FinishJumpTrigger.h"
+#include "game/racers/Cart.h"
+#include "game/racers/CartController.h"
+#include "game/track/objects/FinishJumpTrigger.h"
 
 namespace game::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "../LevelFixture.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/spline/TrackMeshGenerator.h"
-#include "game/core/GameState.h"
+#include "game/race/GameState.h"
 #include "game/track/ObjectUtilityDatas.h"
 #include "game/track/RacingUtility.h"
 #include "game/track/RacingUtilityController.h"

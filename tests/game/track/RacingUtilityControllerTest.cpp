@@ -3,6 +3,7 @@
 #include "../GameFixture.h"
 #include "../LevelFixture.h"
 #include "engine/spline/SplinePositioner.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -12,7 +13,7 @@ TEST(RacingUtilityController, CourseRunsOnFromTheTrackEndToTheLandingTarget) {
   f.StartRace();
   RegisterLevelTestScene(f.engine, {}, 5);  // 400 units along +z, the mark 100 beyond the end
   f.engine.LoadSceneNow("LevelTest");
-  const RacingUtilityController& u = *RacingUtilityController::Instance();
+  const RacingUtilityController& u = *TheGame().racingUtilityController.Get();
   EXPECT_NEAR(u.trackLength, 400.0f, 0.01f);
   EXPECT_NEAR(u.distanceToLandingTarget, 100.0f, 0.01f);
   EXPECT_NEAR(u.totalTrackLength, 500.0f, 0.02f);
@@ -31,8 +32,8 @@ TEST(RacingUtilityController, FinishSitsOnTheTrackEndWithOnlyItsHeading) {
                 rk::SplinePoint(rk::Vec3(120, 6, 120), 10.0f), rk::SplinePoint(rk::Vec3(180, 14, 180), 12.0f)};
   RegisterLevelTestScene(f.engine, design, 5);
   f.engine.LoadSceneNow("LevelTest");
-  RacingUtilityController& u = *RacingUtilityController::Instance();
-  const LevelController& level = *LevelController::Instance();
+  RacingUtilityController& u = *TheGame().racingUtilityController.Get();
+  const LevelController& level = *TheGame().levelController.Get();
   ASSERT_TRUE(u.finish);
 
   auto check = [&](const char* when) {

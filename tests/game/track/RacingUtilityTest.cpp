@@ -2,6 +2,7 @@
 
 #include "PopulationFixture.h"
 #include "game/track/SurfaceLocator.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -40,7 +41,7 @@ TEST(RacingUtility, PlacesOnTheTrackWithWorldAxisOffsets) {
     u.verticalOffset = rk::Vec2(1.0f, 1.0f);
     u.defaultOffset = rk::Vec3(0.0f, 0.0f, 3.0f);
   });
-  const rk::SplineSample at = LevelController::Instance()->trackSpline->Evaluate(0.5);
+  const rk::SplineSample at = TheGame().levelController.Get()->trackSpline->Evaluate(0.5);
   const rk::Transform& t = s.placed->transform();
   EXPECT_NEAR(glm::distance(t.position(), at.position + rk::Vec3(2.0f, 1.0f, 3.0f)), 0.0f, 1e-3f);
   EXPECT_NEAR(glm::dot(t.forward(), at.forward), 1.0f, 1e-4f);
@@ -59,7 +60,7 @@ TEST(RacingUtility, PositioningOffKeepsTheClonesPlaceButStillMirrorsAndTurns) {
   EXPECT_NEAR(std::fabs(t.localScale().x), 2.0f, 1e-6f);
   // Rebuilding the road places the object again with fresh draws: over a few builds both the
   // mirror image and the plain one show up.
-  rk::TrackMeshGenerator& road = *LevelController::Instance()->trackSpline->gameObject().GetComponent<rk::TrackMeshGenerator>();
+  rk::TrackMeshGenerator& road = *TheGame().levelController.Get()->trackSpline->gameObject().GetComponent<rk::TrackMeshGenerator>();
   bool mirrored = t.localScale().x < 0.0f, plain = !mirrored;
   for (int i = 0; i < 12; ++i) {
     road.Build();
@@ -84,7 +85,7 @@ TEST(RacingUtility, ChildGroundingDropsEachChildOntoTheRoad) {
     off.transform().SetLocalPosition(rk::Vec3(500.0f, 0.0f, 0.0f));
   });
   const rk::Transform& t = s.placed->transform();
-  const rk::Vec3 centre = LevelController::Instance()->trackSpline->EvaluatePosition(0.5);
+  const rk::Vec3 centre = TheGame().levelController.Get()->trackSpline->EvaluatePosition(0.5);
   EXPECT_NEAR(t.position().y, centre.y + 5.0f, 1e-3f);
   for (int k = 0; k < 3; ++k) {
     const rk::Transform& c = t.GetChild(k);
@@ -100,7 +101,7 @@ TEST(RacingUtility, ChildGroundingDropsEachChildOntoTheRoad) {
 TEST(SurfaceLocator, DropsChildrenOnlyWhenAsked) {
   PlacementScene s([](rk::Engine&, RacingUtility& u) { u.positioning = false; });
   rk::Engine& e = s.f.engine;
-  rk::TrackMeshGenerator& road = *LevelController::Instance()->trackSpline->gameObject().GetComponent<rk::TrackMeshGenerator>();
+  rk::TrackMeshGenerator& road = *TheGame().levelController.Get()->trackSpline->gameObject().GetComponent<rk::TrackMeshGenerator>();
   struct Case {
     const char* name;
     bool onStart, afterBuild;

@@ -7,24 +7,25 @@
 #include "engine/core/Data.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/content/TrackObjectTemplates.h"
-#include "game/content/GameAssets.h"
-#include "game/content/TrackObjectTemplates.h"
+#include "game/track/TrackObjectTemplates.h"
+#include "game/app/GameAssets.h"
+#include "game/track/TrackObjectTemplates.h"
 #include "game/core/TriggerEvent.h"
-#include "game/track/Fan.h"
+#include "game/track/objects/Fan.h"
 #include "game/progression/UserProgression.h"
-#include "game/track/BoostPad.h"
-#include "game/track/Coin.h"
-#include "game/track/Item.h"
-#include "game/track/ItemPickup.h"
-#include "game/track/RacingUtilitySlow.h"
+#include "game/track/objects/BoostPad.h"
+#include "game/track/objects/Coin.h"
+#include "game/track/objects/Item.h"
+#include "game/track/objects/ItemPickup.h"
+#include "game/track/objects/RacingUtilitySlow.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
-#include "game/ui/UserInterfaceController.h"
-#include "game/ui/widgets/CoinPickup.h"
-#include "game/ui/widgets/UIPopup.h"
+#include "game/screens/UserInterfaceController.h"
+#include "game/screens/widgets/CoinPickup.h"
+#include "game/screens/widgets/UIPopup.h"
 #include "tests/game/KartFixture.h"
 #include "tests/game/UpgradeFixture.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -36,7 +37,7 @@ class TrackObjectsTest : public KartFixture {
     // The interface builds its real screens from the game's assets.
     if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);
     ui = &engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
-    GameState::coins = 0.0f;
+    TheGame().coins = 0.0f;
   }
 
   /// Coins on their way to a counter: clones of the coin template.
@@ -169,10 +170,10 @@ TEST_F(TrackObjectsTest, ACoinAtUpgradeOnePointFiveIsWorthThreeAndPaysOnce) {
   Frames(1);
   coin.OnTriggerEnter(Collider(player, 0));
   coin.OnTriggerEnter(Collider(player, 1));  // the kart's other collider, same step
-  EXPECT_FLOAT_EQ(GameState::coins, 3.0f);
+  EXPECT_FLOAT_EQ(TheGame().coins, 3.0f);
   EXPECT_FLOAT_EQ(state->coinsCollectedThisRound, 3.0f);
   EXPECT_FALSE(trigger.enabled());
-  EXPECT_EQ(ui->coinCount[0]->text, "$3");  // the counter shows the balance before the coin lands
+  EXPECT_EQ(ui->hud().coinCount[0]->text, "$3");  // the counter shows the balance before the coin lands
   const rk::Ref<rk::GameObject> ref(o);
   Frames(1);
   EXPECT_FALSE(ref);
@@ -186,7 +187,7 @@ TEST_F(TrackObjectsTest, ACoinTouchedByAKartsSeveralCollidersInOneStepPaysOnce) 
   o.AddComponent<Coin>();
   o.AddComponent<rk::SphereCollider>(2.0f, rk::Vec3(0.0f)).SetTrigger(true);
   Frames(3);  // both child colliders (and the body's own) overlap the trigger in the same step
-  EXPECT_FLOAT_EQ(GameState::coins, 2.0f);
+  EXPECT_FLOAT_EQ(TheGame().coins, 2.0f);
   EXPECT_EQ(FlyingCoins(), 1u);
 }
 
@@ -195,7 +196,7 @@ TEST_F(TrackObjectsTest, OpponentsCollectNoCoins) {
   Coin& coin = engine.CreateObject("Coin").AddComponent<Coin>();
   coin.OnTriggerEnter(Collider(opponent));
   EXPECT_FALSE(coin.collected());
-  EXPECT_EQ(GameState::coins, 0.0f);
+  EXPECT_EQ(TheGame().coins, 0.0f);
 }
 
 TEST_F(TrackObjectsTest, AFlyingCoinOfTenAtOnePointFiveAddsFifteenAndAPadOfThreeMakesFortyFive) {
@@ -217,11 +218,11 @@ TEST_F(TrackObjectsTest, AFlyingCoinOfTenAtOnePointFiveAddsFifteenAndAPadOfThree
   EXPECT_FALSE(coin.enabled());
   EXPECT_TRUE(coin.triggerVFX->isPlaying());
   EXPECT_FALSE(coin.idleVFX->isPlaying());
-  ASSERT_FALSE(ui->flyingCoins.empty());
-  EXPECT_EQ(ui->flyingCoins[0]->text, "+15") << "the flying-coin counter on the screen";
+  ASSERT_FALSE(ui->hud().flyingCoins.empty());
+  EXPECT_EQ(ui->hud().flyingCoins[0]->text, "+15") << "the flying-coin counter on the screen";
   state->ApplyFlyingCoinsMultiplier(3.0f);
   state->ApplyFlyingCoins();
-  EXPECT_FLOAT_EQ(GameState::coins, 45.0f);
+  EXPECT_FLOAT_EQ(TheGame().coins, 45.0f);
 }
 
 class ItemTest : public TrackObjectsTest {
@@ -283,8 +284,8 @@ TEST_F(ItemTest, AnEmptyBoxGivesNothingForTwoSecondsThenComesBack) {
   box.OnTriggerEnter(Collider(second));
   Frames(1);
   EXPECT_GT(second.accelerationAdditions, 0.0f);
-  EXPECT_EQ(ui->powerupPickups(), 0);  // opponents' pickups show nothing
-  EXPECT_FALSE(ui->powerup->gameObject().activeSelf());
+  EXPECT_EQ(ui->hud().powerupPickups(), 0);  // opponents' pickups show nothing
+  EXPECT_FALSE(ui->hud().powerup->gameObject().activeSelf());
 }
 
 TEST_F(ItemTest, AKnockedOutKartTakesNothingAndLeavesTheBoxArmed) {
@@ -298,7 +299,7 @@ TEST_F(ItemTest, AKnockedOutKartTakesNothingAndLeavesTheBoxArmed) {
     EXPECT_EQ(out.accelerationAdditions, 0.0f) << player;
     EXPECT_FALSE(box.empty()) << player;
     EXPECT_TRUE(box.meshRenderer->enabled()) << player;
-    EXPECT_EQ(ui->powerupPickups(), 0) << player;
+    EXPECT_EQ(ui->hud().powerupPickups(), 0) << player;
     box.OnTriggerEnter(Collider(racing));
     Frames(1);
     EXPECT_GT(racing.accelerationAdditions, 0.0f) << player;
@@ -339,8 +340,8 @@ TEST_F(ItemTest, ARocketFollowsTheTrackLocksOnAndFlipsItsTarget) {
   Frames(1);
   ItemPickup& box = Box(RocketTemplate(engine));
   box.OnTriggerEnter(Collider(player));
-  EXPECT_EQ(ui->powerupPickups(), 1);
-  EXPECT_TRUE(ui->powerup->gameObject().activeSelf());
+  EXPECT_EQ(ui->hud().powerupPickups(), 1);
+  EXPECT_TRUE(ui->hud().powerup->gameObject().activeSelf());
   Frames(1);
   std::vector<ItemRocket*> rockets = engine.FindObjectsOfType<ItemRocket>();
   ASSERT_EQ(rockets.size(), 1u);
@@ -375,28 +376,28 @@ TEST_F(ItemTest, ARocketWithNobodyToChaseFliesOnAndExpiresWithoutHittingAnyone) 
 }
 
 TEST_F(TrackObjectsTest, TheKillTutorialSlowsTimeOnceAndClosingRestoresIt) {
-  ui->tutorialGlidingTimeScale = 0.2f;
+  ui->popups().tutorialGlidingTimeScale = 0.2f;
   ui->CheckKillTutorial();
   EXPECT_FLOAT_EQ(engine.time().timeScale, 0.2f);
   EXPECT_FLOAT_EQ(engine.time().fixedDeltaTime, 0.2f / 60.0f);
-  ui->ToggleKillTutorial(false);
+  ui->popups().ToggleKillTutorial(false);
   EXPECT_FLOAT_EQ(engine.time().timeScale, 1.0f);
   EXPECT_EQ(engine.prefs().GetInt("tutorialKill"), -1);
   ui->CheckKillTutorial();  // done: stays closed
   EXPECT_FLOAT_EQ(engine.time().timeScale, 1.0f);
-  EXPECT_FALSE(ui->tutorialKillVisible);
+  EXPECT_FALSE(ui->popups().tutorialKillVisible);
 }
 
 TEST_F(TrackObjectsTest, AKnockOutPopupStaysATenthOfTheScreenInFromItsEdges) {
   engine.screen() = {720, 1280};
-  GameState::coins = 12.0f;
+  TheGame().coins = 12.0f;
   ui->OnOpponentKill({-50.0f, 5000.0f, 3.0f}, 12.0f);
   const std::vector<UIPopup*> popups = engine.FindObjectsOfType<UIPopup>();
   ASSERT_EQ(popups.size(), 1u);
   EXPECT_FLOAT_EQ(popups[0]->screenPosition.x, 72.0f);
   EXPECT_FLOAT_EQ(popups[0]->screenPosition.y, 1152.0f);
   EXPECT_EQ(popups[0]->gameObject().GetComponentInChildren<rk::Text>()->text, "+12");
-  EXPECT_EQ(ui->coinCount[0]->text, "$12");
+  EXPECT_EQ(ui->hud().coinCount[0]->text, "$12");
   Frames(20);  // five coins, one every coinPickupRate seconds
   EXPECT_EQ(FlyingCoins(), 5u);
 }
@@ -439,9 +440,9 @@ TEST_F(TrackObjectsTest, TheGamesTemplatesActOnTheKartsThatEnterThem) {
   pickup.OnTriggerEnter(Collider(player));
   EXPECT_TRUE(pickup.empty());
   EXPECT_FALSE(pickup.meshRenderer->enabled());
-  EXPECT_EQ(ui->powerupPickups(), 1);
-  ASSERT_TRUE(ui->powerupIcon->sprite);  // the icon of the item it gave
-  EXPECT_TRUE(ui->powerupIcon->sprite == pickup.items[0].icon || ui->powerupIcon->sprite == pickup.items[1].icon);
+  EXPECT_EQ(ui->hud().powerupPickups(), 1);
+  ASSERT_TRUE(ui->hud().powerupIcon->sprite);  // the icon of the item it gave
+  EXPECT_TRUE(ui->hud().powerupIcon->sprite == pickup.items[0].icon || ui->hud().powerupIcon->sprite == pickup.items[1].icon);
 
   rk::GameObject& coin = clone("FlyingCoin");
   Frames(1);

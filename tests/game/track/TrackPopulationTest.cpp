@@ -4,7 +4,8 @@
 
 #include "PopulationFixture.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "game/core/GameState.h"
+#include "game/race/GameState.h"
+#include "../TheGame.h"
 
 namespace game::test {
 namespace {
@@ -23,7 +24,7 @@ TEST(TrackPopulation, EachKindTakesItsShareOfTheSlots) {
   setup.records = FiveKinds();
   RegisterPopulationScene(f.engine, setup);
   f.engine.LoadSceneNow("PopulationTest");
-  const RacingUtilityController& u = *RacingUtilityController::Instance();
+  const RacingUtilityController& u = *TheGame().racingUtilityController.Get();
 
   const std::map<std::string, int> placed = PlacedByName(f.engine);
   const std::map<std::string, int> expected = {{"T_JumpPad", 2}, {"T_Boosts", 9}, {"T_Slows", 4},
@@ -54,7 +55,7 @@ TEST(TrackPopulation, UnlocksFollowTheSavedLevelInTheUnlockingCohort) {
   setup.records[4].forceActive = true;      // Mix, from level 6, but forced
   RegisterPopulationScene(f.engine, setup);
   f.engine.LoadSceneNow("PopulationTest");
-  RacingUtilityController& u = *RacingUtilityController::Instance();
+  RacingUtilityController& u = *TheGame().racingUtilityController.Get();
   std::vector<std::string> announced;
   u.OnUnlockAnnounced.Add([&](const ObjectData& d) { announced.push_back(d.name); });
 
@@ -74,11 +75,11 @@ TEST(TrackPopulation, UnlocksFollowTheSavedLevelInTheUnlockingCohort) {
 
   // A lost race unlocks nothing; a won race that reaches level 4 unlocks Items and announces it.
   f.prefs().SetInt("level", 4);
-  GameState::Instance()->postGameSuccess = false;
-  GameState::OnPostGame.Raise();
+  TheGame().gameState.Get()->postGameSuccess = false;
+  TheGame().OnPostGame.Raise();
   EXPECT_EQ(f.prefs().GetInt("Items_Unlock", 0), 0);
-  GameState::Instance()->postGameSuccess = true;
-  GameState::OnPostGame.Raise();
+  TheGame().gameState.Get()->postGameSuccess = true;
+  TheGame().OnPostGame.Raise();
   EXPECT_EQ(f.prefs().GetInt("Items_Unlock", 0), 1);
   EXPECT_EQ(announced, std::vector<std::string>{"Items"});
 }
@@ -95,7 +96,7 @@ TEST(TrackPopulation, SlotChoiceWithNoQualifyingSlotStopsThatKind) {
   setup.records = {Record(Kind::Boosts, 0, 1.0f), Record(Kind::Coins, 0, 1.0f, true), Record(Kind::Mix, 0, 0.0f)};
   RegisterPopulationScene(f.engine, setup);
   f.engine.LoadSceneNow("PopulationTest");
-  RacingUtilityController& u = *RacingUtilityController::Instance();
+  RacingUtilityController& u = *TheGame().racingUtilityController.Get();
   const std::map<std::string, int> placed = PlacedByName(f.engine);
   EXPECT_EQ(placed.at("T_JumpPad"), 3);
   EXPECT_EQ(placed.at("T_Boosts"), 4);  // asked for 4 of the 7 left
@@ -149,8 +150,8 @@ TEST(TrackPopulation, FlyingCoinsArcFromTheKartTowardsTheLandingTarget) {
   };
   RegisterPopulationScene(f.engine, setup);
   f.engine.LoadSceneNow("PopulationTest");
-  RacingUtilityController& u = *RacingUtilityController::Instance();
-  const rk::Vec3 target = LevelController::Instance()->landingTarget->transform().position();  // (0, 0, 500)
+  RacingUtilityController& u = *TheGame().racingUtilityController.Get();
+  const rk::Vec3 target = TheGame().levelController.Get()->landingTarget->transform().position();  // (0, 0, 500)
   const rk::Vec3 start(0.0f, 20.0f, 400.0f);
   u.SpawnFlyingCoinsFrom(start);
   std::vector<rk::GameObject*> coins;
@@ -188,8 +189,8 @@ TEST(TrackPopulation, TheLandingTargetIsOnePoint) {
   };
   RegisterPopulationScene(f.engine, setup);
   f.engine.LoadSceneNow("PopulationTest");
-  const RacingUtilityController& u = *RacingUtilityController::Instance();
-  const LevelController& level = *LevelController::Instance();
+  const RacingUtilityController& u = *TheGame().racingUtilityController.Get();
+  const LevelController& level = *TheGame().levelController.Get();
   ASSERT_TRUE(level.landingTarget);
   EXPECT_EQ(u.landingTarget.Get(), level.landingTarget.Get());
   const rk::Vec3 target = level.landingTarget->transform().position();
@@ -197,7 +198,7 @@ TEST(TrackPopulation, TheLandingTargetIsOnePoint) {
   EXPECT_NEAR(u.distanceToLandingTarget, 100.0f, 1e-2f);
   EXPECT_NEAR(u.landingTargetXZ.y, target.z, 1e-3f);
 
-  RacingUtilityController::Instance()->SpawnFlyingCoinsFrom(rk::Vec3(0.0f, 10.0f, 400.0f));
+  TheGame().racingUtilityController.Get()->SpawnFlyingCoinsFrom(rk::Vec3(0.0f, 10.0f, 400.0f));
   const rk::GameObject* coin = nullptr;
   for (const auto& o : f.engine.objects())
     if (o->name == "FlyingCoin" && !o->isTemplate()) coin = o.get();

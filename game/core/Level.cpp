@@ -1,9 +1,0 @@
-#include "game/core/Level.h"
-
-#include "engine/spline/SplinePath.h"
-
-namespace game {
-
-void Level::Visit(rk::FieldVisitor& v) { v(trackSpline); }
-
-}  // namespace game

@@ -1,0 +1,269 @@
+#include "game/presentation/KartLooks.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+
+#include "engine/core/Data.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/MeshFilter.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Primitives.h"
+#include "engine/render/Texture.h"
+#include "game/app/GameAssets.h"
+#include "game/racers/Cart.h"
+#include "game/presentation/ActorAnimationController.h"
+#include "game/presentation/ActorController.h"
+#include "game/presentation/KartPaint.h"
+#include "game/presentation/KartUpgradeController.h"
+#include "game/racers/control/PlayerCartController.h"
+#include "game/core/GameContext.h"
+
+namespace game {
+
+namespace {
+
+KartPartLook PartFrom(const rk::DataNode& n) {
+  static const std::map<std::string, KartPartLook::Shape> shapes = {
+      {"box", KartPartLook::Shape::Box},       {"cylinder", KartPartLook::Shape::Cylinder},
+      {"cone", KartPartLook::Shape::Cone},     {"sphere", KartPartLook::Shape::Sphere},
+      {"capsule", KartPartLook::Shape::Capsule},
+  };
+  KartPartLook p;
+  p.name = n.StringOr("name", "");
+  const std::string shape = n.String("shape");
+  const auto found = shapes.find(shape);
+  if (found == shapes.end()) n.Fail("one of box, cylinder, cone, sphere, capsule", "shape");
+  p.shape = found->second;
+  p.size = n.Vec3Field("size");
+  for (int i = 0; i < 3; ++i)
+    if (!(p.size[i] > 0.0f && p.size[i] <= 20.0f)) n.Fail("sizes above 0 and at most 20", "size");
+  p.position = n.Vec3Or("position", rk::Vec3(0.0f));
+  for (int i = 0; i < 3; ++i)
+    if (!(p.position[i] >= -20.0f && p.position[i] <= 20.0f)) n.Fail("[x, y, z] within +-20", "position");
+  p.rotation = n.Vec3Or("rotation", rk::Vec3(0.0f));
+  for (int i = 0; i < 3; ++i)
+    if (!(p.rotation[i] >= -360.0f && p.rotation[i] <= 360.0f)) n.Fail("degrees within +-360", "rotation");
+  p.color = n.ColorOr("color", rk::Color(1.0f));
+  return p;
+}
+
+std::vector<rk::Vec3> PipeLayout(const rk::DataNode& n, const std::string& key) {
+  std::vector<rk::Vec3> layout;
+  for (const rk::DataNode& p : n.Array(key)) layout.push_back(p.AsVec3());
+  if (layout.size() != 2) n.Fail("two pipe positions", key);
+  return layout;
+}
+
+rk::MeshPtr MeshFor(const KartPartLook& p) {
+  const float radius = p.size.x * 0.5f;
+  switch (p.shape) {
+    case KartPartLook::Shape::Box: return rk::Primitives::Box(p.size);
+    case KartPartLook::Shape::Cylinder: return rk::Primitives::Cylinder(radius, p.size.y, 10);
+    case KartPartLook::Shape::Cone: return rk::Primitives::Cone(radius, p.size.y, 10);
+    case KartPartLook::Shape::Sphere: return rk::Primitives::Sphere(radius, 10, 6);
+    case KartPartLook::Shape::Capsule: return rk::Primitives::Capsule(radius, p.size.y, 10, 3);
+  }
+  return rk::Primitives::Box(p.size);
+}
+
+/// What one dressing makes once: the karts cloned from the template share these, so they draw
+/// together.
+struct PartCache {
+  std::map<const KartPartLook*, rk::MeshPtr> meshes;
+  std::map<const KartPartLook*, rk::MaterialPtr> materials;
+  std::map<std::size_t, rk::TexturePtr> stageTextures;
+  std::vector<rk::TexturePtr> skins;
+};
+
+rk::GameObject& BuildPart(rk::Engine& engine, rk::Transform& parent, const KartPartLook& look, PartCache& cache) {
+  rk::GameObject& part = engine.CreateObject(look.name.empty() ? "Part" : look.name, &parent);
+  part.transform().SetLocalPosition(look.position);
+  part.transform().SetLocalRotation(rk::Euler(look.rotation));
+  rk::MeshPtr& mesh = cache.meshes[&look];
+  if (!mesh) mesh = MeshFor(look);
+  rk::MaterialPtr& material = cache.materials[&look];
+  if (!material) material = rk::Material::Lit(look.color);
+  part.AddComponent<rk::MeshFilter>().mesh = mesh;
+  part.AddComponent<rk::MeshRenderer>(material);
+  return part;
+}
+
+std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+/// A square body texture: the base colour with evenly spaced racing stripes along v.
+rk::TexturePtr StageTexture(const KartStageLook& stage, int size) {
+  std::vector<std::uint8_t> rgba(static_cast<std::size_t>(size * size * 4));
+  const int stripeWidth = std::max(1, size / 8);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      bool stripe = false;
+      for (int s = 0; s < stage.stripes; ++s) {
+        const int centre = size * (s + 1) / (stage.stripes + 1);
+        if (x >= centre - stripeWidth / 2 && x < centre - stripeWidth / 2 + stripeWidth) stripe = true;
+      }
+      const rk::Color& c = stripe ? stage.textureStripe : stage.textureBase;
+      const std::size_t i = static_cast<std::size_t>((y * size + x) * 4);
+      rgba[i] = Byte(c.r);
+      rgba[i + 1] = Byte(c.g);
+      rgba[i + 2] = Byte(c.b);
+      rgba[i + 3] = Byte(c.a);
+    }
+  return rk::Texture::FromPixels(size, size, std::move(rgba));
+}
+
+/// A driver skin: the suit colour with a trim band.
+rk::TexturePtr SkinTexture(const KartLooksTuning::Skin& skin) {
+  constexpr int kSize = 8;
+  std::vector<std::uint8_t> rgba(kSize * kSize * 4);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const rk::Color& c = (y == 3 || y == 4) ? skin.trim : skin.suit;
+      const std::size_t i = static_cast<std::size_t>((y * kSize + x) * 4);
+      rgba[i] = Byte(c.r);
+      rgba[i + 1] = Byte(c.g);
+      rgba[i + 2] = Byte(c.b);
+      rgba[i + 3] = 255;
+    }
+  return rk::Texture::FromPixels(kSize, kSize, std::move(rgba));
+}
+
+}  // namespace
+
+KartLooksTuning KartLooksTuning::FromData(const rk::DataNode& root) {
+  KartLooksTuning t;
+  t.playerColor = root.Color("playerColor");
+  for (const rk::DataNode& c : root.Array("opponentColors", 1)) t.opponentColors.push_back(c.AsColor());
+  t.body = PartFrom(root.Child("body"));
+  t.textureSize = root.Int("textureSize", 2, 256);
+  std::vector<std::string> known;
+  std::vector<std::string> hidden;
+  for (const rk::DataNode& p : root.Has("stockParts") ? root.Array("stockParts") : std::vector<rk::DataNode>{}) {
+    t.stockParts.push_back(PartFrom(p));
+    known.push_back(t.stockParts.back().name);
+  }
+  for (const rk::DataNode& s : root.Array("stages", 1)) {
+    KartStageLook stage;
+    // A stage hides only stock parts: a stage part hidden by a later stage would be shown again
+    // below its own stage, since each stage's lists are applied in stage order.
+    const auto optionalArray = [&s](const std::string& key) {
+      return s.Has(key) ? s.Array(key) : std::vector<rk::DataNode>{};
+    };
+    for (const rk::DataNode& h : optionalArray("hides")) {
+      const std::string name = h.AsString();
+      if (name.empty() || std::find(known.begin(), known.end(), name) == known.end())
+        h.Fail("the name of a stock part");
+      if (std::find(hidden.begin(), hidden.end(), name) != hidden.end())
+        h.Fail("a stock part no earlier stage hides (a second stage would show it again)");
+      hidden.push_back(name);
+      stage.hides.push_back(name);
+    }
+    for (const rk::DataNode& p : optionalArray("parts")) stage.parts.push_back(PartFrom(p));
+    const rk::DataNode texture = s.Child("texture");
+    stage.textureBase = texture.Color("base");
+    stage.textureStripe = texture.Color("stripe");
+    stage.stripes = texture.Int("stripes", 0, 4);
+    stage.bigTailpipes = s.BoolOr("bigTailpipes", false);
+    t.stages.push_back(std::move(stage));
+  }
+  const rk::DataNode pipes = root.Child("tailpipes");
+  t.tailpipe = PartFrom(pipes.Child("look"));
+  t.tailpipePositionSmall = PipeLayout(pipes, "small");
+  t.tailpipePositionBig = PipeLayout(pipes, "big");
+  const rk::DataNode d = root.Child("driver");
+  t.driver.torso = PartFrom(d.Child("torso"));
+  t.driver.head = PartFrom(d.Child("head"));
+  for (const rk::DataNode& s : d.Array("skins", 1)) t.driver.skins.push_back({s.Color("suit"), s.Color("trim")});
+  t.driver.actorTiltSmoothing = d.Float("actorTiltSmoothing", 0.0f, 1000.0f);
+  t.driver.tiltStrength = d.Float("tiltStrength", 0.01f, 1000.0f);
+  t.driver.leanDegrees = d.Float("leanDegrees", -90.0f, 90.0f);
+  return t;
+}
+
+void AddKartLooks(rk::GameObject& kart, bool isPlayer, const KartLooksTuning& looks, rk::GameObject* driver,
+                  rk::Transform* spot) {
+  rk::Engine& engine = kart.engine();
+  Cart* cart = kart.GetComponent<Cart>();
+  rk::Transform& chassis =
+      spot ? *spot
+           : (cart && cart->cartBase ? cart->cartBase->transform()
+                                     : (cart && cart->cartVisuals ? cart->cartVisuals->transform() : kart.transform()));
+  PartCache cache;
+
+  rk::MeshRenderer* body = cart ? cart->cartMeshRenderer.Get() : nullptr;
+  if (!body) {
+    body = BuildPart(engine, chassis, looks.body, cache).GetComponent<rk::MeshRenderer>();
+    if (cart) cart->cartMeshRenderer = body;
+  }
+  KartPaint& paint = kart.AddComponent<KartPaint>();
+  paint.body = body;
+  paint.palette = isPlayer ? std::vector<rk::Color>{looks.playerColor} : looks.opponentColors;
+
+  // Stage parts: every named part can be hidden by a later stage.
+  KartUpgradeController& upgrades = kart.AddComponent<KartUpgradeController>();
+  upgrades.cartMeshRenderer = body;
+  std::map<std::string, rk::GameObject*> named;
+  for (const KartPartLook& p : looks.stockParts) named[p.name] = &BuildPart(engine, chassis, p, cache);
+  for (std::size_t i = 0; i < looks.stages.size(); ++i) {
+    const KartStageLook& stage = looks.stages[i];
+    KartUpgrade& upgrade = upgrades.cartUpgrades[static_cast<int>(i)];
+    for (const std::string& name : stage.hides) upgrade.upgradesInactive.push_back(named.at(name));
+    for (const KartPartLook& p : stage.parts) {
+      rk::GameObject& part = BuildPart(engine, chassis, p, cache);
+      upgrade.upgradesActive.push_back(part);
+    }
+    rk::TexturePtr& texture = cache.stageTextures[i];
+    if (!texture) texture = StageTexture(stage, looks.textureSize);
+    upgrade.cartTexture = texture;
+  }
+  // The pipes start small; the first stage with big pipes (and every later one) moves them.
+  for (std::size_t i = 0; i < 2; ++i) {
+    rk::GameObject& pipe = BuildPart(engine, chassis, looks.tailpipe, cache);
+    pipe.name = i == 0 ? "Tailpipe L" : "Tailpipe R";
+    pipe.transform().SetLocalPosition(looks.tailpipePositionSmall[i]);
+    upgrades.tailpipes.push_back(pipe);
+  }
+  upgrades.tailpipePositionSmall = looks.tailpipePositionSmall;
+  upgrades.tailpipePositionBig = looks.tailpipePositionBig;
+  for (std::size_t i = 0; i < looks.stages.size(); ++i)
+    if (looks.stages[i].bigTailpipes)
+      upgrades.cartUpgrades[static_cast<int>(i)].customUpgradeEvent.Bind(upgrades, &KartUpgradeController::UseBigTailpipes);
+  upgrades.SetUpgradeStage(0);
+
+  // The driver: a torso and a head sharing one skinned material, leaning on the "steering" value.
+  if (!driver) {
+    driver = &engine.CreateObject("Driver", &chassis);
+    (void)BuildPart(engine, driver->transform(), looks.driver.torso, cache);
+    (void)BuildPart(engine, driver->transform(), looks.driver.head, cache);
+  }
+  ActorController& actor = driver->AddComponent<ActorController>();
+  std::vector<rk::MeshRenderer*> renderers;
+  driver->GetComponentsInChildren<rk::MeshRenderer>(renderers, true);
+  for (rk::MeshRenderer* r : renderers) actor.actorMeshRenderers.push_back(r);
+  if (cache.skins.empty())
+    for (const KartLooksTuning::Skin& s : looks.driver.skins) cache.skins.push_back(SkinTexture(s));
+  actor.actorSkins = cache.skins;
+
+  if (isPlayer) {
+    rk::Animator& animator = driver->AddComponent<rk::Animator>();
+    rk::Animator::Binding lean;
+    lean.parameter = "steering";
+    lean.channel = rk::Animator::Channel::LocalRotation;
+    lean.perUnit = rk::Vec3(0.0f, 0.0f, -looks.driver.leanDegrees);
+    animator.bindings.push_back(lean);
+    ActorAnimationController& leaning = kart.AddComponent<ActorAnimationController>();
+    leaning.playerCartController = kart.GetComponent<PlayerCartController>();
+    leaning.animator = animator;
+    leaning.actorTiltSmoothing = looks.driver.actorTiltSmoothing;
+    leaning.tiltStrength = looks.driver.tiltStrength;
+  }
+}
+
+void AddKartLooks(rk::GameObject& kart, bool isPlayer, rk::GameObject* driver, rk::Transform* spot) {
+  AddKartLooks(kart, isPlayer, GameContext::Of(kart.engine()).assets().kartLooks, driver, spot);
+}
+
+}  // namespace game

@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "engine/core/Data.h"
+#include "game/app/GameAssets.h"
+
+namespace game::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A copy of the game's assets with one file replaced.
+fs::path AssetsWith(const std::string& file, const std::string& text) {
+  // One folder per process and test: ctest runs the tests of this file side by side.
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const fs::path dir = fs::temp_directory_path() /
+                       ("ramkart_assets_" + std::to_string(::getpid()) + "_" + test->name() + "_" + file);
+  fs::remove_all(dir);
+  fs::copy(RAMKART_ASSET_DIR, dir, fs::copy_options::recursive);
+  std::ofstream(dir / file) << text;
+  return dir;
+}
+
+TEST(GameAssets, CameraAndKartBodyValuesComeFromTheirFiles) {
+  const fs::path dir = AssetsWith("kart.json", R"({"groundProbeLength": 3, "chassisTiltRate": 5, "hiddenTagPosition": [1, 2, 3]})");
+  GameAssets::Load(dir);
+  const GameAssets& a = GameAssets::Get();
+  EXPECT_FLOAT_EQ(a.kartBody.groundProbeLength, 3.0f);
+  EXPECT_FLOAT_EQ(a.kartBody.chassisTiltRate, 5.0f);
+  EXPECT_FLOAT_EQ(a.kartBody.hiddenTagPosition.z, 3.0f);
+  EXPECT_GT(a.camera.lensLookAt.z, a.camera.lensPosition.z);  // the lens looks down the road
+  EXPECT_EQ(a.kartLooks.stages.size(), 10u);
+  EXPECT_GT(a.camera.farClipPlane, 0.0f);
+  GameAssets::Load(RAMKART_ASSET_DIR);  // leave the real assets for the other tests
+  fs::remove_all(dir);
+}
+
+TEST(GameAssets, ABadCameraOrKartFileNamesTheFileAndTheField) {
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"kart.json", R"({"groundProbeLength": -1, "chassisTiltRate": 8, "hiddenTagPosition": [0, 0, -50]})", "groundProbeLength"},
+      {"kart.json", R"({"groundProbeLength": 2, "chassisTiltRate": 8, "hiddenTagPosition": [0, 0]})", "hiddenTagPosition"},
+      {"roster.json", R"({"defaultGravity": 20, "opponentCount": 7})", "defaultGravity"},
+      {"roster.json", R"({"defaultGravity": -20, "opponentCount": -1})", "opponentCount"},
+      {"objects.json", R"({"population": {"utilityCount": 24}, "kinds": []})", "templates"},
+  };
+  for (const Case& c : cases) {
+    const fs::path dir = AssetsWith(c.file, c.text);
+    try {
+      GameAssets::Load(dir);
+      ADD_FAILURE() << c.file << " with a bad " << c.field << " loaded";
+    } catch (const rk::DataError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.file), std::string::npos) << what;
+      EXPECT_NE(what.find(c.field), std::string::npos) << what;
+    }
+    fs::remove_all(dir);
+  }
+}
+
+TEST(GameAssets, ABadCameraOrLooksValueNamesTheFileAndTheField) {
+  // Each case spoils one value of the real file (or removes it when `value` is null; a value
+  // starting with "=" copies the file's own value at that pointer).
+  struct Case {
+    const char* file;
+    const char* pointer;
+    const char* value;
+    const char* field;
+  };
+  const Case cases[] = {
+      {"camera.json", "/lens", nullptr, "lens"},
+      {"camera.json", "/defaultFOV", "200", "defaultFOV"},
+      {"camera.json", "/defaultFOV", "60.5", "defaultFOV"},
+      {"camera.json", "/nearClipPlane", "2000", "nearClipPlane"},
+      {"camera.json", "/FOVHit", R"({"keys": []})", "FOVHit"},
+      {"camera.json", "/FOVHit", R"({"keys": [[0, 1], [0.5, 40]]})", "FOVHit"},
+      {"camera.json", "/lens/lookAt", "=/lens/localPosition", "lookAt"},  // looking at itself
+      {"camera.json", "/speedLines/rateOverVelocity", nullptr, "rateOverVelocity"},
+      {"camera.json", "/speedLines/lifetime", "[0.5, 0.1]", "lifetime"},
+      {"camera.json", "/positionSmoothing", "-1", "positionSmoothing"},
+      {"camera.json", "/sceneryClearance", "0.1", "sceneryClearance"},  // inside the near plane's corners
+      {"kartlooks.json", "/body/shape", R"("teapot")", "shape"},
+      {"kartlooks.json", "/body/size", "[1, 0, 1]", "size"},
+      {"kartlooks.json", "/stages/2/hides", R"(["Gold Wing"])", "hides"},
+      {"kartlooks.json", "/stages/3/hides", R"(["Stock Bumper"])", "hides"},
+      {"kartlooks.json", "/stages", "[]", "stages"},
+      {"kartlooks.json", "/tailpipes/small", "[[0, 0, 0]]", "small"},
+      {"kartlooks.json", "/driver/tiltStrength", "0", "tiltStrength"},
+      {"kartlooks.json", "/driver/skins", "[]", "skins"},
+  };
+  for (const Case& c : cases) {
+    std::ifstream in(fs::path(RAMKART_ASSET_DIR) / c.file);
+    nlohmann::json doc = nlohmann::json::parse(in);
+    const nlohmann::json::json_pointer at(c.pointer);
+    if (c.value && c.value[0] == '=') {
+      doc[at] = doc[nlohmann::json::json_pointer(c.value + 1)];
+    } else if (c.value) {
+      doc[at] = nlohmann::json::parse(c.value);
+    } else {
+      doc[at.parent_pointer()].erase(at.back());
+    }
+    const fs::path dir = AssetsWith(c.file, doc.dump());
+    try {
+      GameAssets::Load(dir);
+      ADD_FAILURE() << c.file << " with a bad " << c.pointer << " loaded";
+    } catch (const rk::DataError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(c.file), std::string::npos) << what;
+      EXPECT_NE(what.find(c.field), std::string::npos) << c.pointer << ": " << what;
+    }
+    fs::remove_all(dir);
+  }
+  GameAssets::Load(RAMKART_ASSET_DIR);
+}
+
+}  // namespace
+}  // namespace game::test
