@@ -140,16 +140,19 @@ void CameraPass::GatherMeshes() {
     if (mat->texture) bits |= kTextured;
     if (mat->vertexColors) bits |= kVertexColor;
     const float depth = glm::dot(centre - g.cameraPos, camForward_);
-    (mat->transparent ? g.transparent : g.opaque).push_back({bits, mat, gm, model, mr->tint, depth});
+    (mat->transparent ? g.transparent : g.opaque).push_back({bits, mat, gm, model, mr->tint * mat->color, depth});
   }
 }
 
-/// Opaque meshes grouped by shader, material and mesh so each group is one instanced call.
+/// Opaque meshes grouped by shader, draw state and mesh so each group is one instanced call.
 void CameraPass::BatchOpaque() {
   Gpu& g = gpu_;
   std::sort(g.opaque.begin(), g.opaque.end(), [](const Gpu::MeshItem& a, const Gpu::MeshItem& b) {
     if (a.bits != b.bits) return a.bits < b.bits;
-    if (a.material != b.material) return a.material < b.material;
+    if (a.material != b.material) {
+      const DrawState sa(*a.material), sb(*b.material);
+      if (!(sa == sb)) return sa < sb;
+    }
     if (a.mesh != b.mesh) return a.mesh < b.mesh;
     return a.depth < b.depth;
   });
@@ -164,8 +167,8 @@ void CameraPass::BatchOpaque() {
       g.instances.push_back(inst);
       if (!g.batches.empty()) {
         Gpu::Batch& last = g.batches.back();
-        if (last.bits == it.bits && last.material == it.material && last.mesh == it.mesh &&
-            last.first + last.count == index) {
+        if (last.bits == it.bits && last.mesh == it.mesh && last.first + last.count == index &&
+            (last.material == it.material || DrawState(*last.material) == DrawState(*it.material))) {
           ++last.count;
           continue;
         }
@@ -229,7 +232,8 @@ void CameraPass::DrawBatch(const Gpu::Batch& b) {
   const Material& m = *b.material;
   const ShaderProgram* s = g.Use(ProgramKind::Mesh, b.bits);
   if (!s) return;
-  if (s->location(Uniform::Color) >= 0) glUniform4f(s->location(Uniform::Color), m.color.r, m.color.g, m.color.b, m.color.a);
+  // The material's colour is in each instance's tint.
+  if (s->location(Uniform::Color) >= 0) glUniform4f(s->location(Uniform::Color), 1.0f, 1.0f, 1.0f, 1.0f);
   if (s->location(Uniform::Emission) >= 0) glUniform1f(s->location(Uniform::Emission), m.emission);
   glUniform1f(s->location(Uniform::Lit), (b.bits & kLit) ? 1.0f : 0.0f);
   glUniform1f(s->location(Uniform::VertexColor), (b.bits & kVertexColor) ? 1.0f : 0.0f);

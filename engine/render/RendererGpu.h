@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +33,26 @@ enum class ProgramKind : std::uint32_t { Mesh, Sky, Particle, Shadow, Trail };
 constexpr std::uint32_t kLit = 1, kTextured = 2, kVertexColor = 4;
 constexpr std::uint32_t kStars = 8;  ///< a sky with stars: a program of its own, so a starless sky skips them
 constexpr std::uint32_t kProgramBits = kTextured | kStars;
+
+/// What a material sets for its draw call other than its colour, which goes with each instance
+/// (so karts of many colours sharing a mesh are one call): equal keys draw alike.
+struct DrawState {
+  const Texture* texture;
+  float emission;
+  Vec2 textureScale, textureOffset;
+  bool doubleSided;
+  explicit DrawState(const Material& m)
+      : texture(m.texture.get()),
+        emission(m.emission),
+        textureScale(m.textureScale),
+        textureOffset(m.textureOffset),
+        doubleSided(m.doubleSided) {}
+  [[nodiscard]] auto Tie() const {
+    return std::tie(texture, emission, textureScale.x, textureScale.y, textureOffset.x, textureOffset.y, doubleSided);
+  }
+  friend bool operator==(const DrawState& a, const DrawState& b) { return a.Tie() == b.Tie(); }
+  friend bool operator<(const DrawState& a, const DrawState& b) { return a.Tie() < b.Tie(); }
+};
 
 /// The shaders' fog factor clamp(a d + b, 0, 1) * 2^-(c d + e d^2) as (a, b, c, e); see
 /// RK_FOG_FUNCTION.
