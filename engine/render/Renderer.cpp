@@ -9,6 +9,7 @@
 
 #include "engine/render/Camera.h"
 #include "engine/render/CameraPass.h"
+#include "engine/render/FramesInFlight.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderRegistry.h"
@@ -41,6 +42,7 @@ bool Renderer::EnsureGpu() {
 void Renderer::Render() {
   stats_ = Stats{};
   if (!EnsureGpu()) return;
+  FramesInFlight::CatchUp();
   ++frame_;
   for (StreamBuffer* sb : gpu_->streams()) sb->BeginFrame();
   viewportWidth_ = std::max(engine_.screen().width, 1);
