@@ -56,6 +56,12 @@ class CallbackList {
       c.entries.push_back(Entry{e.id, nullptr, e.subscriber, e.method});
       c.nextId = std::max(c.nextId, e.id);
     }
+    if (detail::copiedReferences && core_) [[unlikely]]
+      for (Entry& e : core_->entries) detail::copiedReferences->ids.push_back(&e.subscriber);
+  }
+  ~CallbackList() {
+    if (detail::copiedReferences && core_ && core_.use_count() == 1) [[unlikely]]
+      for (Entry& e : core_->entries) detail::copiedReferences->Forget(&e.subscriber);
   }
   CallbackList& operator=(const CallbackList&) { return *this; }
 

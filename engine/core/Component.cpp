@@ -12,6 +12,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  if (owner_) owner_->engine_->NoteActivity();
   if (on && owner_) owner_->engine().NoteStartable();
   if (!owner_ || owner_->isTemplate() || !owner_->activeInHierarchy() || !awoken_) return;
   if (on && !enabledCalled_) {

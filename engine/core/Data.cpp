@@ -212,13 +212,25 @@ void DataNode::Reject(const std::string& expected, const std::string& key) const
   throw DataError(*file_ + ": " + (p.empty() ? "(top level)" : p) + ": expected " + expected);
 }
 
-bool DataNode::Has(const std::string& key) const { return value_->is_object() && value_->contains(key); }
+void DataNode::NoteRead(const nlohmann::json* child) const {
+  if (!reads_) return;
+  reads_->entered.insert(value_);
+  if (child) reads_->read.insert(child);
+}
+
+bool DataNode::Has(const std::string& key) const {
+  if (!value_->is_object()) return false;
+  auto it = value_->find(key);
+  NoteRead(it == value_->end() ? nullptr : &*it);
+  return it != value_->end();
+}
 
 DataNode DataNode::Child(const std::string& key) const {
   if (!value_->is_object()) Fail("an object");
   auto it = value_->find(key);
   if (it == value_->end()) Fail("a value", key);
-  return DataNode(file_, &*it, ChildPath(key));
+  NoteRead(&*it);
+  return DataNode(file_, &*it, ChildPath(key), reads_);
 }
 
 std::optional<DataNode> DataNode::Optional(const std::string& key) const {
@@ -236,7 +248,7 @@ std::vector<DataNode> DataNode::Array(const std::string& key, std::size_t minSiz
     std::string path;
     path.reserve(n.path_.size() + 8);
     path.append(n.path_).append("[").append(std::to_string(i)).append("]");
-    out.emplace_back(file_, &(*n.value_)[i], std::move(path));
+    out.emplace_back(file_, &(*n.value_)[i], std::move(path), reads_);
   }
   return out;
 }
@@ -244,7 +256,11 @@ std::vector<DataNode> DataNode::Array(const std::string& key, std::size_t minSiz
 std::vector<std::string> DataNode::Keys() const {
   if (!value_->is_object()) Fail("an object");
   std::vector<std::string> keys;
-  for (auto it = value_->begin(); it != value_->end(); ++it) keys.push_back(it.key());
+  for (auto it = value_->begin(); it != value_->end(); ++it) {
+    keys.push_back(it.key());
+    NoteRead(&*it);  // a loader that lists the keys reads each one its own way
+  }
+  NoteRead(nullptr);
   return keys;
 }
 
@@ -304,6 +320,7 @@ const nlohmann::json& DataNode::Field(const std::string& key) const {
   if (!value_->is_object()) Fail("an object");
   auto it = value_->find(key);
   if (it == value_->end()) Fail("a value", key);
+  NoteRead(&*it);
   return *it;
 }
 
@@ -487,9 +504,30 @@ DataFile DataFile::Load(const std::filesystem::path& file) {
   return Parse(ReadDataFile(file, kMaxJsonFileBytes, "a readable JSON file"), file.string());
 }
 
+namespace {
+void RefuseUnreadIn(const json& v, const std::string& path, const DataReads& reads, const std::string& file) {
+  if (v.is_object()) {
+    const bool entered = reads.entered.contains(&v);
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      const std::string at = path.empty() ? it.key() : path + "." + it.key();
+      if (entered && !reads.read.contains(&*it))
+        throw DataError(file + ": " + at + ": expected only the fields this file has, not an unknown key");
+      if (entered) RefuseUnreadIn(*it, at, reads, file);
+    }
+  } else if (v.is_array()) {
+    for (std::size_t i = 0; i < v.size(); ++i) RefuseUnreadIn(v[i], path + "[" + std::to_string(i) + "]", reads, file);
+  }
+}
+}  // namespace
+
+void DataFile::RefuseUnread() const {
+  if (doc_ && reads_) RefuseUnreadIn(*doc_, "", *reads_, *name_);
+}
+
 DataFile DataFile::Parse(const std::string& text, const std::string& name) {
   DataFile f;
   f.name_ = std::make_shared<const std::string>(name);
+  f.reads_ = std::make_shared<DataReads>();
   if (NestedTooDeep(text))
     throw DataError(name + ": (file): expected JSON nested at most " + std::to_string(kMaxNesting) + " levels deep");
   try {

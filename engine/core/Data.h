@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -35,10 +36,17 @@ class DataError : public std::runtime_error {
   }
 };
 
+/// Which values of a document its loader looked at, so that a key nobody reads can be refused.
+struct DataReads {
+  std::unordered_set<const nlohmann::json*> entered;  ///< objects a key was looked up in
+  std::unordered_set<const nlohmann::json*> read;     ///< values looked up by their key
+};
+
 class DataNode {
  public:
-  DataNode(std::shared_ptr<const std::string> file, const nlohmann::json* value, std::string path)
-      : file_(std::move(file)), value_(value), path_(std::move(path)) {}
+  DataNode(std::shared_ptr<const std::string> file, const nlohmann::json* value, std::string path,
+           std::shared_ptr<DataReads> reads = nullptr)
+      : file_(std::move(file)), value_(value), path_(std::move(path)), reads_(std::move(reads)) {}
 
   [[nodiscard]] const std::string& path() const { return path_; }
   [[nodiscard]] const std::string& file() const { return *file_; }
@@ -96,9 +104,12 @@ class DataNode {
  private:
   [[nodiscard]] std::string ChildPath(const std::string& key) const;
   [[nodiscard]] const nlohmann::json& Field(const std::string& key) const;
+  /// Notes that this object's `key` was looked up (and its value read, when present).
+  void NoteRead(const nlohmann::json* child) const;
   std::shared_ptr<const std::string> file_;
   const nlohmann::json* value_;
   std::string path_;
+  std::shared_ptr<DataReads> reads_;
 };
 
 /// A loaded data file; keeps the parsed document alive for its nodes.
@@ -108,11 +119,18 @@ class DataFile {
   [[nodiscard]] static DataFile Load(const std::filesystem::path& file);
   /// Parses text as though read from `name` (for tests and generated data).
   [[nodiscard]] static DataFile Parse(const std::string& text, const std::string& name);
-  [[nodiscard]] DataNode root() const { return DataNode(name_, doc_.get(), ""); }
+  [[nodiscard]] DataNode root() const { return DataNode(name_, doc_.get(), "", reads_); }
+
+  /// The one policy for keys: once the loader is done, a key of an object it read that it never
+  /// looked up is unknown (a misspelling, a field that no longer exists) and is refused with a
+  /// DataError naming the file and the field. Objects read whole as values (a curve's keys, a
+  /// colour) are the loader's own business.
+  void RefuseUnread() const;
 
  private:
   std::shared_ptr<const std::string> name_;
   std::shared_ptr<const nlohmann::json> doc_;
+  std::shared_ptr<DataReads> reads_;
 };
 
 /// Size caps of the files that game data is read from.

@@ -41,6 +41,18 @@ class CloneRemapper final : public FieldVisitor {
  private:
   const CloneMap& map_;
 };
+
+/// Where the references and bindings a component's description names live.
+class DescribedReferences final : public FieldVisitor {
+ public:
+  std::vector<const ObjectId*> ids;
+
+ protected:
+  void OnReference(ObjectId& target) override { ids.push_back(&target); }
+  void OnBinding(ObjectId& subscriber, const std::weak_ptr<CallbackListCore>&, CallbackId) override {
+    ids.push_back(&subscriber);
+  }
+};
 }  // namespace
 
 Engine::Engine() : haptics_(std::make_unique<Haptics>()) {
@@ -147,9 +159,14 @@ GameObject& Engine::InstantiateImpl(const GameObject& original, Transform* paren
   if (position) root.transform_.SetPosition(*position);
   if (rotation) root.transform_.SetRotation(*rotation);
 
+  // With the audit on, where each copied component keeps the references it copied.
+  std::vector<std::pair<Component*, detail::CopiedReferences>> copied;
   for (std::size_t i = 0; i < made.size(); ++i) {
     for (const auto& c : sources[i]->components_) {
+      if (auditClones_) detail::copiedReferences = &copied.emplace_back().second;
       auto clone = c->CloneComponent();
+      detail::copiedReferences = nullptr;
+      if (auditClones_) copied.back().first = clone.get();
       map.Add(c.get(), clone.get());
       clone->owner_ = made[i];
       clone->awoken_ = clone->started_ = clone->enabledCalled_ = clone->pendingDestroy_ = false;
@@ -159,6 +176,22 @@ GameObject& Engine::InstantiateImpl(const GameObject& original, Transform* paren
   CloneRemapper remap(map);
   for (GameObject* g : made)
     for (auto& c : g->components_) c->Visit(remap);
+  for (const auto& [component, refs] : copied) {
+    DescribedReferences described;
+    component->Visit(described);
+    for (const ObjectId* id : refs.ids) {
+      if (std::find(described.ids.begin(), described.ids.end(), id) != described.ids.end()) continue;
+      Object* target = ObjectRegistry::Lookup(*id);
+      std::string what = "an object that is gone";
+      if (auto* go = dynamic_cast<GameObject*>(target)) what = "object '" + go->name + "'";
+      else if (auto* tc = dynamic_cast<Component*>(target)) what = std::string(tc->TypeName()) + " on '" + tc->gameObject().name + "'";
+      if (target && !map.Find(target)) what += " (outside the copied tree)";
+      cloneAuditFindings_.push_back(std::string(component->TypeName()) + " on '" + component->gameObject().name +
+                                    "' (a clone of '" + original.name + "') copied a reference to " + what +
+                                    (target && map.Find(target) ? " in the original" : "") +
+                                    " that its description leaves out");
+    }
+  }
   for (std::size_t i = 0; i < made.size(); ++i) {
     made[i]->activeSelf_ = sources[i]->activeSelf_;
     made[i]->InvalidateActiveCache();
@@ -187,6 +220,7 @@ void Engine::Destroy(GameObject& object, float delaySeconds) {
 void Engine::Destroy(Component& component) {
   if (component.pendingDestroy_) return;
   component.pendingDestroy_ = true;
+  NoteActivity();
   pendingComponentDestroy_.emplace_back(component);
 }
 
@@ -220,6 +254,7 @@ void Engine::RegisterComponent(Component& c) {
   }
   pendingStart_.emplace_back(c);
   NoteStartable();
+  NoteActivity();
 }
 
 void Engine::Unlist(Component& c) {
@@ -231,11 +266,13 @@ void Engine::Unlist(Component& c) {
     c.phaseIndex_[p] = kUnlisted;
   }
   listsHaveHoles_ = true;
+  NoteActivity();
 }
 
 void Engine::CompactComponents() {
   if (!listsHaveHoles_) return;
   listsHaveHoles_ = false;
+  NoteActivity();
   std::erase(components_, nullptr);
   for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->listIndex_ = i;
   for (std::size_t p = 0; p < 3; ++p) {
@@ -246,13 +283,35 @@ void Engine::CompactComponents() {
 }
 
 template <typename Fn>
-void Engine::RunPhase(std::vector<Component*>& list, Fn&& hook) {
+void Engine::RunPhase(std::size_t phase, Fn&& hook) {
   // An index loop: a hook may add components (appended, they start next frame) or destroy some
   // (nulled in place until the end of the frame).
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    Component* c = list[i];
-    if (c && c->started_ && !c->pendingDestroy_ && c->isActiveAndEnabled()) hook(*c);
+  std::vector<Component*>& list = phaseLists_[phase];
+  PhaseRun& known = phaseRuns_[phase];
+  std::size_t from = 0;
+  if (known.epoch == activityEpoch_) {
+    // Nothing changed since the last whole look: the same components run, until a hook changes
+    // something; then the rest of the list is looked through as usual.
+    for (const std::size_t i : known.runs) {
+      hook(*list[i]);
+      if (known.epoch != activityEpoch_) {
+        from = i + 1;
+        break;
+      }
+    }
+    if (known.epoch == activityEpoch_) return;
+    known.epoch = 0;
   }
+  const std::uint64_t before = activityEpoch_;
+  const bool whole = from == 0;
+  if (whole) known.runs.clear();
+  for (std::size_t i = from; i < list.size(); ++i) {
+    Component* c = list[i];
+    if (!c || !c->started_ || c->pendingDestroy_ || !c->enabled_ || !c->owner_ || !c->owner_->activeInHierarchy()) continue;
+    if (whole && before == activityEpoch_) known.runs.push_back(i);
+    hook(*c);
+  }
+  if (whole && before == activityEpoch_) known.epoch = before;
 }
 
 void Engine::WakeComponent(Component& c) {
@@ -428,7 +487,7 @@ void Engine::Frame(float realSeconds) {
   RunPhysicsPhase();
   Observe("physics");
 
-  RunPhase(phaseLists_[kUpdatePhase], [](Component& c) { c.Update(); });
+  RunPhase(kUpdatePhase, [](Component& c) { c.Update(); });
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->FrameUpdate();  // a hook may add a service
   if (sdk_) sdk_->Tick();
   Observe("update");
@@ -444,7 +503,7 @@ void Engine::Frame(float realSeconds) {
   for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->Tweens();  // a hook may add a service
   Observe("tweens");
 
-  RunPhase(phaseLists_[kLatePhase], [](Component& c) { c.LateUpdate(); });
+  RunPhase(kLatePhase, [](Component& c) { c.LateUpdate(); });
   Observe("after-frame");
 
   if (renderEnabled_) {
@@ -475,6 +534,7 @@ void Engine::RunStartPhase() {
         continue;
       }
       c->started_ = true;
+      NoteActivity();
       c->Start();
       progressed = true;
     }
@@ -504,7 +564,7 @@ void Engine::RunPhysicsPhase() {
     ++steps;
     time_.inPhysicsStep = true;
     time_.deltaTime = step;
-    RunPhase(phaseLists_[kFixedPhase], [](Component& c) { c.FixedUpdate(); });
+    RunPhase(kFixedPhase, [](Component& c) { c.FixedUpdate(); });
     for (std::size_t i = 0; i < systems_.size(); ++i) systems_[i]->PhysicsStep(step);  // a hook may add a service
     ++time_.physicsStepCount;
     SyncWaitClock();

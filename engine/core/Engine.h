@@ -101,6 +101,11 @@ class Engine {
   GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
   GameObject& Instantiate(const GameObject& original, const Vec3& position, const Quat& rotation,
                           Transform* parent = nullptr);
+  /// While on, every clone checks that no reference its components copied (whether or not
+  /// their descriptions list it) still points into the original tree once the clone is
+  /// remapped; each one that does is written to cloneAuditFindings(). For tests.
+  void AuditClones(bool on) { auditClones_ = on; }
+  [[nodiscard]] const std::vector<std::string>& cloneAuditFindings() const { return cloneAuditFindings_; }
   /// Destroys the object and its children at the end of the frame (or after delay seconds).
   void Destroy(GameObject& object, float delaySeconds = 0.0f);
   void Destroy(Component& component);
@@ -180,7 +185,11 @@ class Engine {
   void Unlist(Component& c);
   /// Runs a per-frame hook on the started, active and enabled components of one phase list.
   template <typename Fn>
-  void RunPhase(std::vector<Component*>& list, Fn&& hook);
+  void RunPhase(std::size_t phase, Fn&& hook);
+  /// Something that decides which components a phase runs may have changed: a component was
+  /// listed, unlisted, started, enabled, disabled or marked for destruction, or an object's
+  /// active state may have changed.
+  void NoteActivity() { ++activityEpoch_; }
   [[nodiscard]] bool RoutineRunning(RoutineHandle handle) const;
   void CompactComponents();
   void WakeComponent(Component& c);  ///< Awake (once) and OnEnable for an active component
@@ -222,6 +231,14 @@ class Engine {
   /// The components whose class overrides FixedUpdate, Update, LateUpdate: creation order, null once freed.
   std::vector<Component*> phaseLists_[3];
   bool listsHaveHoles_ = false;
+  /// Bumped by NoteActivity. While it stands, a phase runs the same components as when it last
+  /// looked through its whole list, so it runs those without looking again at the idle rest.
+  std::uint64_t activityEpoch_ = 1;
+  struct PhaseRun {
+    std::vector<std::size_t> runs;  ///< indices into the phase list, in order
+    std::uint64_t epoch = 0;        ///< activityEpoch_ when `runs` was taken; 0: not taken
+  };
+  PhaseRun phaseRuns_[3];
   std::vector<Ref<Component>> pendingStart_;
   /// Bumped whenever a component may have become startable (created, woken, enabled): the start
   /// phase looks through the waiting ones only when it moved since the last look.
@@ -251,6 +268,8 @@ class Engine {
   bool renderEnabled_ = false;
   bool presenting_ = true;
   bool quitRequested_ = false;
+  bool auditClones_ = false;
+  std::vector<std::string> cloneAuditFindings_;
   Engine* previous_ = nullptr;
 };
 

@@ -1,8 +1,7 @@
 #pragma once
-/// The value fields a component describes in its Visit, as a list: name, kind, range and where
-/// the live value is. What the developer inspector shows and edits.
+/// The values a component (or a record) describes in its Visit, as a list: name, kind, range and
+/// where the live value is. What the developer inspector shows and edits.
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -11,12 +10,13 @@
 namespace rk {
 
 struct DescribedField {
-  std::string name;
-  std::variant<float*, int*, bool*> value;  ///< the live field on the component
+  std::string name;  ///< a nested record's fields read "record.field"
+  FieldValue value;  ///< the live field
   FieldRange range;
+  FieldKind kind = FieldKind::Value;
 };
 
-/// Lists a component's described value fields in the order its Visit names them.
+/// Lists described values in the order Visit names them.
 class FieldList final : public FieldVisitor {
  public:
   [[nodiscard]] static std::vector<DescribedField> Of(Component& component) {
@@ -24,17 +24,26 @@ class FieldList final : public FieldVisitor {
     component.Visit(list);
     return std::move(list.fields_);
   }
+  template <typename T>
+  [[nodiscard]] static std::vector<DescribedField> OfRecord(T& record) {
+    FieldList list;
+    record.Visit(list);
+    return std::move(list.fields_);
+  }
 
  protected:
-  void OnReference(ObjectId&) override {}
-  void OnRoutine(RoutineHandle&) override {}
-  void OnBinding(ObjectId&, const std::weak_ptr<CallbackListCore>&, CallbackId) override {}
-  void OnValue(const char* name, float& value, FieldRange range) override { fields_.push_back({name, &value, range}); }
-  void OnValue(const char* name, int& value, FieldRange range) override { fields_.push_back({name, &value, range}); }
-  void OnValue(const char* name, bool& value) override { fields_.push_back({name, &value, {}}); }
+  void OnValue(const FieldInfo& info, FieldValue value) override {
+    fields_.push_back({prefix_ + info.name, value, info.range, info.kind});
+  }
+  bool EnterRecord(const char* name) override {
+    prefix_ += std::string(name) + ".";
+    return true;
+  }
+  void LeaveRecord(const char* name) override { prefix_.resize(prefix_.size() - std::string(name).size() - 1); }
 
  private:
   std::vector<DescribedField> fields_;
+  std::string prefix_;
 };
 
 }  // namespace rk

@@ -10,12 +10,10 @@ GameObject::GameObject(Engine& engine, std::string n) : name(std::move(n)), engi
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  if (!activeCached_) {
-    const Transform* parent = transform_.parent();
-    activeInHierarchy_ = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy());
-    activeCached_ = true;
-  }
+bool GameObject::WorkOutActive() const {
+  const Transform* parent = transform_.parent();
+  activeInHierarchy_ = activeSelf_ && (!parent || parent->gameObject().activeInHierarchy());
+  activeCached_ = true;
   return activeInHierarchy_;
 }
 
@@ -26,6 +24,7 @@ void GameObject::SetLayer(int layer) {
 }
 
 void GameObject::InvalidateActiveCache() {
+  engine_->NoteActivity();
   if (!activeCached_) return;  // its descendants are not cached either
   activeCached_ = false;
   for (Transform* child : transform_.children()) child->gameObject().InvalidateActiveCache();

@@ -32,7 +32,8 @@ class GameObject : public Object {
   [[nodiscard]] Engine& engine() const { return *engine_; }
 
   [[nodiscard]] bool activeSelf() const { return activeSelf_; }
-  [[nodiscard]] bool activeInHierarchy() const;
+  /// Inline: the frame loop and the update hooks ask it of many objects each frame.
+  [[nodiscard]] bool activeInHierarchy() const { return activeCached_ ? activeInHierarchy_ : WorkOutActive(); }
   void SetActive(bool active);
   [[nodiscard]] bool CompareTag(std::string_view t) const { return tag == t; }
   /// Template objects are prototypes: never updated, never found, only cloned.
@@ -100,6 +101,8 @@ class GameObject : public Object {
   /// Forgets the cached active state of this object and its descendants (SetActive, reparenting,
   /// destroy). A cached object's ancestors are always cached, so the walk stops at uncached ones.
   void InvalidateActiveCache();
+  /// Works out and caches activeInHierarchy_ (this object's flag and its parents').
+  [[nodiscard]] bool WorkOutActive() const;
   [[nodiscard]] int RootSiblingIndex() const;
 
   Engine* engine_;

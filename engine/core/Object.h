@@ -1,5 +1,6 @@
 #pragma once
 /// Base of every engine-managed object, and generation-checked weak references to them.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -71,6 +72,17 @@ class CloneMap {
   std::unordered_map<const Object*, Object*> map_;
 };
 
+namespace detail {
+/// Where the references copied while it is set live: the engine sets one around copying a
+/// component for a clone when it audits clones (Engine::AuditClones), so that a reference the
+/// component's description leaves out is still found. Main thread only.
+struct CopiedReferences {
+  std::vector<ObjectId*> ids;
+  void Forget(const ObjectId* id) { std::erase(ids, id); }
+};
+inline CopiedReferences* copiedReferences = nullptr;
+}  // namespace detail
+
 /// A weak reference that reads as empty once its target is destroyed.
 template <typename T>
 class Ref {
@@ -82,6 +94,15 @@ class Ref {
   template <typename U>
     requires std::is_convertible_v<U*, T*>
   Ref(const Ref<U>& other) : Ref(other.Get()) {}
+  Ref(const Ref& other) : id_(other.id_) {
+    if (detail::copiedReferences) [[unlikely]]
+      detail::copiedReferences->ids.push_back(&id_);
+  }
+  Ref& operator=(const Ref&) = default;
+  ~Ref() {
+    if (detail::copiedReferences) [[unlikely]]
+      detail::copiedReferences->Forget(&id_);
+  }
 
   [[nodiscard]] T* Get() const { return static_cast<T*>(ObjectRegistry::Lookup(id_)); }
   T* operator->() const { return Get(); }

@@ -335,6 +335,6 @@ void TrackMeshGenerator::Build() {
   onBuildFinished.Raise();
 }
 
-void TrackMeshGenerator::Visit(FieldVisitor& v) { v(path, roadObject_, groundObject_); }
+void TrackMeshGenerator::Visit(FieldVisitor& v) { v(path, roadObject_, groundObject_, onBuildFinished); }
 
 }  // namespace rk

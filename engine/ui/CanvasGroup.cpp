@@ -10,7 +10,7 @@ template <typename F>
 void ForEachGroup(const GameObject& object, F&& visit) {
   for (const Transform* t = &object.transform(); t; t = t->parent()) {
     for (const auto& c : t->gameObject().components()) {
-      auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+      const CanvasGroup* g = ComponentCast<CanvasGroup>(c.get());
       if (!g || !g->enabled()) continue;
       visit(*g);
       if (g->ignoreParentGroups) return;

@@ -7,8 +7,10 @@
 #include "engine/sdk/Haptics.h"
 #include "game/race/Difficulty.h"
 #include "game/app/Autoplay.h"
+#include "game/audio/AudioManager.h"
 #include "game/presentation/CameraRig.h"
 #include "game/presentation/KartLooks.h"
+#include "game/race/GameState.h"
 #include "game/race/LevelData.h"
 #include "game/presentation/PresentationTemplates.h"
 #include "game/racers/RacerTuning.h"
@@ -23,10 +25,12 @@ class UserProgression;
 
 /// Race-wide tuning from assets/game.json.
 struct GameTuning {
-  int preGameDelay = 2;
-  int rewardedVideoCoinMultiplier = 3;
-  int opponentKillCoinAmount = 10;
+  RaceRules rules;                         ///< held by the game state
   float tutorialGlidingTimeScale = 0.25f;  ///< time scale while a tutorial is open
+  void Visit(rk::FieldVisitor& v) {
+    rules.Visit(v);
+    v.Optional("tutorialGlidingTimeScale", tutorialGlidingTimeScale, {0.01f, 1.0f});
+  }
 };
 
 /// Day-to-night colour of the sun, from assets/lighting.json (each level brings its own fog).
@@ -43,6 +47,7 @@ struct GameAssets {
   KartBodyTuning kartBody;
   RosterTuning roster;
   AutoplayTuning autoplay;
+  SoundTable sounds;   ///< assets/sounds.json: every race's sound player and the kart loops
   RacerTuning racers;  ///< the karts' driving, gliding and sound, from racers.json
   std::shared_ptr<const DifficultyTuning> difficulty;  ///< the opponents over the saved level, difficulty.json
   KartLooksTuning kartLooks;

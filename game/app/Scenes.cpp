@@ -47,14 +47,11 @@ void BuildRace(rk::Engine& engine, const SceneOptions& options) {
   // then the interface, the camera, sound and lighting.
   GameState& state = engine.CreateObject("GameState").AddComponent<GameState>();
   state.userProgression = GameContext::Of(engine).Progression();
-  state.preGameDelay = assets.tuning.preGameDelay;
-  state.rewardedVideoCoinMultiplier = assets.tuning.rewardedVideoCoinMultiplier;
-  state.opponentKillCoinAmount = assets.tuning.opponentKillCoinAmount;
+  static_cast<RaceRules&>(state) = assets.tuning.rules;
 
   CartManager& cartManager = engine.CreateObject("CartManager").AddComponent<CartManager>();
   cartManager.userProgression = GameContext::Of(engine).Progression();
-  cartManager.defaultGravity = assets.roster.defaultGravity;
-  cartManager.opponentCount = assets.roster.opponentCount;
+  static_cast<RosterTuning&>(cartManager) = assets.roster;
   GiveRosterItsKarts(engine, cartManager);
 
   std::shared_ptr<LevelManager> levelManager = BuildLevelTemplates(engine, assets.levels);
@@ -66,7 +63,7 @@ void BuildRace(rk::Engine& engine, const SceneOptions& options) {
 
   (void)BuildCameraRig(engine, assets);
 
-  engine.CreateObject("AudioManager").AddComponent<AudioManager>(rk::AssetDir() / "sounds.json");
+  engine.CreateObject("AudioManager").AddComponent<AudioManager>(assets.sounds);
   engine.haptics().SetPatterns(assets.haptics);  // what each kind of haptic feels like on the device
 
   rk::GameObject& sun = engine.CreateObject("Sun");

@@ -11,6 +11,7 @@
 namespace game {
 
 AudioManager::AudioManager(const std::filesystem::path& tableFile) { LoadTable(tableFile); }
+AudioManager::AudioManager(const SoundTable& table) { UseTable(table); }
 
 const std::vector<std::string>& AudioManager::PlayedNames() {
   static const std::vector<std::string> names = {"Air_Woosh", "Boost", "Coin",          "Crash", "Drift",
@@ -80,31 +81,46 @@ void AudioManager::Play(const std::string& name, float delay, float /*pitch*/) {
   }
 }
 
-void AudioManager::LoadTable(const std::filesystem::path& file) {
+void AudioManager::LoadTable(const std::filesystem::path& file) { UseTable(SoundTable::Load(file)); }
+
+void AudioManager::UseTable(const SoundTable& table) {
+  coinPitchIncrease = table.coinPitchIncrease;
+  coinPitchResetDelay = table.coinPitchResetDelay;
+  sounds = table.sounds;
+}
+
+SoundTable SoundTable::Load(const std::filesystem::path& file) {
+  SoundTable t;
+  t.file = file.string();
   const rk::DataFile data = rk::DataFile::Load(file);
   const rk::DataNode root = data.root();
-  coinPitchIncrease = root.Float("coinPitchIncrease", 0.0f, 1.0f);
-  coinPitchResetDelay = root.Float("coinPitchResetDelay", 0.0f, 10.0f);
-  std::vector<Sound> table;
+  t.coinPitchIncrease = root.Float("coinPitchIncrease", 0.0f, 1.0f);
+  t.coinPitchResetDelay = root.Float("coinPitchResetDelay", 0.0f, 10.0f);
+  std::vector<Sound>& table = t.sounds;
   for (const rk::DataNode& node : root.Array("sounds", 1)) {
     Sound s = Sound::FromData(node, file.parent_path());
     // Play picks the first match, so a second entry of a name could never be heard.
-    if (std::any_of(table.begin(), table.end(), [&](const Sound& t) { return t.name == s.name; }))
+    if (std::any_of(table.begin(), table.end(), [&](const Sound& earlier) { return earlier.name == s.name; }))
       node.Fail("a name not used by an earlier sound (\"" + s.name + "\" repeats)", "name");
     table.push_back(std::move(s));
   }
-  for (const std::string& name : PlayedNames())
-    if (std::none_of(table.begin(), table.end(), [&](const Sound& t) { return t.name == name; }))
+  for (const std::string& name : AudioManager::PlayedNames())
+    if (std::none_of(table.begin(), table.end(), [&](const Sound& s) { return s.name == name; }))
       root.Child("sounds").Fail("an entry named \"" + name + "\"");
-  sounds = std::move(table);
+  if (root.Has("loops"))
+    for (const rk::DataNode& node : root.Array("loops")) t.loops.push_back(Sound::FromData(node, file.parent_path()));
+  data.RefuseUnread();
+  return t;
+}
+
+const Sound& SoundTable::Loop(const std::string& name) const {
+  for (const Sound& s : loops)
+    if (s.name == name) return s;
+  throw rk::DataError(file + ": loops: expected an entry named \"" + name + "\"");
 }
 
 Sound AudioManager::LoadLoop(const std::filesystem::path& file, const std::string& name) {
-  const rk::DataFile data = rk::DataFile::Load(file);
-  const rk::DataNode root = data.root();
-  for (const rk::DataNode& node : root.Array("loops"))
-    if (node.String("name") == name) return Sound::FromData(node, file.parent_path());
-  root.Child("loops").Fail("an entry named \"" + name + "\"");
+  return SoundTable::Load(file).Loop(name);
 }
 
 }  // namespace game

@@ -16,12 +16,32 @@
 
 namespace game {
 
+/// assets/sounds.json, read once at start-up: the coin streak's pitch, the table of named
+/// sounds and the kart's loops. Every race's AudioManager and the kart templates take theirs
+/// from here.
+struct SoundTable {
+  std::string file;  ///< where it was read from, for messages
+  float coinPitchIncrease = 0.1f;
+  float coinPitchResetDelay = 0.5f;
+  std::vector<Sound> sounds;
+  std::vector<Sound> loops;
+
+  /// Reads the table; every sound the game plays must be in it, once. Throws rk::DataError
+  /// naming file and field.
+  [[nodiscard]] static SoundTable Load(const std::filesystem::path& file);
+  /// The entry of the "loops" list of that name; throws rk::DataError naming the file when the
+  /// table has none.
+  [[nodiscard]] const Sound& Loop(const std::string& name) const;
+};
+
 class AudioManager : public rk::Component, public SceneSingleton<AudioManager> {
   RK_COMPONENT(AudioManager)
  public:
   AudioManager() = default;
   /// Reads the sound table from `tableFile` (assets/sounds.json); throws rk::DataError.
   explicit AudioManager(const std::filesystem::path& tableFile);
+  /// Plays the sounds of a table read at start-up.
+  explicit AudioManager(const SoundTable& table);
 
   /// The live manager, or null when the scene has none.
 
@@ -40,6 +60,7 @@ class AudioManager : public rk::Component, public SceneSingleton<AudioManager> {
   /// Reads coinPitchIncrease, coinPitchResetDelay and the table from a sound table file. Every
   /// sound the game plays must be in it, once. Throws rk::DataError naming file and field.
   void LoadTable(const std::filesystem::path& file);
+  void UseTable(const SoundTable& table);
   /// Reads one entry of the table file's "loops" list ("Engine_Loop", "Thruster_Loop"): the
   /// kart's own looping sources are configured from it with Sound::Configure.
   [[nodiscard]] static Sound LoadLoop(const std::filesystem::path& file, const std::string& name);

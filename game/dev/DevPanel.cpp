@@ -33,6 +33,7 @@ double Seconds() {
 
 DevPanel::DevPanel(rk::Engine& engine, const std::filesystem::path& assetDir) : engine_(engine) {
   tuning_.Watch(assetDir / "camera.json", ApplyCameraTuning(GameContext::Of(engine_)));
+  tuning_.Watch(assetDir / "racers.json", ApplyRacerTuning(GameContext::Of(engine_)));
 }
 
 void DevPanel::Draw() {
@@ -126,8 +127,20 @@ void DevPanel::Components() {
                     ImGui::DragInt(f.name.c_str(), value, std::max(speed, 0.05f), static_cast<int>(lo),
                                    static_cast<int>(hi), "%d",
                                    f.range.bounded() ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
-                  } else {
+                  } else if constexpr (std::is_same_v<T, bool>) {
                     ImGui::Checkbox(f.name.c_str(), value);
+                  } else if constexpr (std::is_same_v<T, rk::Vec2>) {
+                    ImGui::DragFloat2(f.name.c_str(), &value->x, kDragShare, lo, hi);
+                  } else if constexpr (std::is_same_v<T, rk::Vec3>) {
+                    ImGui::DragFloat3(f.name.c_str(), &value->x, kDragShare, lo, hi);
+                  } else if constexpr (std::is_same_v<T, rk::Vec4>) {
+                    ImGui::ColorEdit4(f.name.c_str(), &value->x);
+                  } else if constexpr (std::is_same_v<T, rk::Curve>) {
+                    ImGui::TextDisabled("%s: curve of %zu keys", f.name.c_str(), value->keys().size());
+                  } else if constexpr (std::is_same_v<T, std::string>) {
+                    ImGui::Text("%s: %s", f.name.c_str(), value->c_str());
+                  } else {
+                    ImGui::TextDisabled("%s: %zu colours", f.name.c_str(), value->size());
                   }
                 },
                 f.value);

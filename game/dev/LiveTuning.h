@@ -12,4 +12,9 @@ namespace game::dev {
 /// lens) when a race scene has one.
 [[nodiscard]] TuningWatcher::Apply ApplyCameraTuning(GameContext& game);
 
+/// assets/racers.json: read as at start-up, then given to the race's karts and the templates the
+/// next race clones them from (their bodies, final jumps and driving; a kart's speed is left to
+/// the inspector's own field, since upgrades scale it).
+[[nodiscard]] TuningWatcher::Apply ApplyRacerTuning(GameContext& game);
+
 }  // namespace game::dev

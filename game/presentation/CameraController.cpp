@@ -131,20 +131,30 @@ void CameraController::FixedUpdate() {
 
 void CameraController::KeepOutOfScenery(rk::Transform& r) {
   if (obstacles_.empty()) return;
+  auto push = [&](std::size_t i) {
+    const CameraObstacle* o = obstacles_[i].Get();
+    if (!o || !o->gameObject().activeInHierarchy()) return false;
+    const rk::Vec3 away = o->PushOut(transform().position(), sceneryClearance);
+    if (away == rk::Vec3(0.0f)) return false;
+    r.SetPosition(r.position() + away);
+    return true;
+  };
   // Each push leaves the lens on a face of one box; a second pass settles a lens pushed from one
-  // box into a neighbour (a banner and its posts).
-  for (int pass = 0; pass < 2; ++pass) {
-    bool moved = false;
-    for (const rk::Ref<CameraObstacle>& ref : obstacles_) {
-      const CameraObstacle* o = ref.Get();
-      if (!o || !o->gameObject().activeInHierarchy()) continue;
-      const rk::Vec3 push = o->PushOut(transform().position(), sceneryClearance);
-      if (push == rk::Vec3(0.0f)) continue;
-      r.SetPosition(r.position() + push);
+  // box into a neighbour (a banner and its posts). Until the first push the lens stands where it
+  // started, where only the obstacles filed near it can push it; after one, every obstacle is
+  // asked in turn.
+  std::size_t rest = 0;
+  bool moved = false;
+  for (const int i : scenery_.Near(obstacles_, transform().position(), sceneryClearance)) {
+    if (push(static_cast<std::size_t>(i))) {
       moved = true;
+      rest = static_cast<std::size_t>(i) + 1;
+      break;
     }
-    if (!moved) return;
   }
+  if (!moved) return;
+  for (std::size_t i = rest; i < obstacles_.size(); ++i) push(i);
+  for (std::size_t i = 0; i < obstacles_.size(); ++i) push(i);
 }
 
 void CameraController::SetPlayerDead(bool dead) {

@@ -8,11 +8,13 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Curve.h"
+#include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/render/Camera.h"
 #include "game/core/SceneSingleton.h"
+#include "game/presentation/CameraObstacle.h"
 
 namespace rk {
 class SplinePath;
@@ -21,17 +23,12 @@ class SplinePath;
 namespace game {
 
 class Cart;
-class CameraObstacle;
 class PlayerCartController;
 
-class CameraController : public rk::Component, public SceneSingleton<CameraController> {
-  RK_COMPONENT(CameraController)
- public:
-  // The main camera and the input camera are the game's (GameContext::camera, inputCamera).
-
-  rk::Ref<rk::Camera> sInputCamera;  ///< source of inputCamera; the camera on this object when empty
-  rk::Ref<Cart> target;              ///< the player's kart body, from pre-game on
-  rk::Ref<rk::GameObject> rig;       ///< what moves and turns; this object when empty
+/// The chase camera's authored values, declared and described once: assets/camera.json's top
+/// level is read straight into them (see CameraTuning), the controller holds them as its own
+/// fields, and the inspector edits them there.
+struct ChaseCameraTuning {
   float cameraLead = 12.0f;          ///< how far ahead of the player the view direction is read
   float verticalPositionStrength = 0.7f;  ///< share of the kart's lateral offset the rig follows
   float positionSmoothing = 8.0f;    ///< the roster scales it with the speed upgrade
@@ -42,22 +39,57 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   rk::Vec3 glidingOffset{0.0f};
   rk::Vec3 glidingJumpOffset{0.0f};  ///< in the kart visuals' frame
   rk::Vec3 postGameOffset{0.0f};     ///< in the kart visuals' frame
-  bool isFlying = false;
   float flyingVerticalPositionStrength = 1.0f;
   float glidingPositionSmoothing = 4.0f;
   float glidingRotationSmoothing = 4.0f;
-  bool playerFinished = false;
   rk::Curve FOVHit = rk::Curve::Constant(1.0f);  ///< field-of-view factor over a bop, at 0..1
   float hitDuration = 0.25f;
   int defaultFOV = 60;
   int speedFOV = 72;
-  int targetFOV = 60;
   float fovSmoothing = 4.0f;
   /// Where the rig waits along the track when the scene has no player kart (tools, bare scenes).
   float startDistanceWithoutPlayer = 0.0f;
   /// How far the lens keeps from the boxes of the scenery (CameraObstacle): it slides round the
   /// finish banner, trees and signs instead of flying through them.
   float sceneryClearance = 0.0f;
+
+  void Visit(rk::FieldVisitor& v) {
+    constexpr rk::FieldRange kRate{0.0f, 1000.0f};      // follow rates per second
+    constexpr rk::FieldRange kReach{-1000.0f, 1000.0f};  // offsets in world units
+    v.Field("defaultFOV", defaultFOV, {1.0f, 179.0f});
+    v.Field("speedFOV", speedFOV, {1.0f, 179.0f});
+    v.Field("fovSmoothing", fovSmoothing, kRate);
+    v.Field("hitDuration", hitDuration, {0.0f, 10.0f});
+    v.Field("FOVHit", FOVHit, {0.1f, 3.0f});
+    v.Field("cameraLead", cameraLead, {0.0f, 1000.0f});
+    v.Field("verticalPositionStrength", verticalPositionStrength, {0.0f, 2.0f});
+    v.Field("positionSmoothing", positionSmoothing, kRate);
+    v.Field("rotationSmoothing", rotationSmoothing, kRate);
+    v.Field("tiltStrength", tiltStrength, {-90.0f, 90.0f});
+    v.Field("tiltSmoothing", tiltSmoothing, kRate);
+    v.Field("preGameOffset", preGameOffset, kReach);
+    v.Field("glidingOffset", glidingOffset, kReach);
+    v.Field("glidingJumpOffset", glidingJumpOffset, kReach);
+    v.Field("postGameOffset", postGameOffset, kReach);
+    v.Field("flyingVerticalPositionStrength", flyingVerticalPositionStrength, {0.0f, 10.0f});
+    v.Field("glidingPositionSmoothing", glidingPositionSmoothing, kRate);
+    v.Field("glidingRotationSmoothing", glidingRotationSmoothing, kRate);
+    v.Field("startDistanceWithoutPlayer", startDistanceWithoutPlayer, {0.0f, 10000.0f});
+    v.Field("sceneryClearance", sceneryClearance, {0.0f, 10.0f});
+  }
+};
+
+class CameraController : public rk::Component, public SceneSingleton<CameraController>, public ChaseCameraTuning {
+  RK_COMPONENT(CameraController)
+ public:
+  // The main camera and the input camera are the game's (GameContext::camera, inputCamera).
+
+  rk::Ref<rk::Camera> sInputCamera;  ///< source of inputCamera; the camera on this object when empty
+  rk::Ref<Cart> target;              ///< the player's kart body, from pre-game on
+  rk::Ref<rk::GameObject> rig;       ///< what moves and turns; this object when empty
+  bool isFlying = false;
+  bool playerFinished = false;
+  int targetFOV = 60;
 
   void SetPlayerDead(bool dead);
   /// Road follow rate = the rate as authored (read at the first call) times `factor`: the
@@ -86,21 +118,10 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   void FixedUpdate() override;
   void Visit(rk::FieldVisitor& v) override {
     v(sInputCamera, target, rig, playerCartController_, trackSpline_, obstacles_);
-    // The bounds assets/camera.json is read with.
-    v.Field("cameraLead", cameraLead, {0.0f, 1000.0f});
-    v.Field("verticalPositionStrength", verticalPositionStrength, {0.0f, 2.0f});
-    v.Field("positionSmoothing", positionSmoothing, {0.0f, 1000.0f});
-    v.Field("rotationSmoothing", rotationSmoothing, {0.0f, 1000.0f});
-    v.Field("tiltStrength", tiltStrength, {-90.0f, 90.0f});
-    v.Field("tiltSmoothing", tiltSmoothing, {0.0f, 1000.0f});
-    v.Field("flyingVerticalPositionStrength", flyingVerticalPositionStrength, {0.0f, 10.0f});
-    v.Field("glidingPositionSmoothing", glidingPositionSmoothing, {0.0f, 1000.0f});
-    v.Field("glidingRotationSmoothing", glidingRotationSmoothing, {0.0f, 1000.0f});
-    v.Field("defaultFOV", defaultFOV, {1.0f, 179.0f});
-    v.Field("speedFOV", speedFOV, {1.0f, 179.0f});
-    v.Field("fovSmoothing", fovSmoothing, {0.0f, 1000.0f});
-    v.Field("hitDuration", hitDuration, {0.0f, 10.0f});
-    v.Field("sceneryClearance", sceneryClearance, {0.0f, 10.0f});
+    ChaseCameraTuning::Visit(v);
+    v.State("isFlying", isFlying);
+    v.State("playerFinished", playerFinished);
+    v.State("targetFOV", targetFOV, {1.0f, 179.0f});
   }
 
  private:
@@ -117,6 +138,7 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   float currentRotationSmoothing_ = 0.0f;
   float authoredPositionSmoothing_ = -1.0f;  ///< negative until the first scaling reads it
   std::vector<rk::Ref<CameraObstacle>> obstacles_;  ///< the scene's scenery, found before the first frame
+  SceneryIndex scenery_;  ///< which of obstacles_ stand near the lens
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/core/Data.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FieldReader.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
@@ -11,114 +12,48 @@
 
 namespace game {
 
-namespace {
-
-/// A curve whose every key value lies in [min, max].
-rk::Curve CurveIn(const rk::DataNode& node, const std::string& key, float min, float max) {
-  rk::Curve curve = rk::Curve::FromData(node.Child(key));
-  if (curve.keys().empty()) node.Fail("a curve with at least one key", key);
-  for (const rk::Keyframe& k : curve.keys())
-    if (!(k.value >= min && k.value <= max))
-      node.Fail("curve values between " + std::to_string(min) + " and " + std::to_string(max), key);
-  return curve;
+void CameraTuning::Lens::Visit(rk::FieldVisitor& v) {
+  v.Field("localPosition", localPosition, {-100.0f, 100.0f});
+  v.Field("lookAt", lookAt, {-1000.0f, 1000.0f});
+  v.Rule(rk::Distance(localPosition, lookAt) >= 0.01f, "lookAt", "a point away from the lens");
 }
 
-/// A [min, max] pair inside [lo, hi] with min <= max.
-rk::Vec2 RangeIn(const rk::DataNode& node, const std::string& key, float lo, float hi) {
-  const rk::Vec2 r = node.Vec2Field(key);
-  if (!(r.x >= lo && r.y <= hi && r.x <= r.y))
-    node.Fail("[min, max] with " + std::to_string(lo) + " <= min <= max <= " + std::to_string(hi), key);
-  return r;
+void CameraTuning::SpeedLines::Visit(rk::FieldVisitor& v) {
+  v.Field("localPosition", localPosition, {-100.0f, 100.0f});
+  v.Field("rateOverVelocity", rateOverVelocity, {0.0f, 10.0f});
+  v.Field("rateOverVelocityMultiplier", rateOverVelocityMultiplier, {0.0f, 10000.0f});
+  v.Span("lifetime", lifetime, {0.01f, 10.0f});
+  v.Span("speed", speed, {0.0f, 1000.0f});
+  v.Span("size", size, {0.001f, 10.0f});
+  v.Field("radius", radius, {0.0f, 100.0f});
+  v.Field("coneAngle", coneAngle, {0.0f, 89.0f});
+  v.Field("lengthScale", lengthScale, {0.0f, 100.0f});
+  v.Field("velocityScale", velocityScale, {0.0f, 10.0f});
+  v.Field("color", color);
+  v.Field("maxParticles", maxParticles, {1.0f, 10000.0f});
 }
 
-/// An offset of at most `limit` units on each axis.
-rk::Vec3 OffsetIn(const rk::DataNode& node, const std::string& key, float limit) {
-  const rk::Vec3 v = node.Vec3Field(key);
-  for (int i = 0; i < 3; ++i)
-    if (!(v[i] >= -limit && v[i] <= limit)) node.Fail("[x, y, z] within +-" + std::to_string(limit), key);
-  return v;
-}
-
-}  // namespace
-
-CameraTuning CameraTuning::FromData(const rk::DataNode& c) {
-  constexpr float kRate = 1000.0f;   // follow rates per second
-  constexpr float kReach = 1000.0f;  // offsets in world units
-  CameraTuning t;
-  t.farClipPlane = c.Float("farClipPlane", 1.0f, 100000.0f);
-  t.nearClipPlane = c.Float("nearClipPlane", 0.01f, 10.0f);
-  if (t.nearClipPlane >= t.farClipPlane) c.Fail("a near clip plane closer than the far one", "nearClipPlane");
-  t.defaultFOV = c.Int("defaultFOV", 1, 179);
-  t.speedFOV = c.Int("speedFOV", 1, 179);
-  t.fovSmoothing = c.Float("fovSmoothing", 0.0f, kRate);
-  t.hitDuration = c.Float("hitDuration", 0.0f, 10.0f);
-  t.FOVHit = CurveIn(c, "FOVHit", 0.1f, 3.0f);
-  t.cameraLead = c.Float("cameraLead", 0.0f, kReach);
-  t.verticalPositionStrength = c.Float("verticalPositionStrength", 0.0f, 2.0f);
-  t.positionSmoothing = c.Float("positionSmoothing", 0.0f, kRate);
-  t.rotationSmoothing = c.Float("rotationSmoothing", 0.0f, kRate);
-  t.tiltStrength = c.Float("tiltStrength", -90.0f, 90.0f);
-  t.tiltSmoothing = c.Float("tiltSmoothing", 0.0f, kRate);
-  t.preGameOffset = OffsetIn(c, "preGameOffset", kReach);
-  t.glidingOffset = OffsetIn(c, "glidingOffset", kReach);
-  t.glidingJumpOffset = OffsetIn(c, "glidingJumpOffset", kReach);
-  t.postGameOffset = OffsetIn(c, "postGameOffset", kReach);
-  t.flyingVerticalPositionStrength = c.Float("flyingVerticalPositionStrength", 0.0f, 10.0f);
-  t.glidingPositionSmoothing = c.Float("glidingPositionSmoothing", 0.0f, kRate);
-  t.glidingRotationSmoothing = c.Float("glidingRotationSmoothing", 0.0f, kRate);
-  t.startDistanceWithoutPlayer = c.Float("startDistanceWithoutPlayer", 0.0f, 10000.0f);
+void CameraTuning::Visit(rk::FieldVisitor& v) {
+  v.Field("farClipPlane", farClipPlane, {1.0f, 100000.0f});
+  v.Field("nearClipPlane", nearClipPlane, {0.01f, 10.0f});
+  v.Rule(nearClipPlane < farClipPlane, "nearClipPlane", "a near clip plane closer than the far one");
+  chase.Visit(v);
   // The near plane's corners lie a little beyond the near distance: a lens closer than that to a
   // prop would show its inside.
-  t.sceneryClearance = c.Float("sceneryClearance", 0.0f, 10.0f);
-  if (t.sceneryClearance < t.nearClipPlane * 1.5f)
-    c.Fail("a clearance of at least 1.5 times the near clip plane", "sceneryClearance");
-
-  const rk::DataNode lens = c.Child("lens");
-  t.lensPosition = OffsetIn(lens, "localPosition", 100.0f);
-  t.lensLookAt = OffsetIn(lens, "lookAt", kReach);
-  if (rk::Distance(t.lensPosition, t.lensLookAt) < 0.01f) lens.Fail("a point away from the lens", "lookAt");
-
-  const rk::DataNode lines = c.Child("speedLines");
-  SpeedLines& s = t.speedLines;
-  s.localPosition = OffsetIn(lines, "localPosition", 100.0f);
-  s.rateOverVelocity = CurveIn(lines, "rateOverVelocity", 0.0f, 10.0f);
-  s.rateOverVelocityMultiplier = lines.Float("rateOverVelocityMultiplier", 0.0f, 10000.0f);
-  s.lifetime = RangeIn(lines, "lifetime", 0.01f, 10.0f);
-  s.speed = RangeIn(lines, "speed", 0.0f, 1000.0f);
-  s.size = RangeIn(lines, "size", 0.001f, 10.0f);
-  s.radius = lines.Float("radius", 0.0f, 100.0f);
-  s.coneAngle = lines.Float("coneAngle", 0.0f, 89.0f);
-  s.lengthScale = lines.Float("lengthScale", 0.0f, 100.0f);
-  s.velocityScale = lines.Float("velocityScale", 0.0f, 10.0f);
-  s.color = lines.Color("color");
-  s.maxParticles = lines.Int("maxParticles", 1, 10000);
-  return t;
+  v.Rule(chase.sceneryClearance >= nearClipPlane * 1.5f, "sceneryClearance",
+         "a clearance of at least 1.5 times the near clip plane");
+  v.Record("lens", lens);
+  v.Record("speedLines", speedLines);
 }
+
+CameraTuning CameraTuning::FromData(const rk::DataNode& root) { return rk::ReadRecord<CameraTuning>(root); }
 
 void CameraTuning::ApplyTo(CameraController& controller, rk::Camera& cam) const {
   cam.farClipPlane = farClipPlane;
   cam.nearClipPlane = nearClipPlane;
-  cam.fieldOfView = static_cast<float>(defaultFOV);
-  controller.defaultFOV = controller.targetFOV = defaultFOV;
-  controller.speedFOV = speedFOV;
-  controller.fovSmoothing = fovSmoothing;
-  controller.FOVHit = FOVHit;
-  controller.hitDuration = hitDuration;
-  controller.cameraLead = cameraLead;
-  controller.verticalPositionStrength = verticalPositionStrength;
-  controller.positionSmoothing = positionSmoothing;
-  controller.rotationSmoothing = rotationSmoothing;
-  controller.tiltStrength = tiltStrength;
-  controller.tiltSmoothing = tiltSmoothing;
-  controller.preGameOffset = preGameOffset;
-  controller.glidingOffset = glidingOffset;
-  controller.glidingJumpOffset = glidingJumpOffset;
-  controller.postGameOffset = postGameOffset;
-  controller.flyingVerticalPositionStrength = flyingVerticalPositionStrength;
-  controller.glidingPositionSmoothing = glidingPositionSmoothing;
-  controller.glidingRotationSmoothing = glidingRotationSmoothing;
-  controller.startDistanceWithoutPlayer = startDistanceWithoutPlayer;
-  controller.sceneryClearance = sceneryClearance;
+  cam.fieldOfView = static_cast<float>(chase.defaultFOV);
+  static_cast<ChaseCameraTuning&>(controller) = chase;
+  controller.targetFOV = chase.defaultFOV;
 }
 
 rk::GameObject& BuildCameraRig(rk::Engine& engine, const GameAssets& assets) {
@@ -127,8 +62,8 @@ rk::GameObject& BuildCameraRig(rk::Engine& engine, const GameAssets& assets) {
 
   rk::GameObject& cameraObject = engine.CreateObject("Main Camera", &rig.transform());
   cameraObject.tag = "MainCamera";
-  cameraObject.transform().SetLocalPosition(tuning.lensPosition);
-  cameraObject.transform().SetLocalRotation(rk::LookRotation(tuning.lensLookAt - tuning.lensPosition, rk::Vec::Up));
+  cameraObject.transform().SetLocalPosition(tuning.lens.localPosition);
+  cameraObject.transform().SetLocalRotation(rk::LookRotation(tuning.lens.lookAt - tuning.lens.localPosition, rk::Vec::Up));
   rk::Camera& camera = cameraObject.AddComponent<rk::Camera>();
   CameraController& controller = cameraObject.AddComponent<CameraController>();
   controller.rig = rig;

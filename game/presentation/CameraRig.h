@@ -2,8 +2,10 @@
 // The race camera rig: a rig transform the chase camera moves, the camera under it, and the
 // speed lines in front of the lens; with its tuning from assets/camera.json.
 #include "engine/core/Curve.h"
+#include "engine/core/FieldVisitor.h"
 #include "engine/core/MeshData.h"
 #include "engine/math/Math.h"
+#include "game/presentation/CameraController.h"
 
 namespace rk {
 class Camera;
@@ -14,37 +16,23 @@ class GameObject;
 
 namespace game {
 
-class CameraController;
 struct GameAssets;
 
-/// The race camera's lens, follow rates, offsets and speed lines, from assets/camera.json.
+/// assets/camera.json: the lens's clip planes, the chase camera's values (its top level, read
+/// straight into the record the controller holds), where the lens sits on the rig, and the
+/// speed lines.
 struct CameraTuning {
   float farClipPlane = 1500.0f;
   float nearClipPlane = 0.3f;
-  int defaultFOV = 60;
-  int speedFOV = 72;
-  float fovSmoothing = 4.0f;
-  rk::Curve FOVHit = rk::Curve::Constant(1.0f);
-  float hitDuration = 0.3f;
-  float cameraLead = 12.0f;
-  float verticalPositionStrength = 0.7f;
-  float positionSmoothing = 8.0f;
-  float rotationSmoothing = 6.0f;
-  float tiltStrength = 2.0f;
-  float tiltSmoothing = 4.0f;
-  rk::Vec3 preGameOffset{0.0f};
-  rk::Vec3 glidingOffset{0.0f};
-  rk::Vec3 glidingJumpOffset{0.0f};
-  rk::Vec3 postGameOffset{0.0f};
-  float flyingVerticalPositionStrength = 1.0f;
-  float glidingPositionSmoothing = 4.0f;
-  float glidingRotationSmoothing = 4.0f;
-  float startDistanceWithoutPlayer = 0.0f;
-  float sceneryClearance = 0.0f;  ///< how far the lens keeps from every prop's box
+  ChaseCameraTuning chase;
+
   /// Where the lens sits on the rig and the rig-space point it looks at: behind and above the
   /// kart, aimed down the road, so the kart sits low in a portrait frame.
-  rk::Vec3 lensPosition{0.0f, 4.0f, -6.0f};
-  rk::Vec3 lensLookAt{0.0f, 0.5f, 12.0f};
+  struct Lens {
+    rk::Vec3 localPosition{0.0f, 4.0f, -6.0f};
+    rk::Vec3 lookAt{0.0f, 0.5f, 12.0f};
+    void Visit(rk::FieldVisitor& v);
+  } lens;
 
   struct SpeedLines {
     rk::Vec3 localPosition{0.0f, 0.0f, 18.0f};  ///< emitter ahead of the lens, aimed back at it
@@ -59,9 +47,11 @@ struct CameraTuning {
     float velocityScale = 0.08f;
     rk::Color color{1.0f};
     int maxParticles = 200;
+    void Visit(rk::FieldVisitor& v);
   } speedLines;
 
-  /// Throws rk::DataError naming the file and field for a missing or out-of-range value.
+  void Visit(rk::FieldVisitor& v);
+  /// Throws rk::DataError naming the file and field for a missing, unknown or out-of-range value.
   [[nodiscard]] static CameraTuning FromData(const rk::DataNode& root);
   /// Gives a camera controller (and its camera's lens) these values.
   void ApplyTo(CameraController& controller, rk::Camera& camera) const;

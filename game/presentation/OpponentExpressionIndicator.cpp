@@ -36,7 +36,9 @@ void OpponentExpressionIndicator::Update() {
   const OpponentCartController* opponent = target.Get();
   const rk::Camera* camera = GameContext::Of(*this).camera.Get();
   rk::RectTransform* rect = rectTransform_.Get();
-  const Cart* cart = opponent ? opponent->gameObject().GetComponent<Cart>() : nullptr;
+  if (!opponent) cart_ = nullptr;
+  else if (!cart_ || &cart_->gameObject() != &opponent->gameObject()) cart_ = opponent->gameObject().GetComponent<Cart>();
+  const Cart* cart = cart_.Get();
   const rk::Rigidbody* body = cart ? cart->rigidbody.Get() : nullptr;
   // A knocked-out opponent (its kart hidden) or one that is gone has no marker.
   bool shown = body && (!cart->cartVisuals || cart->cartVisuals->activeSelf());

@@ -13,6 +13,7 @@ class RectTransform;
 
 namespace game {
 
+class Cart;
 class OpponentCartController;
 
 class OpponentExpressionIndicator : public rk::Component {
@@ -34,10 +35,11 @@ class OpponentExpressionIndicator : public rk::Component {
 
   void Start() override;
   void Update() override;
-  void Visit(rk::FieldVisitor& v) override { v(target, rectTransform_); }
+  void Visit(rk::FieldVisitor& v) override { v(target, rectTransform_, cart_); }
 
  private:
   rk::Ref<rk::RectTransform> rectTransform_;
+  rk::Ref<Cart> cart_;  ///< the target's kart, looked up again when the target changes
 };
 
 }  // namespace game

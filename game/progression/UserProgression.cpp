@@ -30,7 +30,9 @@ constexpr float kMaxCost = 1e9f;
 
 std::shared_ptr<UserProgression> UserProgression::Load(const std::filesystem::path& file) {
   const rk::DataFile f = rk::DataFile::Load(file);
-  return FromData(f.root());
+  std::shared_ptr<UserProgression> u = FromData(f.root());
+  f.RefuseUnread();
+  return u;
 }
 
 std::shared_ptr<UserProgression> UserProgression::FromData(const rk::DataNode& root) {

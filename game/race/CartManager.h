@@ -21,24 +21,26 @@ class OpponentCartController;
 class PlayerCartController;
 class UserProgression;
 
-/// The roster's authored values, from assets/roster.json.
+/// The roster's authored values, from assets/roster.json, held by the roster as its own.
 struct RosterTuning {
   float defaultGravity = -20.0f;  ///< vertical gravity before the Speed factor; negative pulls down
   int opponentCount = 7;          ///< opponents outside the cohort that races a bigger field
+  void Visit(rk::FieldVisitor& v) {
+    v.Field("defaultGravity", defaultGravity, {-1000.0f, 0.0f});
+    v.Field("opponentCount", opponentCount, {0.0f, 63.0f});
+  }
 };
 
-class CartManager : public rk::Component, public SceneSingleton<CartManager> {
+class CartManager : public rk::Component, public SceneSingleton<CartManager>, public RosterTuning {
   RK_COMPONENT(CartManager)
  public:
   /// Opponents in the "NewEnemyCount" cohort.
   static constexpr int kBigFieldOpponentCount = 19;
 
   std::shared_ptr<UserProgression> userProgression;
-  float defaultGravity = -20.0f;
   rk::Ref<PlayerCartController> playerTemplate;  ///< cloned once per race
   int playerKills = 0;
   rk::Ref<OpponentCartController> opponentTemplate;  ///< cloned opponentCount times
-  int opponentCount = 7;
   // OnOpponentKill, raised once per knocked-out opponent, is the game's (GameContext).
   std::vector<rk::Ref<Cart>> activeCarts;  ///< every kart still in the race, leader first
   rk::Ref<PlayerCartController> playerCart;
@@ -75,6 +77,7 @@ class CartManager : public rk::Component, public SceneSingleton<CartManager> {
   void Visit(rk::FieldVisitor& v) override {
     v(playerTemplate, opponentTemplate, activeCarts, playerCart, opponentCarts, killedOpponents, crownTemplate, crown,
       onCatchupOffered, heldCarts_);
+    RosterTuning::Visit(v);
   }
 
  private:

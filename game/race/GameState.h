@@ -6,6 +6,7 @@
 
 #include "engine/core/CallbackList.h"
 #include "engine/core/Component.h"
+#include "engine/core/FieldVisitor.h"
 #include "engine/core/Object.h"
 #include "game/core/SceneSingleton.h"
 
@@ -31,7 +32,19 @@ enum class EGameState { PreGame = 0, InGame = 1, EndGame = 2, PostGame = 3 };
   return "?";
 }
 
-class GameState : public rk::Component, public SceneSingleton<GameState> {
+/// The race's rules from assets/game.json, held by the game state as its own.
+struct RaceRules {
+  int preGameDelay = 2;  ///< seconds from the start control to the karts' release
+  int rewardedVideoCoinMultiplier = 3;
+  int opponentKillCoinAmount = 10;
+  void Visit(rk::FieldVisitor& v) {
+    v.Field("preGameDelay", preGameDelay, {0.0f, 10.0f});
+    v.Field("rewardedVideoCoinMultiplier", rewardedVideoCoinMultiplier, {1.0f, 100.0f});
+    v.Field("opponentKillCoinAmount", opponentKillCoinAmount, {0.0f, 100000.0f});
+  }
+};
+
+class GameState : public rk::Component, public SceneSingleton<GameState>, public RaceRules {
   RK_COMPONENT(GameState)
  public:
   // What survives the reload of the race scene (currentGameState, level, coins and the lists
@@ -41,13 +54,13 @@ class GameState : public rk::Component, public SceneSingleton<GameState> {
   // Authored on the scene object.
   std::shared_ptr<UserProgression> userProgression;
   bool postGameSuccess = false;  ///< the player's kart has landed; never reset within a race
-  int preGameDelay = 2;          ///< seconds from the start control to the karts' release
   rk::CallbackList<> OnCartUpgradePurchased;
-  void Visit(rk::FieldVisitor& v) override { v(OnCartUpgradePurchased); }
+  void Visit(rk::FieldVisitor& v) override {
+    v(OnCartUpgradePurchased);
+    RaceRules::Visit(v);
+  }
   bool hapticsEnabled = true;
   bool soundEnabled = true;
-  int rewardedVideoCoinMultiplier = 3;
-  int opponentKillCoinAmount = 10;
   float coinsCollectedThisRound = 0.0f;
   float flyingCoinsCollected = 0.0f;
 

@@ -326,7 +326,9 @@ LevelData ParseLevelData(const rk::DataNode& root, const std::string& name) {
 
 LevelData LoadLevelData(const std::filesystem::path& file, const std::string& name) {
   const rk::DataFile data = rk::DataFile::Load(file);
-  return ParseLevelData(data.root(), name);
+  LevelData level = ParseLevelData(data.root(), name);
+  data.RefuseUnread();
+  return level;
 }
 
 LandingPadLayoutData ParseLandingPadLayout(const rk::DataNode& root, const std::string& name) {
@@ -364,7 +366,9 @@ LevelCatalogue LevelCatalogue::Load(const std::filesystem::path& assetDir) {
   for (const std::string& name : layouts) {
     const rk::DataFile f = rk::DataFile::Load(fileOf("landingpads", name, "landingPads"));
     c.landingPads.push_back(ParseLandingPadLayout(f.root(), name));
+    f.RefuseUnread();
   }
+  sets.RefuseUnread();
   return c;
 }
 

@@ -53,18 +53,12 @@ void Cart::Visit(rk::FieldVisitor& v) {
     crateDestructionVFX, barrierDestructionVFX, barrelDestructionVFX, coneDestructionVFX, speedUpVFX, speedBoostVFX,
     smokeVFX, feverVFX, upgradeVFX, gliderTrails, cartController_, activeBoost, activeFeverBoost, activeRocketHit,
     activeGliderToggle, onFeverBoost);
-  // What a developer tunes in a race, in the bounds assets/racers.json is read with.
-  v.Field("isActive", isActive);
-  v.Field("acceleration", acceleration, {0.0f, 1000.0f});
-  v.Field("initialAcceleration", initialAcceleration, {0.0f, 1000.0f});
-  v.Field("baseAcceleration", baseAcceleration, {0.0f, 1000.0f});
-  v.Field("accelerationAdditions", accelerationAdditions, {-1000.0f, 1000.0f});
-  v.Field("rotationSmoothing", rotationSmoothing, {0.0f, 1000.0f});
-  v.Field("boostStrength", boostStrength, {0.0f, 1000.0f});
-  v.Field("boostDuration", boostDuration, {0.01f, 60.0f});
-  v.Field("rocketImpactDuration", rocketImpactDuration, {0.01f, 60.0f});
-  v.Field("gliderToggleDuration", gliderToggleDuration, {0.01f, 10.0f});
-  v.Field("gliderOpenDelay", gliderOpenDelay, {0.0f, 10.0f});
+  CartBodyValues::Visit(v);
+  v.State("isActive", isActive);
+  v.State("acceleration", acceleration, {0.0f, 1000.0f});
+  v.State("initialAcceleration", initialAcceleration, {0.0f, 1000.0f});
+  v.State("baseAcceleration", baseAcceleration, {0.0f, 1000.0f});
+  v.State("accelerationAdditions", accelerationAdditions, {-1000.0f, 1000.0f});
 }
 CartController* Cart::cartController() {
   if (!cartController_) cartController_ = gameObject().GetComponent<CartController>();

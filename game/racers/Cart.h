@@ -28,9 +28,44 @@ struct KartBodyTuning {
   float groundProbeLength = 0.0f;  ///< how far below the body the chassis looks for the ground
   float chassisTiltRate = 0.0f;    ///< how fast the chassis turns toward the ground's normal, per second
   rk::Vec3 hiddenTagPosition{0.0f};  ///< where the name tag waits while the kart is hidden
+  void Visit(rk::FieldVisitor& v) {
+    v.Field("groundProbeLength", groundProbeLength, {0.0f, 100.0f});
+    v.Field("chassisTiltRate", chassisTiltRate, {0.0f, 1000.0f});
+    v.Field("hiddenTagPosition", hiddenTagPosition);
+  }
 };
 
-class Cart : public rk::Component {
+/// The kart body's authored values, declared and described once: read from assets/racers.json
+/// ("body") and held by every kart's Cart.
+struct CartBodyValues {
+  float rotationSmoothing = 10.0f;
+  rk::Curve boost;
+  float boostStrength = 12.0f;
+  float boostDuration = 1.5f;
+  rk::Curve feverBoost;
+  rk::Curve cartFlip;
+  rk::Curve stunVelocity;  ///< evaluated at elapsed seconds, not normalised time
+  float rocketImpactDuration = 2.0f;
+  rk::Curve gliderToggleScale;
+  float gliderToggleDuration = 0.4f;
+  float gliderOpenDelay = 0.2f;
+
+  void Visit(rk::FieldVisitor& v) {
+    v.Field("rotationSmoothing", rotationSmoothing, {0.0f, 1000.0f});
+    v.Field("boost", boost);
+    v.Field("boostStrength", boostStrength, {0.0f, 1000.0f});
+    v.Field("boostDuration", boostDuration, {0.01f, 60.0f});
+    v.Field("feverBoost", feverBoost);
+    v.Field("cartFlip", cartFlip);
+    v.Field("stunVelocity", stunVelocity);
+    v.Field("rocketImpactDuration", rocketImpactDuration, {0.01f, 60.0f});
+    v.Field("gliderToggleScale", gliderToggleScale);
+    v.Field("gliderToggleDuration", gliderToggleDuration, {0.01f, 10.0f});
+    v.Field("gliderOpenDelay", gliderOpenDelay, {0.0f, 10.0f});
+  }
+};
+
+class Cart : public rk::Component, public CartBodyValues {
   RK_COMPONENT(Cart)
  public:
   rk::Ref<rk::Rigidbody> rigidbody;
@@ -45,19 +80,8 @@ class Cart : public rk::Component {
   /// The roster derives the raced speed from it, so applying the upgrade again changes nothing.
   float baseAcceleration = 20.0f;
   float accelerationAdditions = 0.0f;  ///< extra speed written each frame by a running boost
-  float rotationSmoothing = 10.0f;
   rk::Vec3 visualsOffset{0.0f};
-  rk::Curve boost;
-  float boostStrength = 12.0f;
-  float boostDuration = 1.5f;
-  rk::Curve feverBoost;
   float activeBoostDuration = 0.0f;
-  rk::Curve cartFlip;
-  rk::Curve stunVelocity;  ///< evaluated at elapsed seconds, not normalised time
-  float rocketImpactDuration = 2.0f;
-  rk::Curve gliderToggleScale;
-  float gliderToggleDuration = 0.4f;
-  float gliderOpenDelay = 0.2f;
   rk::Ref<rk::GameObject> actorTag;  ///< the racer's name tag
   KartBodyTuning bodyTuning;
   std::vector<rk::Ref<rk::TrailRenderer>> skidMarks;

@@ -25,13 +25,9 @@ void CartController::SetTrackSpline(rk::SplinePath* s) { trackSpline = s; }
 
 void CartController::Visit(rk::FieldVisitor& v) {
   v(cart, trackSpline, OnFinishGlideStart, landingCoroutine);
-  v.Field("isActive", isActive);
-  v.Field("trackProgress", trackProgress);  // after the landing, the finishing rank value
-  // In the bounds assets/racers.json is read with.
-  v.Field("glidingBoostVerticalMultiplier", glidingBoostVerticalMultiplier, {0.01f, 1000.0f});
-  v.Field("flyingAcceleration", flyingAcceleration, {0.01f, 1000.0f});
-  v.Field("glidingFinishGravity", glidingFinishGravity, {0.0f, 1000.0f});
-  v.Field("landingDuration", landingDuration, {0.01f, 60.0f});
+  FinishJumpTuning::Visit(v);
+  v.State("isActive", isActive);
+  v.State("trackProgress", trackProgress);  // after the landing, the finishing rank value
 }
 
 void CartController::Awake() {

@@ -21,19 +21,32 @@ namespace game {
 class Cart;
 class CartManager;
 
-class CartController : public rk::Component {
+/// The final jump and the landing, the same for every kart: read from assets/racers.json
+/// ("body") and held by every kart controller.
+struct FinishJumpTuning {
+  rk::Curve glidingBoostVertical;
+  float glidingBoostVerticalMultiplier = 1.0f;
+  float flyingAcceleration = 20.0f;
+  float glidingFinishGravity = 9.81f;
+  float landingDuration = 1.0f;
+
+  void Visit(rk::FieldVisitor& v) {
+    v.Field("glidingBoostVertical", glidingBoostVertical);
+    v.Field("glidingBoostVerticalMultiplier", glidingBoostVerticalMultiplier, {0.01f, 1000.0f});
+    v.Field("flyingAcceleration", flyingAcceleration, {0.01f, 1000.0f});
+    v.Field("glidingFinishGravity", glidingFinishGravity, {0.0f, 1000.0f});
+    v.Field("landingDuration", landingDuration, {0.01f, 60.0f});
+  }
+};
+
+class CartController : public rk::Component, public FinishJumpTuning {
  public:
   bool isActive = false;
   rk::Ref<Cart> cart;
   rk::SplineSample activeSplineSample;  ///< the kart's projection onto the track, every physics step
   float trackProgress = 0.0f;           ///< fraction of the course; after landing, the finishing rank value
-  rk::Curve glidingBoostVertical;
-  float glidingBoostVerticalMultiplier = 1.0f;
-  float flyingAcceleration = 20.0f;
   /// Raised once per race when the jump phase of the final jump ends.
   rk::CallbackList<float> OnFinishGlideStart;
-  float glidingFinishGravity = 9.81f;
-  float landingDuration = 1.0f;
 
   virtual void SetControllerActive(bool active);
 

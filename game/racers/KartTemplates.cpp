@@ -188,17 +188,7 @@ KartTemplate BuildKart(rk::Engine& engine, const GameAssets& assets, const char*
   cart.glider = glider;
   cart.gliderTrails = std::move(gliderTrails);
   cart.bodyTuning = assets.kartBody;
-  cart.rotationSmoothing = values.rotationSmoothing;
-  cart.boost = values.boost;
-  cart.boostStrength = values.boostStrength;
-  cart.boostDuration = values.boostDuration;
-  cart.feverBoost = values.feverBoost;
-  cart.cartFlip = values.cartFlip;
-  cart.stunVelocity = values.stunVelocity;
-  cart.rocketImpactDuration = values.rocketImpactDuration;
-  cart.gliderToggleScale = values.gliderToggleScale;
-  cart.gliderToggleDuration = values.gliderToggleDuration;
-  cart.gliderOpenDelay = values.gliderOpenDelay;
+  static_cast<CartBodyValues&>(cart) = values.cart;
 
   rk::GameObject& effects = Child(engine, visuals, "Effects");
   const float rear = -c.z * 0.5f;
@@ -230,14 +220,6 @@ KartTemplate BuildKart(rk::Engine& engine, const GameAssets& assets, const char*
   return k;
 }
 
-void FinishJumpValues(CartController& controller, const KartBodyValues& values) {
-  controller.glidingBoostVertical = values.glidingBoostVertical;
-  controller.glidingBoostVerticalMultiplier = values.glidingBoostVerticalMultiplier;
-  controller.flyingAcceleration = values.flyingAcceleration;
-  controller.glidingFinishGravity = values.glidingFinishGravity;
-  controller.landingDuration = values.landingDuration;
-}
-
 }  // namespace
 
 KartTemplate BuildPlayerKartTemplate(rk::Engine& engine, const GameAssets& assets) {
@@ -259,32 +241,9 @@ KartTemplate BuildPlayerKartTemplate(rk::Engine& engine, const GameAssets& asset
 
   PlayerCartController& p = root.AddComponent<PlayerCartController>();
   p.difficulty = assets.difficulty;
-  p.stallSeconds = tuning.player.stallSeconds;
-  FinishJumpValues(p, tuning.body);
+  static_cast<FinishJumpTuning&>(p) = tuning.body.jump;
+  static_cast<PlayerDrivingValues&>(p) = v.driving;
   p.t = Child(engine, root, "TrackFrame");
-  p.startDistance = v.startDistance;
-  p.steeringStrength = v.steeringStrength;
-  p.steeringAmount = v.steeringAmount;
-  p.steeringPositionClamp = v.steeringPositionClamp;
-  p.steeringTurnStrength = v.steeringTurnStrength;
-  p.glidingStrength = v.glidingStrength;
-  p.glidingSmoothing = v.glidingSmoothing;
-  p.glidingTilt = v.glidingTilt;
-  p.glidingTurnStrength = v.glidingTurnStrength;
-  p.glidingJumpAccelerationMultiplier = v.glidingJumpAccelerationMultiplier;
-  p.glidingGravity = v.glidingGravity;
-  p.glidingDefaultVelocity = v.glidingDefaultVelocity;
-  p.glideJump = v.glideJump;
-  p.glideJumpDuration = v.glideJumpDuration;
-  p.glideJumpHeightMultiplier = v.glideJumpHeightMultiplier;
-  p.glidingFallingGravity = v.glidingFallingGravity;
-  p.killHorizontalSpeed = v.killHorizontalSpeed;
-  p.feverModeKillsRequired = v.feverModeKillsRequired;
-  p.feverModeDuration = v.feverModeDuration;
-  p.feverModeSpeedMltpl = v.feverModeSpeedMltpl;
-  p.accelerationEnginePitchMultiplier = v.accelerationEnginePitchMultiplier;
-  p.accelerationEnginePitchOffset = v.accelerationEnginePitchOffset;
-  p.accelerationEnginePitchSmoothing = v.accelerationEnginePitchSmoothing;
   p.engineAudioSource = engineSound;
   p.engineThrusterAudioSource = thrusters;
   p.confetti = ConfettiTemplate(engine, tuning, rk::Vec3(0.0f, tuning.looks.tagHeight, 0.0f));
@@ -313,24 +272,8 @@ KartTemplate BuildOpponentKartTemplate(rk::Engine& engine, const GameAssets& ass
   k.proximityRelay = proximity.AddComponent<TriggerEvent>();
 
   OpponentCartController& o = root.AddComponent<OpponentCartController>();
-  FinishJumpValues(o, tuning.body);
-  o.startAdvantage = v.startAdvantage;
-  o.acceleration = v.acceleration;
-  o.steeringClamp = v.steeringClamp;
-  o.steeringStrength = v.steeringStrength;
-  o.steeringMultiplier = v.steeringMultiplier;
-  o.steeringVolatility = v.steeringVolatility;
-  o.randomCatchupProbability = v.randomCatchupProbability;
-  o.catchupDelay = v.catchupDelay;
-  o.catchupMaxTrackPercentRemaining = v.catchupMaxTrackPercentRemaining;
-  o.catchupCheatJumpPlayerPercentOffset = v.catchupCheatJumpPlayerPercentOffset;
-  o.catchupAccelerationMultiplier = v.catchupAccelerationMultiplier;
-  o.catchupLeadMaxLead = v.catchupLeadMaxLead;
-  o.killBounceStrength = v.killBounceStrength;
-  o.killBounceDirection = v.killBounceDirection;
-  o.killBounceDuration = v.killBounceDuration;
-  o.killBounceVelocitySlopeStart = v.killBounceVelocitySlopeStart;
-  o.killBounceVelocitySlopeEnd = v.killBounceVelocitySlopeEnd;
+  static_cast<FinishJumpTuning&>(o) = tuning.body.jump;
+  static_cast<OpponentDrivingValues&>(o) = v.driving;
   o.difficulty = assets.difficulty;
 
   k.trackRelay->onCollisionEnter.Bind(o, &CartController::OnLandingCollisionEnter);
@@ -348,6 +291,7 @@ class KartTemplateStore : public rk::Component {
  public:
   const GameAssets* assets = nullptr;  ///< not owning: the assets outlive the engine's scenes
   RaceKartTemplates karts;
+  void Visit(rk::FieldVisitor& v) override { v(karts); }
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 //       NameTagAnchor: where the name tag hangs
 //       Effects: the kart's particle effects and skid marks
 //     Audio (player): the engine and thruster sources
+#include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 
@@ -38,6 +39,7 @@ struct KartTemplate {
   rk::Ref<CollisionEvent> trackRelay;     ///< the body's contacts (the landing handler is bound)
   rk::Ref<CollisionEvent> opponentRelay;  ///< player only: the body's contacts, for rams
   rk::Ref<TriggerEvent> proximityRelay;   ///< opponents only: the proximity trigger
+  void Visit(rk::FieldVisitor& v) { v(root, looks, nameTagAnchor, trackRelay, opponentRelay, proximityRelay); }
 };
 
 /// The player's kart. Also points the steering keys and the stick at the virtual finger with
@@ -50,6 +52,7 @@ struct KartTemplate {
 struct RaceKartTemplates {
   KartTemplate player;
   KartTemplate opponent;
+  void Visit(rk::FieldVisitor& v) { v(player, opponent); }
 };
 /// Built on the first call for these assets and kept across scene loads (like the level
 /// templates); later calls return the same templates.

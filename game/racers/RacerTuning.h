@@ -6,80 +6,48 @@
 #include <vector>
 
 #include "engine/core/Curve.h"
+#include "engine/core/FieldVisitor.h"
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
 #include "game/audio/Sound.h"
+#include "game/racers/Cart.h"
+#include "game/racers/CartController.h"
+#include "game/racers/control/OpponentCartController.h"
+#include "game/racers/control/PlayerCartController.h"
 
 namespace game {
 
-/// The kart body and the final jump, the same for every kart.
+struct SoundTable;
+
+/// The kart body and the final jump, the same for every kart ("body").
 struct KartBodyValues {
-  float rotationSmoothing = 0.0f;
-  rk::Curve boost;
-  float boostStrength = 0.0f;
-  float boostDuration = 0.0f;
-  rk::Curve feverBoost;
-  rk::Curve cartFlip;
-  rk::Curve stunVelocity;
-  float rocketImpactDuration = 0.0f;
-  rk::Curve gliderToggleScale;
-  float gliderToggleDuration = 0.0f;
-  float gliderOpenDelay = 0.0f;
-  // The final jump and the landing.
-  rk::Curve glidingBoostVertical;
-  float glidingBoostVerticalMultiplier = 0.0f;
-  float flyingAcceleration = 0.0f;
-  float glidingFinishGravity = 0.0f;
-  float landingDuration = 0.0f;
+  CartBodyValues cart;    ///< held by every kart's Cart
+  FinishJumpTuning jump;  ///< held by every kart controller
+  void Visit(rk::FieldVisitor& v) {
+    cart.Visit(v);
+    jump.Visit(v);
+  }
 };
 
+/// The player's kart ("player"): its speed, held by its Cart, and its controller's values.
 struct PlayerValues {
-  float acceleration = 0.0f;
-  float startDistance = 0.0f;
-  float steeringStrength = 0.0f;
-  float steeringAmount = 0.0f;
-  float steeringPositionClamp = 0.0f;
-  float steeringTurnStrength = 0.0f;
-  float glidingStrength = 0.0f;
-  float glidingSmoothing = 0.0f;
-  float glidingTilt = 0.0f;
-  float glidingTurnStrength = 0.0f;
-  rk::Curve glidingJumpAccelerationMultiplier;
-  float glidingGravity = 0.0f;
-  float glidingDefaultVelocity = 0.0f;
-  rk::Curve glideJump;
-  float glideJumpDuration = 0.0f;
-  float glideJumpHeightMultiplier = 0.0f;
-  float glidingFallingGravity = 0.0f;
-  float killHorizontalSpeed = 0.0f;
-  float stallSeconds = 0.0f;  ///< racing without moving on down the track this long puts the kart out
-  int feverModeKillsRequired = 3;
-  float feverModeDuration = 0.0f;
-  float feverModeSpeedMltpl = 0.0f;
-  float accelerationEnginePitchMultiplier = 0.0f;
-  float accelerationEnginePitchOffset = 0.0f;
-  float accelerationEnginePitchSmoothing = 0.0f;
+  float acceleration = 20.0f;
+  PlayerDrivingValues driving;
+  void Visit(rk::FieldVisitor& v) {
+    v.Field("acceleration", acceleration, {0.01f, 1000.0f});
+    driving.Visit(v);
+  }
 };
 
+/// The opponents' karts ("opponent"): the proximity box on the template, and their controllers'
+/// values.
 struct OpponentValues {
-  rk::Vec2 startAdvantage{0.0f};
-  rk::Vec2 acceleration{0.0f};
-  float steeringClamp = 0.0f;
-  float steeringStrength = 0.0f;
-  float steeringMultiplier = 0.0f;
-  rk::Vec2 steeringVolatility{0.0f};
-  float randomCatchupProbability = 0.0f;
-  float catchupDelay = 0.0f;
-  float catchupMaxTrackPercentRemaining = 0.0f;
-  float catchupCheatJumpPlayerPercentOffset = 0.0f;
-  float catchupAccelerationMultiplier = 0.0f;
-  rk::Vec2 catchupLeadMaxLead{0.0f};
-  rk::Vec3 proximitySize{0.0f};  ///< the box around the kart in which the player counts as near
-  float killBounceStrength = 0.0f;
-  rk::Vec3 killBounceDirection{0.0f};
-  float killBounceDuration = 0.0f;
-  rk::Vec3 killBounceVelocitySlopeStart{0.0f};
-  rk::Vec3 killBounceVelocitySlopeEnd{0.0f};
+  rk::Vec3 proximitySize{1.0f};  ///< the box around the kart in which the player counts as near
+  OpponentDrivingValues driving;
+  void Visit(rk::FieldVisitor& v) {
+    v.Field("proximitySize", proximitySize, {0.001f, 1000.0f});
+    driving.Visit(v);
+  }
 };
 
 /// One of the karts' particle effects.
@@ -90,6 +58,14 @@ struct EffectValues {
   float speed = 0.0f;
   float size = 0.0f;
   int burst = 0;          ///< particles at once when it starts
+  void Visit(rk::FieldVisitor& v) {
+    v.Field("color", color);
+    v.Field("rate", rate, {0.0f, 1000.0f});
+    v.Field("lifetime", lifetime, {0.01f, 60.0f});
+    v.Field("speed", speed, {0.0f, 1000.0f});
+    v.Field("size", size, {0.001f, 100.0f});
+    v.Field("burst", burst, {0.0f, 1000.0f});
+  }
 };
 
 /// The karts' plain shapes and colours, before the kart looks dress them.
@@ -101,6 +77,15 @@ struct KartShapeValues {
   float wheelWidth = 0.0f;
   float tagHeight = 0.0f;  ///< where the name tag hangs above the kart
   float gliderSpan = 0.0f;
+  void Visit(rk::FieldVisitor& v) {
+    v.Field("wheelColor", wheelColor);
+    v.Field("gliderColor", gliderColor);
+    v.Field("chassisSize", chassisSize, {0.001f, 100.0f});
+    v.Field("wheelRadius", wheelRadius, {0.01f, 10.0f});
+    v.Field("wheelWidth", wheelWidth, {0.01f, 10.0f});
+    v.Field("tagHeight", tagHeight, {0.0f, 100.0f});
+    v.Field("gliderSpan", gliderSpan, {0.01f, 100.0f});
+  }
 };
 
 struct RacerTuning {
@@ -117,8 +102,12 @@ struct RacerTuning {
   Sound engineLoop;    ///< the player's engine, from the sound table's loops
   Sound thrusterLoop;  ///< the player's fever-mode thrusters
 
-  /// Reads `file` and the two loops of `soundTable`; throws rk::DataError naming file and field.
-  [[nodiscard]] static RacerTuning Load(const std::filesystem::path& file, const std::filesystem::path& soundTable);
+  /// Everything but the loops, as racers.json lays it out.
+  void Visit(rk::FieldVisitor& v);
+
+  /// Reads `file` and takes the two loops of the sound table; throws rk::DataError naming file
+  /// and field.
+  [[nodiscard]] static RacerTuning Load(const std::filesystem::path& file, const SoundTable& sounds);
 };
 
 }  // namespace game

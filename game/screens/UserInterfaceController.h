@@ -83,7 +83,10 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   void Awake() override;
   void Start() override;
   void Update() override;
-  void Visit(rk::FieldVisitor& v) override { v(preRace_, hud_, results_, popups_); }
+  void Visit(rk::FieldVisitor& v) override {
+    v(preRace_, hud_, results_, popups_);
+    v(preGameLayout_, hudLayout_, resultsLayout_, tutorialsLayout_, unlockLayout_, noticeLayout_);
+  }
 
  private:
   rk::Ref<PreRaceController> preRace_;

@@ -18,6 +18,9 @@ class ObjectDataMap {
   [[nodiscard]] std::size_t size() const { return entries_.size(); }
   [[nodiscard]] auto begin() const { return entries_.begin(); }
   [[nodiscard]] auto end() const { return entries_.end(); }
+  void Visit(rk::FieldVisitor& v) {
+    for (Entry& e : entries_) e.second.Visit(v);
+  }
 
  private:
   std::vector<Entry> entries_;

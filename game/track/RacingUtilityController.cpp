@@ -289,7 +289,8 @@ void RacingUtilityController::SpawnFlyingCoinsFrom(const rk::Vec3& start) {
 }
 
 void RacingUtilityController::Visit(rk::FieldVisitor& v) {
-  v(finish, finishVisualsParent, landingLaneParent, landingTarget, collectible, jumpPad, objectsUsed);
+  v(finish, finishVisualsParent, landingLaneParent, landingTarget, collectible, jumpPad, objectsUsed, objectDatas, OnUnlockAnnounced);
+  TrackPopulationValues::Visit(v);
 }
 
 }  // namespace game

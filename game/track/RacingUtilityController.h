@@ -18,6 +18,7 @@
 #include "game/core/GameConstant.h"
 #include "game/core/SceneSingleton.h"
 #include "game/track/ObjectUtilityDatas.h"
+#include "game/track/TrackObjectData.h"
 
 namespace rk {
 class SplinePositioner;
@@ -25,7 +26,7 @@ class SplinePositioner;
 
 namespace game {
 
-class RacingUtilityController : public rk::Component, public SceneSingleton<RacingUtilityController> {
+class RacingUtilityController : public rk::Component, public SceneSingleton<RacingUtilityController>, public TrackPopulationValues {
   RK_COMPONENT(RacingUtilityController)
  public:
   using ObjectEnum = GameConstant::UtilityObject::ObjectEnum;
@@ -56,27 +57,15 @@ class RacingUtilityController : public rk::Component, public SceneSingleton<Raci
   rk::Vec2 landingTargetXZ{0.0f};        ///< x and z of the landing target's position
   float distanceToLandingTarget = 0.0f;  ///< from the end of the track spline to the landing target
 
-  // Authored: the population.
+  // Authored: the population (its values are the TrackPopulationValues this holds).
   std::shared_ptr<const ObjectUtilityDatas> objectUtilityDatas;
-  int utilityCount = 0;                 ///< slots for track objects; jump pads come on top
   rk::Ref<rk::GameObject> collectible;  ///< one flying coin
-  float latitude = 0.0f;                ///< largest random shift along the track away from a slot
-  rk::Vec2 percentRemap{0.0f, 1.0f};    ///< track-percent range the slots are spread over
   rk::Ref<rk::GameObject> jumpPad;
-  int jumpPadCount = 0;                 ///< set to 0 at creation on levels without jump pads
-  float jumpPadTrackPosition = 1.0f;    ///< highest slot fraction a jump pad may take
-  float coinSpacing = 1.0f;             ///< track distance between the coins of a row
 
   // Computed.
   float trackLength = 0.0f;              ///< length of the track spline
   float totalTrackLength = 0.0f;         ///< trackLength + distanceToLandingTarget
   float totalTrackLengthPercent = 1.0f;  ///< totalTrackLength / trackLength: the course in track lengths
-
-  // Authored: the flying coins.
-  rk::Curve flyingCoins;                  ///< arc height over 0..1: 1 the kart's height, 0 the target's
-  int flyingCoinsSetCount = 0;
-  rk::Vec2 collectibeOffset{0.0f};     ///< random spread: x sideways, y up and down
-  rk::Vec2 collectibeMaxOffset{0.0f};  ///< x bounds the sideways spread
 
   /// Builds objectDatas and objectsUsed from the data and the unlock state.
   void LoadResources();

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "engine/core/Data.h"
+#include "engine/core/FieldReader.h"
 
 namespace game {
 
@@ -17,12 +18,6 @@ rk::Vec2 RangeField(const rk::DataNode& n, const std::string& key, rk::Vec2 fall
   const rk::Vec2 v = n.Vec2Field(key);
   if (v.x > v.y || v.x < min || v.y > max)
     n.Child(key).Fail("[low, high] with low <= high, within " + std::to_string(min) + ".." + std::to_string(max));
-  return v;
-}
-
-rk::Vec2 NonNegative(const rk::DataNode& n, const std::string& key) {
-  const rk::Vec2 v = n.Vec2Field(key);
-  if (v.x < 0.0f || v.y < 0.0f || v.x > kBig || v.y > kBig) n.Child(key).Fail("[x, y] with both within 0..10000");
   return v;
 }
 
@@ -279,20 +274,10 @@ TrackObjectCatalogue FromRoot(const rk::DataNode& root) {
   };
 
   const rk::DataNode p = root.Child("population");
-  TrackPopulationData& pop = c.population;
-  pop.utilityCount = p.Int("utilityCount", 0, 1000);
-  pop.latitude = p.Float("latitude", 0.0f, 1000.0f);
-  pop.percentRemap = RangeField(p, "percentRemap", rk::Vec2(0.0f, 1.0f), 0.0f, 1.0f);
-  if (!(pop.percentRemap.x < pop.percentRemap.y)) p.Child("percentRemap").Fail("[start, end] with start < end");
-  pop.coinSpacing = p.Float("coinSpacing", 0.01f, 1000.0f);
-  pop.jumpPad = templateName(p, "jumpPad");
-  pop.jumpPadCount = p.Int("jumpPadCount", 0, 1000);
-  pop.jumpPadTrackPosition = p.Float("jumpPadTrackPosition", 0.0f, 1.0f);
-  pop.collectible = templateName(p, "collectible");
-  pop.flyingCoins = rk::Curve::FromData(p.Child("flyingCoins"));
-  pop.flyingCoinsSetCount = p.Int("flyingCoinsSetCount", 0, 1000);
-  pop.collectibeOffset = NonNegative(p, "collectibeOffset");
-  pop.collectibeMaxOffset = NonNegative(p, "collectibeMaxOffset");
+  rk::ReadFields(p, c.population);
+  (void)templateName(p, "jumpPad");
+  (void)templateName(p, "collectible");
+  const TrackPopulationValues& pop = c.population.values;
 
   const std::vector<rk::DataNode> kinds = root.Array("kinds", 1);
   std::set<ObjectEnum> seen;
@@ -382,12 +367,15 @@ TrackObjectCatalogue TrackObjectCatalogue::Load(const std::filesystem::path& fil
       items[i].Child("icon").Fail(std::string("a readable PNG (") + e.what() + ")");
     }
   }
+  f.RefuseUnread();
   return c;
 }
 
 TrackObjectCatalogue TrackObjectCatalogue::Parse(const std::string& text, const std::string& name) {
   const rk::DataFile f = rk::DataFile::Parse(text, name);
-  return FromRoot(f.root());
+  TrackObjectCatalogue c = FromRoot(f.root());
+  f.RefuseUnread();
+  return c;
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Curve.h"
+#include "engine/core/FieldVisitor.h"
 #include "engine/math/Math.h"
 #include "engine/ui/Sprite.h"
 #include "game/core/GameConstant.h"
@@ -141,19 +142,44 @@ struct TrackObjectKindData {
   bool useUnlockPopup = true;
 };
 
-struct TrackPopulationData {
-  int utilityCount = 0;
-  float latitude = 0.0f;
-  rk::Vec2 percentRemap{0.0f, 1.0f};
-  float coinSpacing = 1.0f;
-  std::string jumpPad;
-  int jumpPadCount = 0;
-  float jumpPadTrackPosition = 1.0f;
-  std::string collectible;
-  rk::Curve flyingCoins;
+/// How the track is filled, declared and described once: read from objects.json ("population")
+/// and held by the racing-utility controller as its own.
+struct TrackPopulationValues {
+  int utilityCount = 0;                 ///< slots for track objects; jump pads come on top
+  float latitude = 0.0f;                ///< largest random shift along the track away from a slot
+  rk::Vec2 percentRemap{0.0f, 1.0f};    ///< track-percent range the slots are spread over
+  int jumpPadCount = 0;                 ///< set to 0 at creation on levels without jump pads
+  float jumpPadTrackPosition = 1.0f;    ///< highest slot fraction a jump pad may take
+  float coinSpacing = 1.0f;             ///< track distance between the coins of a row
+  rk::Curve flyingCoins;                ///< arc height over 0..1: 1 the kart's height, 0 the target's
   int flyingCoinsSetCount = 0;
-  rk::Vec2 collectibeOffset{0.0f};
-  rk::Vec2 collectibeMaxOffset{0.0f};
+  rk::Vec2 collectibeOffset{0.0f};     ///< random spread: x sideways, y up and down
+  rk::Vec2 collectibeMaxOffset{0.0f};  ///< x bounds the sideways spread
+
+  void Visit(rk::FieldVisitor& v) {
+    v.Field("utilityCount", utilityCount, {0.0f, 1000.0f});
+    v.Field("latitude", latitude, {0.0f, 1000.0f});
+    v.OptionalSpan("percentRemap", percentRemap, {0.0f, 1.0f});
+    v.Rule(percentRemap.x < percentRemap.y, "percentRemap", "[start, end] with start < end");
+    v.Field("coinSpacing", coinSpacing, {0.01f, 1000.0f});
+    v.Field("jumpPadCount", jumpPadCount, {0.0f, 1000.0f});
+    v.Field("jumpPadTrackPosition", jumpPadTrackPosition, {0.0f, 1.0f});
+    v.Field("flyingCoins", flyingCoins);
+    v.Field("flyingCoinsSetCount", flyingCoinsSetCount, {0.0f, 1000.0f});
+    v.Field("collectibeOffset", collectibeOffset, {0.0f, 10000.0f});
+    v.Field("collectibeMaxOffset", collectibeMaxOffset, {0.0f, 10000.0f});
+  }
+};
+
+struct TrackPopulationData {
+  TrackPopulationValues values;
+  std::string jumpPad;      ///< the template names, checked against "templates"
+  std::string collectible;
+  void Visit(rk::FieldVisitor& v) {
+    v.Field("jumpPad", jumpPad);
+    v.Field("collectible", collectible);
+    values.Visit(v);
+  }
 };
 
 struct TrackObjectCatalogue {

@@ -269,7 +269,7 @@ class TrackObjectTemplateStore : public rk::Component {
  public:
   const TrackObjectCatalogue* catalogue = nullptr;  ///< not owning: the catalogue outlives the scenes
   TrackObjectSet set;
-  void Visit(rk::FieldVisitor& v) override { v(set.jumpPad, set.collectible); }
+  void Visit(rk::FieldVisitor& v) override { v(set); }
 };
 
 }  // namespace
@@ -290,18 +290,9 @@ void SetUpTrackPopulation(rk::Engine& engine, RacingUtilityController& controlle
   const TrackObjectSet set = BuildTrackObjectTemplates(engine, catalogue);
   const TrackPopulationData& p = catalogue.population;
   controller.objectUtilityDatas = set.objectUtilityDatas;
-  controller.utilityCount = p.utilityCount;
+  static_cast<TrackPopulationValues&>(controller) = p.values;
   controller.collectible = set.collectible;
-  controller.latitude = p.latitude;
-  controller.percentRemap = p.percentRemap;
   controller.jumpPad = set.jumpPad;
-  controller.jumpPadCount = p.jumpPadCount;
-  controller.jumpPadTrackPosition = p.jumpPadTrackPosition;
-  controller.coinSpacing = p.coinSpacing;
-  controller.flyingCoins = p.flyingCoins;
-  controller.flyingCoinsSetCount = p.flyingCoinsSetCount;
-  controller.collectibeOffset = p.collectibeOffset;
-  controller.collectibeMaxOffset = p.collectibeMaxOffset;
 }
 
 }  // namespace game

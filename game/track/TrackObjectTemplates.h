@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FieldVisitor.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "game/track/TrackObjectData.h"
@@ -22,6 +23,7 @@ struct TrackObjectSet {
   rk::Ref<rk::GameObject> jumpPad;
   rk::Ref<rk::GameObject> collectible;
   std::map<std::string, rk::Ref<rk::GameObject>> byName;  ///< every template, placed by a kind or not
+  void Visit(rk::FieldVisitor& v) { v(jumpPad, collectible, byName); }
 };
 
 /// The templates of the catalogue. They are built on the first call for a catalogue and kept

@@ -18,19 +18,15 @@ namespace game {
 
 class PlayerCartController;
 
-class OpponentCartController : public CartController {
-  RK_COMPONENT(OpponentCartController)
- public:
+/// The opponents' authored driving, catch-up and knock-out values, declared and described once:
+/// read from assets/racers.json ("opponent") and held by every opponent's controller.
+struct OpponentDrivingValues {
   rk::Vec2 startAdvantage{0.0f};  ///< range of track percents the kart starts at
-  /// The start range the kart was made with, before the roster scales it for a slow field.
-  [[nodiscard]] const rk::Vec2& authoredStartAdvantage() const { return authoredStartAdvantage_; }
   rk::Vec2 acceleration{20.0f};   ///< range the kart's forward speed is drawn from
   float steeringClamp = 1.0f;     ///< largest lane offset either side of the centre line
   float steeringStrength = 1.0f;  ///< lateral speed per unit of lateral error
   float steeringMultiplier = 0.0f;  ///< lane wander in world units per unit of noise deviation
   rk::Vec2 steeringVolatility{0.0f};  ///< range the noise's time rate is drawn from
-  rk::Vec3 glidingTarget{0.0f};  ///< landing point, chosen when the glide starts its descent
-  bool finished = false;         ///< landed after the final glide
   float randomCatchupProbability = 0.0f;
   float catchupDelay = 0.0f;  ///< forced catch-ups wait this long behind the player; random ones a quarter
   float catchupMaxTrackPercentRemaining = 1.0f;  ///< no catch-up starts past this percent
@@ -43,6 +39,35 @@ class OpponentCartController : public CartController {
   float killBounceDuration = 1.0f;
   rk::Vec3 killBounceVelocitySlopeStart{0.0f};  ///< x, y times the strength, z times the kart's speed
   rk::Vec3 killBounceVelocitySlopeEnd{0.0f};
+
+  void Visit(rk::FieldVisitor& v) {
+    v.Span("startAdvantage", startAdvantage, {0.0f, 1.0f});
+    v.Span("acceleration", acceleration, {0.01f, 1000.0f});
+    v.Field("steeringClamp", steeringClamp, {0.0f, 1000.0f});
+    v.Field("steeringStrength", steeringStrength, {0.0f, 1000.0f});
+    v.Field("steeringMultiplier", steeringMultiplier, {0.0f, 1000.0f});
+    v.Span("steeringVolatility", steeringVolatility, {0.0f, 1000.0f});
+    v.Field("randomCatchupProbability", randomCatchupProbability, {0.0f, 1.0f});
+    v.Field("catchupDelay", catchupDelay, {0.0f, 60.0f});
+    v.Field("catchupMaxTrackPercentRemaining", catchupMaxTrackPercentRemaining, {0.0f, 1.0f});
+    v.Field("catchupCheatJumpPlayerPercentOffset", catchupCheatJumpPlayerPercentOffset, {0.0f, 1.0f});
+    v.Field("catchupAccelerationMultiplier", catchupAccelerationMultiplier, {0.0f, 100.0f});
+    v.Span("catchupLeadMaxLead", catchupLeadMaxLead, {0.0f, 100000.0f});
+    v.Field("killBounceStrength", killBounceStrength, {0.0f, 1000.0f});
+    v.Field("killBounceDirection", killBounceDirection, {-1000.0f, 1000.0f});
+    v.Field("killBounceDuration", killBounceDuration, {0.01f, 60.0f});
+    v.Field("killBounceVelocitySlopeStart", killBounceVelocitySlopeStart, {-100.0f, 100.0f});
+    v.Field("killBounceVelocitySlopeEnd", killBounceVelocitySlopeEnd, {-100.0f, 100.0f});
+  }
+};
+
+class OpponentCartController : public CartController, public OpponentDrivingValues {
+  RK_COMPONENT(OpponentCartController)
+ public:
+  /// The start range the kart was made with, before the roster scales it for a slow field.
+  [[nodiscard]] const rk::Vec2& authoredStartAdvantage() const { return authoredStartAdvantage_; }
+  rk::Vec3 glidingTarget{0.0f};  ///< landing point, chosen when the glide starts its descent
+  bool finished = false;         ///< landed after the final glide
   /// The curves over the saved level the kart takes its pace, aggression and catch-up from when
   /// it joins a race; none keeps the values above as they stand.
   std::shared_ptr<const DifficultyTuning> difficulty;
@@ -77,18 +102,8 @@ class OpponentCartController : public CartController {
   void Visit(rk::FieldVisitor& v) override {
     CartController::Visit(v);
     v(activePlayerCatchup, activeGlide_, killBounce_);
-    // In the bounds assets/racers.json is read with.
-    v.Field("steeringClamp", steeringClamp, {0.0f, 1000.0f});
-    v.Field("steeringStrength", steeringStrength, {0.0f, 1000.0f});
-    v.Field("steeringMultiplier", steeringMultiplier, {0.0f, 1000.0f});
-    v.Field("finished", finished);
-    v.Field("randomCatchupProbability", randomCatchupProbability, {0.0f, 1.0f});
-    v.Field("catchupDelay", catchupDelay, {0.0f, 60.0f});
-    v.Field("catchupMaxTrackPercentRemaining", catchupMaxTrackPercentRemaining, {0.0f, 1.0f});
-    v.Field("catchupCheatJumpPlayerPercentOffset", catchupCheatJumpPlayerPercentOffset, {0.0f, 1.0f});
-    v.Field("catchupAccelerationMultiplier", catchupAccelerationMultiplier, {0.0f, 100.0f});
-    v.Field("killBounceStrength", killBounceStrength, {0.0f, 1000.0f});
-    v.Field("killBounceDuration", killBounceDuration, {0.01f, 60.0f});
+    OpponentDrivingValues::Visit(v);
+    v.State("finished", finished);
   }
 
  protected:

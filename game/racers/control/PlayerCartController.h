@@ -15,57 +15,91 @@
 
 namespace game {
 
-class PlayerCartController : public CartController {
-  RK_COMPONENT(PlayerCartController)
- public:
-  rk::Ref<rk::GameObject> t;  ///< the track frame: on the kart's projection, facing along the track
+/// The player's authored driving, gliding, fever and engine-sound values, declared and described
+/// once: read from assets/racers.json ("player") and held by the player's controller.
+struct PlayerDrivingValues {
   float startDistance = 0.0f;  ///< where the kart stands before the first frame, from the track's start
-  int playerPlacement = 0;     ///< the player's index in the standings, written by the roster
-  bool isSteering = false;
   float steeringStrength = 1.0f;       ///< world units of target per world unit of pointer travel
   float steeringAmount = 1.0f;         ///< lateral speed per unit of lateral error
   float steeringPositionClamp = 1.0f;  ///< largest target offset either side of the centre line
   float steeringTurnStrength = 0.0f;   ///< degrees of yaw per unit of lateral error
+  float glidingStrength = 0.0f;      ///< degrees of yaw per world unit of pointer travel
+  float glidingSmoothing = 0.0f;     ///< rate at which the kart's yaw follows the steered yaw
+  float glidingTilt = 0.0f;
+  float glidingTurnStrength = 0.0f;  ///< roll per degree of yaw still to turn
+  rk::Curve glidingJumpAccelerationMultiplier;  ///< forward-speed factor over the glide
+  float glidingGravity = 0.0f;          ///< descent speed of a short glide
+  float glidingDefaultVelocity = 0.0f;  ///< forward speed of a short glide
+  rk::Curve glideJump;  ///< vertical-velocity profile of a short glide's jump phase
+  float glideJumpDuration = 0.5f;
+  float glideJumpHeightMultiplier = 1.0f;
+  float glidingFallingGravity = 0.0f;  ///< descent speed of the finish glide with the glider closed
+  /// Racing this long without getting any farther down the track (wedged off the road, say)
+  /// puts the kart out of the race, as a fall past every ground does: a race always ends.
+  float stallSeconds = 6.0f;
+  float killHorizontalSpeed = 1.0f;
+  int feverModeKillsRequired = 3;
+  float feverModeDuration = 4.0f;
+  float feverModeSpeedMltpl = 1.0f;
+  float accelerationEnginePitchMultiplier = 1.0f;
+  float accelerationEnginePitchOffset = 0.0f;
+  float accelerationEnginePitchSmoothing = 1.0f;
+
+  void Visit(rk::FieldVisitor& v) {
+    v.Field("startDistance", startDistance, {0.0f, 100000.0f});
+    v.Field("steeringStrength", steeringStrength, {0.0f, 10000.0f});
+    v.Field("steeringAmount", steeringAmount, {0.0f, 1000.0f});
+    // The target is divided by the clamp to give the camera its steering percent.
+    v.Field("steeringPositionClamp", steeringPositionClamp, {0.01f, 1000.0f});
+    v.Field("steeringTurnStrength", steeringTurnStrength, {0.0f, 1000.0f});
+    v.Field("glidingStrength", glidingStrength, {0.0f, 100000.0f});
+    v.Field("glidingSmoothing", glidingSmoothing, {0.0f, 1000.0f});
+    v.Field("glidingTilt", glidingTilt, {-1000.0f, 1000.0f});
+    v.Field("glidingTurnStrength", glidingTurnStrength, {-1000.0f, 1000.0f});
+    v.Field("glidingJumpAccelerationMultiplier", glidingJumpAccelerationMultiplier);
+    v.Field("glidingGravity", glidingGravity, {0.0f, 1000.0f});
+    v.Field("glidingDefaultVelocity", glidingDefaultVelocity, {0.0f, 1000.0f});
+    v.Field("glideJump", glideJump);
+    // Both divide the finish glide's jump settings.
+    v.Field("glideJumpDuration", glideJumpDuration, {0.01f, 60.0f});
+    v.Field("glideJumpHeightMultiplier", glideJumpHeightMultiplier, {0.01f, 1000.0f});
+    v.Field("glidingFallingGravity", glidingFallingGravity, {0.0f, 1000.0f});
+    v.Field("stallSeconds", stallSeconds, {1.0f, 600.0f});
+    v.Field("killHorizontalSpeed", killHorizontalSpeed, {0.0f, 1000.0f});
+    v.Field("feverModeKillsRequired", feverModeKillsRequired, {1.0f, 1000.0f});
+    v.Field("feverModeDuration", feverModeDuration, {0.01f, 60.0f});
+    v.Field("feverModeSpeedMltpl", feverModeSpeedMltpl, {0.0f, 100.0f});
+    v.Field("accelerationEnginePitchMultiplier", accelerationEnginePitchMultiplier, {0.0f, 10.0f});
+    v.Field("accelerationEnginePitchOffset", accelerationEnginePitchOffset, {-4.0f, 4.0f});
+    v.Field("accelerationEnginePitchSmoothing", accelerationEnginePitchSmoothing, {0.0f, 1000.0f});
+  }
+};
+
+class PlayerCartController : public CartController, public PlayerDrivingValues {
+  RK_COMPONENT(PlayerCartController)
+ public:
+  rk::Ref<rk::GameObject> t;  ///< the track frame: on the kart's projection, facing along the track
+  int playerPlacement = 0;     ///< the player's index in the standings, written by the roster
+  bool isSteering = false;
   float steeringPercentSigned = 0.0f;  ///< the target over the clamp, -1..1
   float currentSteeringVelocity = 0.0f;  ///< lateral error: target minus current lateral offset
   rk::Vec3 cartRelativeTrackPosition{0.0f};  ///< the kart's position in the track frame
 
   // Gliding.
   bool isGliding = false;
-  float glidingStrength = 0.0f;      ///< degrees of yaw per world unit of pointer travel
-  float glidingSmoothing = 0.0f;     ///< rate at which the kart's yaw follows the steered yaw
-  float glidingTilt = 0.0f;
-  float glidingTurnStrength = 0.0f;  ///< roll per degree of yaw still to turn
   float currentGlidingSteering = 0.0f;  ///< current roll in degrees
-  rk::Curve glidingJumpAccelerationMultiplier;  ///< forward-speed factor over the glide
-  float glidingGravity = 0.0f;          ///< descent speed of a short glide
-  float glidingDefaultVelocity = 0.0f;  ///< forward speed of a short glide
   float currentGlidingInputSteering = 0.0f;  ///< yaw offset asked for by the drag, degrees
-  rk::Curve glideJump;  ///< vertical-velocity profile of a short glide's jump phase
-  float glideJumpDuration = 0.5f;
-  float glideJumpHeightMultiplier = 1.0f;
-  float glidingFallingGravity = 0.0f;  ///< descent speed of the finish glide with the glider closed
   /// The curves over the saved level; the player's side takes the crosswind on jump pads' glides.
   std::shared_ptr<const DifficultyTuning> difficulty;
-  /// Racing this long without getting any farther down the track (wedged off the road, say)
-  /// puts the kart out of the race, as a fall past every ground does: a race always ends.
-  float stallSeconds = 6.0f;
   bool endGlideActive = false;         ///< the current (or last) glide is the finish glide
 
   // Contacts, kills and fever mode.
-  float killHorizontalSpeed = 1.0f;
   rk::Ref<rk::GameObject> killBounceVFX;  ///< hit effect template
   rk::Ref<rk::GameObject> bumpVFX;        ///< effect template of a ram that knocks nobody out
   rk::Ref<rk::GameObject> wreckVFX;       ///< effect template of a lost race, on the kart
-  int feverModeKillsRequired = 3;
-  float feverModeDuration = 4.0f;
-  float feverModeSpeedMltpl = 1.0f;
   bool feverModeActive = false;
 
   // Engine sound.
-  float accelerationEnginePitchMultiplier = 1.0f;
-  float accelerationEnginePitchOffset = 0.0f;
-  float accelerationEnginePitchSmoothing = 1.0f;
   rk::Ref<rk::AudioSource> engineAudioSource;
   bool engineThrustersActive = false;  ///< the fever-mode thruster sound is playing
   rk::Ref<rk::AudioSource> engineThrusterAudioSource;
@@ -114,27 +148,9 @@ class PlayerCartController : public CartController {
     CartController::Visit(v);
     v(t, killBounceVFX, bumpVFX, wreckVFX, engineAudioSource, engineThrusterAudioSource, confetti, activeGlide_,
       slowDown_);
-    // In the bounds assets/racers.json is read with.
-    v.Field("steeringStrength", steeringStrength, {0.0f, 10000.0f});
-    v.Field("steeringAmount", steeringAmount, {0.0f, 1000.0f});
-    v.Field("steeringPositionClamp", steeringPositionClamp, {0.01f, 1000.0f});
-    v.Field("steeringTurnStrength", steeringTurnStrength, {0.0f, 1000.0f});
-    v.Field("isGliding", isGliding);
-    v.Field("glidingStrength", glidingStrength, {0.0f, 100000.0f});
-    v.Field("glidingSmoothing", glidingSmoothing, {0.0f, 1000.0f});
-    v.Field("glidingTilt", glidingTilt, {-1000.0f, 1000.0f});
-    v.Field("glidingTurnStrength", glidingTurnStrength, {-1000.0f, 1000.0f});
-    v.Field("glidingGravity", glidingGravity, {0.0f, 1000.0f});
-    v.Field("glidingDefaultVelocity", glidingDefaultVelocity, {0.0f, 1000.0f});
-    v.Field("glideJumpDuration", glideJumpDuration, {0.01f, 60.0f});
-    v.Field("glideJumpHeightMultiplier", glideJumpHeightMultiplier, {0.01f, 1000.0f});
-    v.Field("glidingFallingGravity", glidingFallingGravity, {0.0f, 1000.0f});
-    v.Field("stallSeconds", stallSeconds, {1.0f, 600.0f});
-    v.Field("killHorizontalSpeed", killHorizontalSpeed, {0.0f, 1000.0f});
-    v.Field("feverModeKillsRequired", feverModeKillsRequired, {1.0f, 1000.0f});
-    v.Field("feverModeDuration", feverModeDuration, {0.01f, 60.0f});
-    v.Field("feverModeSpeedMltpl", feverModeSpeedMltpl, {0.0f, 100.0f});
-    v.Field("feverModeActive", feverModeActive);
+    PlayerDrivingValues::Visit(v);
+    v.State("isGliding", isGliding);
+    v.State("feverModeActive", feverModeActive);
   }
 
  protected:

@@ -18,6 +18,7 @@ namespace game {
 struct ItemInstace {
   rk::Ref<rk::GameObject> item;  ///< template of an Item
   rk::SpritePtr icon;            ///< shown by the interface when the player gets it
+  void Visit(rk::FieldVisitor& v) { v(item); }
 };
 
 class ItemPickup : public rk::Component {
@@ -35,7 +36,7 @@ class ItemPickup : public rk::Component {
   void ToggleActive(bool active);
   [[nodiscard]] bool empty() const { return didTrigger; }
 
-  void Visit(rk::FieldVisitor& v) override { v(pickupParticles, defaultParticles, meshRenderer); }
+  void Visit(rk::FieldVisitor& v) override { v(items, pickupParticles, defaultParticles, meshRenderer); }
 
  private:
   bool didTrigger = false;

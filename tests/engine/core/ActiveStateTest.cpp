@@ -105,5 +105,43 @@ TEST(ActiveState, OnlyClassesOverridingAHookTakePartInItsPhase) {
   EXPECT_EQ(Plain().Hooks(), Hook::None);
 }
 
+struct MidPhaseSwitch : Component {
+  RK_COMPONENT(MidPhaseSwitch)
+  Ref<GameObject> wake;
+  Ref<Component> disable;
+  bool armed = false;
+  void Update() override {
+    if (!armed) return;
+    armed = false;
+    if (wake) wake->SetActive(true);
+    if (disable) disable->SetEnabled(false);
+  }
+};
+
+TEST(ActiveState, APhaseThatRanTheSameComponentsForFramesFollowsASwitchInsideIt) {
+  // Frames in which nothing changes run the same components without looking at the rest; a
+  // switch made by an earlier hook of the phase still counts for the later ones in that phase.
+  Engine engine;
+  MidPhaseSwitch& toggler = engine.CreateObject("switch").AddComponent<MidPhaseSwitch>();
+  GameObject& b = engine.CreateObject("b");
+  b.AddComponent<Recorder>("b");
+  Recorder& c = engine.CreateObject("c").AddComponent<Recorder>("c");
+  toggler.wake = b;
+  toggler.disable = c;
+  for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60.0f);
+  b.SetActive(false);
+  for (int i = 0; i < 3; ++i) engine.Frame(1.0f / 60.0f);
+  Log().clear();
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"c.FixedUpdate", "c.Update", "c.LateUpdate"}));
+  toggler.armed = true;
+  Log().clear();
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"c.FixedUpdate", "b.OnEnable", "c.OnDisable", "b.Update", "b.LateUpdate"}));
+  Log().clear();
+  engine.Frame(1.0f / 60.0f);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"b.FixedUpdate", "b.Update", "b.LateUpdate"}));
+}
+
 }  // namespace
 }  // namespace rk::test

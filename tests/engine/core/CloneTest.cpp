@@ -134,3 +134,53 @@ TEST(Clone, BindingsInsideATemplateAreClonedAndRemapped) {
 
 }  // namespace
 }  // namespace rk::test
+
+namespace rk::test {
+namespace {
+
+/// Holds references its description forgets: one Ref, one in a list, one bound callback list.
+struct Forgetful : Component {
+  RK_COMPONENT(Forgetful)
+  Ref<GameObject> listed;
+  Ref<GameObject> forgotten;
+  std::vector<Ref<Linker>> forgottenList;
+  CallbackList<> forgottenEvent;
+  void Visit(FieldVisitor& v) override { v(listed); }
+};
+
+TEST(CloneAudit, FindsEveryCopiedReferenceLeftPointingIntoTheOriginal) {
+  Engine engine;
+  engine.AuditClones(true);
+  GameObject& tmpl = engine.CreateTemplate("kart");
+  GameObject& wheel = engine.CreateObject("wheel", &tmpl.transform());
+  Linker& link = wheel.AddComponent<Linker>();
+  Forgetful& f = tmpl.AddComponent<Forgetful>();
+  f.listed = wheel;
+  f.forgotten = wheel;
+  f.forgottenList.emplace_back(link);
+  f.forgottenEvent.Bind(link, &Linker::Awake);
+
+  engine.Instantiate(tmpl);
+  const std::vector<std::string>& found = engine.cloneAuditFindings();
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_NE(found[0].find("Forgetful on 'kart' (a clone of 'kart') copied a reference to object 'wheel' in the original"), std::string::npos)
+      << found[0];
+  EXPECT_NE(found[1].find("Linker on 'wheel'"), std::string::npos) << found[1];
+
+  // Once the description lists them, the clone is clean.
+  struct Complete : Forgetful {
+    RK_COMPONENT(Complete)
+    void Visit(FieldVisitor& v) override { v(listed, forgotten, forgottenList, forgottenEvent); }
+  };
+  GameObject& second = engine.CreateTemplate("second");
+  GameObject& part = engine.CreateObject("part", &second.transform());
+  Complete& c = second.AddComponent<Complete>();
+  c.forgotten = part;
+  c.forgottenList.emplace_back(part.AddComponent<Linker>());
+  const std::size_t before = found.size();
+  engine.Instantiate(second);
+  EXPECT_EQ(engine.cloneAuditFindings().size(), before);
+}
+
+}  // namespace
+}  // namespace rk::test

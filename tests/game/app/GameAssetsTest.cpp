@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,8 +19,10 @@ namespace fs = std::filesystem;
 fs::path AssetsWith(const std::string& file, const std::string& text) {
   // One folder per process and test: ctest runs the tests of this file side by side.
   const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string stem = file;
+  std::replace(stem.begin(), stem.end(), '/', '_');
   const fs::path dir = fs::temp_directory_path() /
-                       ("ramkart_assets_" + std::to_string(::getpid()) + "_" + test->name() + "_" + file);
+                       ("ramkart_assets_" + std::to_string(::getpid()) + "_" + test->name() + "_" + stem);
   fs::remove_all(dir);
   fs::copy(RAMKART_ASSET_DIR, dir, fs::copy_options::recursive);
   std::ofstream(dir / file) << text;
@@ -33,7 +36,7 @@ TEST(GameAssets, CameraAndKartBodyValuesComeFromTheirFiles) {
   EXPECT_FLOAT_EQ(a.kartBody.groundProbeLength, 3.0f);
   EXPECT_FLOAT_EQ(a.kartBody.chassisTiltRate, 5.0f);
   EXPECT_FLOAT_EQ(a.kartBody.hiddenTagPosition.z, 3.0f);
-  EXPECT_GT(a.camera.lensLookAt.z, a.camera.lensPosition.z);  // the lens looks down the road
+  EXPECT_GT(a.camera.lens.lookAt.z, a.camera.lens.localPosition.z);  // the lens looks down the road
   EXPECT_EQ(a.kartLooks.stages.size(), 10u);
   EXPECT_GT(a.camera.farClipPlane, 0.0f);
   GameAssets::Load(RAMKART_ASSET_DIR);  // leave the real assets for the other tests
@@ -88,6 +91,21 @@ TEST(GameAssets, ABadCameraOrLooksValueNamesTheFileAndTheField) {
       {"camera.json", "/speedLines/lifetime", "[0.5, 0.1]", "lifetime"},
       {"camera.json", "/positionSmoothing", "-1", "positionSmoothing"},
       {"camera.json", "/sceneryClearance", "0.1", "sceneryClearance"},  // inside the near plane's corners
+      {"camera.json", "/hitDurration", "0.3", "hitDurration"},  // a misspelt key is refused, not ignored
+      {"camera.json", "/speedLines/raduis", "1", "speedLines.raduis"},
+      {"racers.json", "/player/steeringStrenght", "1", "player.steeringStrenght"},
+      {"racers.json", "/effects/smoke/sise", "1", "effects.smoke.sise"},
+      {"racers.json", "/opponent/startAdvantage", "[0.5, 0.2]", "opponent.startAdvantage"},
+      {"racers.json", "/body/boostDuration", "0", "body.boostDuration"},
+      // Files read by hand refuse a key their loader never looks up the same way.
+      {"game.json", "/preGameDelai", "2", "preGameDelai"},
+      {"objects.json", "/population/utilityCont", "3", "population.utilityCont"},
+      {"levels/meadow.json", "/fogColour", "1", "fogColour"},
+      {"landingpads/ladder.json", "/pads/0/multiplyer", "2", "pads[0].multiplyer"},
+      {"upgrades.json", "/extra", "1", "extra"},
+      {"presentation.json", "/crown/sise", "1", "crown.sise"},
+      {"kartlooks.json", "/driver/hat", "1", "driver.hat"},
+      {"sounds.json", "/coinPitchIncrase", "1", "coinPitchIncrase"},
       {"kartlooks.json", "/body/shape", R"("teapot")", "shape"},
       {"kartlooks.json", "/body/size", "[1, 0, 1]", "size"},
       {"kartlooks.json", "/stages/2/hides", R"(["Gold Wing"])", "hides"},

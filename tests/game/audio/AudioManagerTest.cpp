@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "../GameFixture.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Data.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "game/app/GameAssets.h"
 #include "game/audio/AudioManager.h"
 #include "game/audio/Sound.h"
 #include "../TheGame.h"
@@ -303,6 +305,36 @@ TEST(SoundTable, BadTablesNameTheFileAndTheField) {
     }
   }
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace game::test
+
+namespace game::test {
+namespace {
+
+// The sound table is read once, with the other assets at start-up: a race builds its sound
+// player from that copy and reads no file for it, even with the asset folder gone.
+TEST(SoundTable, ARaceReadsNoSoundFileAndPlaysTheTableReadAtStartUp) {
+  GameFixture game;
+  const std::filesystem::path saved = rk::AssetDir();
+  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "ramkart_no_assets";
+  std::filesystem::create_directories(empty);
+  rk::AssetDir() = empty;
+  game.StartRace();
+  rk::AssetDir() = saved;
+  std::filesystem::remove_all(empty);
+
+  AudioManager* manager = GameContext::Of(game.engine).audioManager.Get();
+  ASSERT_NE(manager, nullptr);
+  const SoundTable& table = GameAssets::Get().sounds;
+  ASSERT_EQ(manager->sounds.size(), table.sounds.size());
+  for (std::size_t i = 0; i < table.sounds.size(); ++i) {
+    EXPECT_EQ(manager->sounds[i].name, table.sounds[i].name);
+    EXPECT_EQ(manager->sounds[i].clip, table.sounds[i].clip);
+  }
+  EXPECT_EQ(manager->coinPitchIncrease, table.coinPitchIncrease);
+  EXPECT_EQ(GameAssets::Get().racers.engineLoop.clip, table.Loop("Engine_Loop").clip);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "../GameFixture.h"
@@ -78,9 +79,15 @@ TEST(DevPanelFields, TheRaceComponentsDescribeDistinctFieldsHoldingTheirRaceValu
     for (const rk::DescribedField& f : fields) {
       EXPECT_TRUE(names.insert(f.name).second) << "described twice: " << f.name;
       if (!f.range.bounded()) continue;
-      const float value = std::visit([](auto* v) { return static_cast<float>(*v); }, f.value);
-      EXPECT_GE(value, f.range.min) << f.name;
-      EXPECT_LE(value, f.range.max) << f.name;
+      std::visit(
+          [&](auto* v) {
+            using T = std::remove_pointer_t<decltype(v)>;
+            if constexpr (std::is_same_v<T, float> || std::is_same_v<T, int>) {
+              EXPECT_GE(static_cast<float>(*v), f.range.min) << f.name;
+              EXPECT_LE(static_cast<float>(*v), f.range.max) << f.name;
+            }
+          },
+          f.value);
     }
   }
 }
@@ -110,12 +117,15 @@ TEST(DevPanelFields, AClonedKartDescribesItsOwnFieldsAndStillPointsAtItsOwnParts
 /// A copy of assets/camera.json in a folder of the test's own, edited and read again.
 class TuningFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Use("camera.json"); }
+  /// Works on a copy of this file of assets/ instead.
+  void Use(const std::string& name) {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
     dir_ = std::filesystem::temp_directory_path() /
            ("ramkart-tuning-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(dir_);
-    file_ = dir_ / "camera.json";
-    std::ifstream in(std::filesystem::path(RAMKART_ASSET_DIR) / "camera.json");
+    file_ = dir_ / name;
+    std::ifstream in(std::filesystem::path(RAMKART_ASSET_DIR) / name);
     std::stringstream text;
     text << in.rdbuf();
     original_ = text.str();
@@ -182,6 +192,32 @@ TEST_F(TuningFiles, ASavedEditReachesTheRaceCameraAndABadOneIsRefusedWithTheLoad
   watcher.CheckNow();
   EXPECT_TRUE(f.ok) << f.status;
   EXPECT_FLOAT_EQ(camera->cameraLead, 12.0f);
+}
+
+TEST_F(TuningFiles, ASavedRacersFileReachesTheRacesKartsAndTheirTemplates) {
+  Use("racers.json");
+  GameFixture game;
+  game.StartRace();
+  const CartManager* roster = TheGame().cartManager.Get();
+  ASSERT_NE(roster, nullptr);
+  ASSERT_TRUE(roster->playerCart && roster->playerTemplate && !roster->opponentCarts.empty());
+
+  dev::TuningWatcher watcher;
+  watcher.Watch(file_, dev::ApplyRacerTuning(TheGame()));
+  dev::TuningWatcher::File& f = watcher.files().front();
+  // The player's steering comes first in the file, the opponents' after it.
+  Write(With("steeringStrength", "31"));
+  watcher.CheckNow();
+  EXPECT_TRUE(f.ok) << f.status;
+  EXPECT_FLOAT_EQ(roster->playerCart->steeringStrength, 31.0f);
+  EXPECT_FLOAT_EQ(roster->playerTemplate->steeringStrength, 31.0f) << "the next race's kart too";
+
+  Write(With("steeringStrength", "-4"));
+  watcher.CheckNow();
+  EXPECT_FALSE(f.ok);
+  EXPECT_NE(f.status.find("racers.json"), std::string::npos) << f.status;
+  EXPECT_NE(f.status.find("steeringStrength"), std::string::npos) << f.status;
+  EXPECT_FLOAT_EQ(roster->playerCart->steeringStrength, 31.0f) << "a refused file changes nothing";
 }
 
 TEST_F(TuningFiles, PollingLooksAtTheFilesOnceASecond) {

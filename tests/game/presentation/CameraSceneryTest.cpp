@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "../SeededRace.h"
 #include "engine/render/Camera.h"
@@ -36,6 +38,35 @@ TEST(CameraObstacle, PushesAPointOutThroughTheNearestFaceOfItsTurnedScaledBox) {
     const rk::Vec3 push = box.PushOut(row.point, 0.6f);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(push[i], row.push[i], 1e-4f) << row.point.x << " " << row.point.y << " " << row.point.z;
   }
+}
+
+TEST(SceneryIndex, NamesTheObstaclesNearAPointInOrderAndFilesThemAgainWhenOneMoves) {
+  rk::Engine engine;
+  std::vector<rk::Ref<CameraObstacle>> obstacles;
+  rk::GameObject* parent = nullptr;
+  for (const float x : {0.0f, 200.0f, 1.0f, 400.0f}) {
+    rk::GameObject& prop = engine.CreateObject("Prop");
+    prop.transform().SetPosition({x, 0.0f, 0.0f});
+    obstacles.emplace_back(prop.AddComponent<CameraObstacle>());
+    if (x == 400.0f) parent = &prop;
+  }
+  rk::GameObject& child = engine.CreateObject("Child", &parent->transform());
+  obstacles.emplace_back(child.AddComponent<CameraObstacle>());
+  SceneryIndex index;
+  auto near = [&](const rk::Vec3& p) {
+    const std::span<const int> found = index.Near(obstacles, p, 0.5f);
+    return std::vector<int>(found.begin(), found.end());
+  };
+  EXPECT_EQ(near({0.5f, 0.0f, 0.0f}), (std::vector<int>{0, 2}));
+  EXPECT_EQ(near({200.0f, 1.0f, 0.0f}), (std::vector<int>{1}));
+  EXPECT_TRUE(near({-500.0f, 0.0f, 0.0f}).empty());  // beyond all the scenery
+  // A prop moved onto the point is named from then on, in its place in the order; so is one
+  // whose parent moved.
+  obstacles[1]->transform().SetPosition({0.0f, 0.0f, 1.0f});
+  EXPECT_EQ(near({0.5f, 0.0f, 0.0f}), (std::vector<int>{0, 1, 2}));
+  parent->transform().SetPosition({0.5f, 0.0f, -1.0f});
+  EXPECT_EQ(near({0.5f, 0.0f, 0.0f}), (std::vector<int>{0, 1, 2, 3, 4}));
+  EXPECT_TRUE(near({200.0f, 1.0f, 0.0f}).empty());
 }
 
 // The lens's distance into the nearest scenery box it is in (with `clearance`), or 0.

@@ -52,7 +52,7 @@ TEST(RacerTuning, ABadRacersFileNamesTheFileAndTheField) {
     bad[nlohmann::json::json_pointer(c.pointer)] = c.value;
     std::ofstream(file) << bad.dump();
     try {
-      (void)RacerTuning::Load(file, fs::path(RAMKART_ASSET_DIR) / "sounds.json");
+      (void)RacerTuning::Load(file, SoundTable::Load(fs::path(RAMKART_ASSET_DIR) / "sounds.json"));
       ADD_FAILURE() << c.pointer << " loaded";
     } catch (const rk::DataError& e) {
       const std::string what = e.what();

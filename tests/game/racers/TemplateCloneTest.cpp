@@ -33,14 +33,26 @@ void CollectTree(rk::GameObject& root, std::vector<rk::GameObject*>& out) {
   for (rk::Transform* child : root.transform().children()) CollectTree(child->gameObject(), out);
 }
 
+// Every template the game builds (karts, track objects, level pieces, presentation, effects)
+// and every object of the race scene (managers, camera, interface) is cloned with the engine's
+// audit on: a reference a component copies is found whether or not its description names it.
 TEST(TemplateClones, NoReferenceInAnyCloneOfTheGamesTemplatesPointsIntoItsTemplate) {
   GameFixture game;
   game.StartRace();
   rk::Engine& engine = game.engine;
   std::vector<rk::GameObject*> roots;
-  for (const auto& o : engine.objects())
-    if (o->isTemplate() && !o->transform().parent()) roots.push_back(o.get());
-  ASSERT_FALSE(roots.empty()) << "the race scene builds its level pieces as templates";
+  int templates = 0;
+  for (const auto& o : engine.objects()) {
+    if (o->transform().parent()) continue;
+    roots.push_back(o.get());
+    templates += o->isTemplate() ? 1 : 0;
+  }
+  ASSERT_GT(templates, 0) << "the race scene builds its level pieces as templates";
+  std::set<std::string> names;
+  for (rk::GameObject* r : roots) names.insert(r->name);
+  for (const char* expected : {"PlayerKart", "OpponentKart", "UserInterfaceController", "RacingUtilityController"})
+    EXPECT_TRUE(names.contains(expected)) << expected << " is among the cloned roots";
+  engine.AuditClones(true);
 
   // Clones land under a template holder, so they are remapped but never wake.
   rk::GameObject& holder = engine.CreateTemplate("holder");
@@ -68,6 +80,9 @@ TEST(TemplateClones, NoReferenceInAnyCloneOfTheGamesTemplatesPointsIntoItsTempla
     }
   }
   EXPECT_GT(checked, 0) << "the templates hold references to check";
+  // A copied reference the description leaves out is a fault wherever it points: inside the
+  // tree it keeps pointing at the original, and the inspector never sees it.
+  for (const std::string& finding : engine.cloneAuditFindings()) ADD_FAILURE() << finding;
 }
 
 }  // namespace
