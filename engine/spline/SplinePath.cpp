@@ -1,11 +1,33 @@
 #include "engine/spline/SplinePath.h"
 
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 
 namespace rk {
+
+namespace {
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool SameBits(const Vec3& a, const Vec3& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+
+/// The same control points down to the last bit (so -0 and 0 differ, as they may downstream).
+bool SamePoints(const std::vector<SplinePoint>& a, const std::vector<SplinePoint>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const SplinePoint& p = a[i];
+    const SplinePoint& q = b[i];
+    if (!SameBits(p.position, q.position) || !SameBits(p.roll, q.roll) || !SameBits(p.size, q.size)) return false;
+    if (p.normal.has_value() != q.normal.has_value()) return false;
+    if (p.normal && !SameBits(*p.normal, *q.normal)) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 SplinePath::SplinePath(const SplinePath& other)
     : Component(other),
@@ -57,9 +79,15 @@ void SplinePath::BuildWorld() const {
     if (p.normal) *p.normal = own.TransformDirection(*p.normal);
   }
   // A level road stays level with the object it belongs to.
+  const Vec3 up = own.rotation() * Vec::Up;
   world_ = Spline();
-  world_.SetReferenceUp(own.rotation() * Vec::Up);
-  world_.SetPoints(std::move(worldPoints), local.closed(), local.type());
+  // Placed where its own space is the world's (a track at the origin), the world curve would be
+  // the local one built again from the very same numbers: the local one answers instead.
+  worldIsLocal_ = SameBits(up, local.referenceUp()) && SamePoints(worldPoints, local.points());
+  if (!worldIsLocal_) {
+    world_.SetReferenceUp(up);
+    world_.SetPoints(std::move(worldPoints), local.closed(), local.type());
+  }
   worldFromVersion_ = local.version();
   chain_.clear();
   for (const Transform* t = &own; t; t = t->parent())
@@ -68,7 +96,7 @@ void SplinePath::BuildWorld() const {
 
 const Spline& SplinePath::spline() const {
   if (!WorldIsCurrent()) BuildWorld();
-  return world_;
+  return worldIsLocal_ ? local_ : world_;
 }
 
 }  // namespace rk

@@ -69,6 +69,7 @@ class SplinePath : public Component {
   mutable Spline local_;
   mutable bool localBuilt_ = false;
   mutable Spline world_;
+  mutable bool worldIsLocal_ = false;  ///< the world curve is the local one (world_ left empty)
   mutable std::uint64_t worldFromVersion_ = 0;  ///< local version the world curve was built from
   mutable std::vector<Link> chain_;             ///< the object's transform, then each parent
 };

@@ -123,11 +123,15 @@ void Cart::FixedUpdate() {
     rk::RaycastHit hit;
     if (target == rk::Vec3(0.0f) && rk::Physics::Raycast(rigidbody->position(), rk::Vec::Down, bodyTuning.groundProbeLength, hit, GroundMask()))
       target = hit.normal;
-    const rk::Vec3 up = rk::Normalized(rk::Lerp(base.up(), target, bodyTuning.chassisTiltRate * FrameTime()));
-    if (rk::SqrMagnitude(up) > 0.0f) base.SetUp(up);
-    base.Rotate(rk::Vec3(0.0f, cartVisuals->transform().eulerAngles().y, 0.0f), rk::Space::Self);
+    // The tilt only shows (nothing reads how the chassis is turned): with nothing drawn it is
+    // left out. The ray still goes, so the world is looked at in the same steps as ever.
+    if (gameObject().engine().presenting()) {
+      const rk::Vec3 up = rk::Normalized(rk::Lerp(base.up(), target, bodyTuning.chassisTiltRate * FrameTime()));
+      if (rk::SqrMagnitude(up) > 0.0f) base.SetUp(up);
+      base.Rotate(rk::Vec3(0.0f, cartVisuals->transform().eulerAngles().y, 0.0f), rk::Space::Self);
+    }
   }
-  if (cartVisuals) cartVisuals->transform().SetPosition(rigidbody->position() + visualsOffset);
+  if (cartVisuals) cartVisuals->transform().SetPosition(rigidbody->position() + visualsOffset + spacingOffset);
 }
 
 void Cart::SetVelocity(const rk::Vec3& velocity, bool applyGravity) {

@@ -63,6 +63,10 @@ struct ColliderState final : TransformWatcher {
   Vec3 lastPosition{0.0f};  ///< standalone pose last read from the transform
   Quat lastRotation{1, 0, 0, 0};
   ObjectTag tag;
+  /// Whether a stay of this collider reaches anyone on its side (other contacts, triggers), as
+  /// worked out while the world's hearing count stood at heardAt.
+  std::uint64_t heardAt[2] = {0, 0};
+  bool hears[2] = {false, false};
 };
 
 }  // namespace rk::detail

@@ -3,7 +3,10 @@
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/SphereTriangleDetector.h>
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -85,8 +88,68 @@ struct TriangleFilter final : btTriangleCallback {
   }
 };
 
-/// The stock sphere-against-mesh test, told first where the sphere is. It adds nothing to the
-/// stock algorithm's size, so the dispatcher's pool holds it as it is.
+/// Each triangle handed on by the mesh, tested against the sphere as the stock convex-against-mesh
+/// test does for a sphere: the same box check, the same early out on either side of the
+/// triangle's plane, then the stock sphere-against-triangle detector writing into the pair's
+/// manifold. The stock test gets there through a pair test made, run and freed for every
+/// triangle; this one runs the detector in place, which gives the same contacts.
+struct SphereTriangleTests final : btTriangleCallback {
+  const btCollisionObjectWrapper* sphereWrap = nullptr;
+  const btCollisionObjectWrapper* meshWrap = nullptr;
+  btSphereShape* sphere = nullptr;
+  btManifoldResult* result = nullptr;
+  btPersistentManifold* manifold = nullptr;
+  const btDispatcherInfo* info = nullptr;
+  btVector3 aabbMin{0, 0, 0};
+  btVector3 aabbMax{0, 0, 0};
+  btScalar triangleMargin = 0;
+  btMatrix3x3 toSphere;  ///< the inverse of the sphere's turn, worked out once for every triangle
+
+  void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
+    if (!TestTriangleAgainstAabb2(triangle, aabbMin, aabbMax)) return;
+    // Out early when the sphere lies wholly to one side of the triangle's plane.
+    const btTransform& meshPose = meshWrap->getWorldTransform();
+    const btTransform& spherePose = sphereWrap->getWorldTransform();
+    const btVector3 v0 = meshPose * triangle[0];
+    const btVector3 v1 = meshPose * triangle[1];
+    const btVector3 v2 = meshPose * triangle[2];
+    btVector3 normal = (v1 - v0).cross(v2 - v0);
+    normal.normalize();
+    const btScalar threshold = manifold->getContactBreakingThreshold() + result->m_closestPointDistanceThreshold;
+    for (int side = 0; side < 2; ++side) {
+      if (side == 1) normal *= -1;
+      const btVector3 local = sphere->localGetSupportingVertex(toSphere * normal);
+      const btVector3 world = spherePose * local;
+      if (normal.dot(v0) - normal.dot(world) > threshold) return;
+    }
+    btTriangleShape shape(triangle[0], triangle[1], triangle[2]);
+    shape.setMargin(triangleMargin);
+    btCollisionObjectWrapper triangleWrap(meshWrap, &shape, meshWrap->getCollisionObject(), meshPose, partId,
+                                          triangleIndex);
+    const bool meshFirst = result->getBody0Internal() == meshWrap->getCollisionObject();
+    const btCollisionObjectWrapper* kept = meshFirst ? result->getBody0Wrap() : result->getBody1Wrap();
+    if (meshFirst) {
+      result->setBody0Wrap(&triangleWrap);
+      result->setShapeIdentifiersA(partId, triangleIndex);
+    } else {
+      result->setBody1Wrap(&triangleWrap);
+      result->setShapeIdentifiersB(partId, triangleIndex);
+    }
+    result->setPersistentManifold(manifold);
+    SphereTriangleDetector detector(sphere, &shape, threshold);
+    btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+    input.m_maximumDistanceSquared = btScalar(BT_LARGE_FLOAT);
+    input.m_transformA = spherePose;
+    input.m_transformB = triangleWrap.getWorldTransform();
+    detector.getClosestPoints(input, *result, info->m_debugDraw, false);
+    if (result->getBody0Internal() == meshWrap->getCollisionObject()) result->setBody0Wrap(kept);
+    else result->setBody1Wrap(kept);
+  }
+};
+
+/// The stock sphere-against-mesh test, told first where the sphere is, with each triangle tested
+/// in place (above). It adds nothing to the stock algorithm's size, so the dispatcher's pool holds
+/// it as it is.
 class SphereMeshAlgorithm final : public btConvexConcaveCollisionAlgorithm {
  public:
   using btConvexConcaveCollisionAlgorithm::btConvexConcaveCollisionAlgorithm;
@@ -96,7 +159,7 @@ class SphereMeshAlgorithm final : public btConvexConcaveCollisionAlgorithm {
     const bool sphereFirst = w0->getCollisionShape()->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
     const btCollisionObjectWrapper* sphereWrap = sphereFirst ? w0 : w1;
     const btCollisionObjectWrapper* meshWrap = sphereFirst ? w1 : w0;
-    const auto* sphere = static_cast<const btSphereShape*>(sphereWrap->getCollisionShape());
+    auto* sphere = const_cast<btSphereShape*>(static_cast<const btSphereShape*>(sphereWrap->getCollisionShape()));
     // Contact points are kept up to the breaking distance: the world's, or the shapes' own when
     // the dispatcher scales it by their size. The larger of the two keeps every one.
     const btScalar own = std::min(sphereWrap->getCollisionObject()->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
@@ -107,7 +170,41 @@ class SphereMeshAlgorithm final : public btConvexConcaveCollisionAlgorithm {
     q.centre = meshWrap->getWorldTransform().invXform(sphereWrap->getWorldTransform().getOrigin());
     q.reach = sphere->getRadius() + std::max(gContactBreakingThreshold, own) + result->m_closestPointDistanceThreshold +
               meshWrap->getCollisionShape()->getMargin();
-    btConvexConcaveCollisionAlgorithm::processCollision(w0, w1, info, result);
+    const btCollisionShape* meshShape = meshWrap->getCollisionShape();
+    thread_local btManifoldArray manifolds;
+    manifolds.resize(0);
+    getAllContactManifolds(manifolds);
+    btPersistentManifold* manifold = manifolds.size() == 1 ? manifolds[0] : nullptr;
+    manifolds.resize(0);
+    if (!manifold || !meshShape->isConcave() || meshShape->getShapeType() == SDF_SHAPE_PROXYTYPE ||
+        result->m_closestPointDistanceThreshold > 0) {
+      btConvexConcaveCollisionAlgorithm::processCollision(w0, w1, info, result);
+      q.mesh = nullptr;
+      return;
+    }
+    // What the stock test does for a sphere: the sphere's box in the mesh's space, grown by the
+    // mesh's margin, asks the mesh for its triangles.
+    const auto* concave = static_cast<const btConcaveShape*>(meshShape);
+    SphereTriangleTests tests;
+    tests.sphereWrap = sphereWrap;
+    tests.meshWrap = meshWrap;
+    tests.sphere = sphere;
+    tests.result = result;
+    tests.manifold = manifold;
+    tests.info = &info;
+    tests.triangleMargin = concave->getMargin();
+    tests.toSphere = sphereWrap->getWorldTransform().getBasis().inverse();
+    result->setPersistentManifold(manifold);
+    btTransform sphereInMesh;
+    sphereInMesh = meshWrap->getWorldTransform().inverse() * sphereWrap->getWorldTransform();
+    sphere->getAabb(sphereInMesh, tests.aabbMin, tests.aabbMax);
+    const btScalar extraMargin = tests.triangleMargin + result->m_closestPointDistanceThreshold;
+    const btVector3 extra(extraMargin, extraMargin, extraMargin);
+    tests.aabbMax += extra;
+    tests.aabbMin -= extra;
+    manifold->setBodies(sphereWrap->getCollisionObject(), meshWrap->getCollisionObject());
+    concave->processAllTriangles(&tests, tests.aabbMin, tests.aabbMax);
+    result->refreshContactPoints();
     q.mesh = nullptr;
   }
 
@@ -291,6 +388,7 @@ bool TriangleMeetsBox(const btVector3* triangle, const btVector3& boxMin, const 
 void FilteredMeshShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                                             const btVector3& aabbMax) const {
   if (!filter) {
+    if (edgeQueries_ && AnswerEdgeQuery(callback, aabbMin, aabbMax)) return;
     btBvhTriangleMeshShape::processAllTriangles(callback, aabbMin, aabbMax);
     return;
   }
@@ -368,7 +466,16 @@ bool FilteredMeshShape::ProcessFromLeafCache(LeafCache& cache, btTriangleCallbac
       const bool leaf = node.isLeafNode();
       if (leaf && overlap) {
         load(node);
-        if (TriangleDistanceSquared(triangle, centre) <= keep * keep) cache.leaves.push_back(i);
+        if (TriangleDistanceSquared(triangle, centre) <= keep * keep) {
+          Leaf& kept = cache.leaves.emplace_back();
+          for (int a = 0; a < 3; ++a) {
+            kept.boxMin[a] = node.m_quantizedAabbMin[a];
+            kept.boxMax[a] = node.m_quantizedAabbMax[a];
+            kept.triangle[a] = triangle[a];
+          }
+          kept.partId = node.getPartId();
+          kept.triangleIndex = node.getTriangleIndex();
+        }
       }
       i += (overlap || leaf) ? 1 : node.getEscapeIndex();
     }
@@ -380,14 +487,14 @@ bool FilteredMeshShape::ProcessFromLeafCache(LeafCache& cache, btTriangleCallbac
   // meets the query's (every box above it holds its box).
   bvh->quantizeWithClamp(qMin, aabbMin, 0);
   bvh->quantizeWithClamp(qMax, aabbMax, 1);
-  for (const int n : cache.leaves) {
-    const btQuantizedBvhNode& node = nodes[n];
-    if (!testQuantizedAabbAgainstQuantizedAabb(qMin, qMax, node.m_quantizedAabbMin, node.m_quantizedAabbMax))
-      continue;
-    load(node);
-    callback->processTriangle(triangle, node.getPartId(), node.getTriangleIndex());
-  }
   mesh->unLockReadOnlyVertexBase(0);
+  for (const Leaf& kept : cache.leaves) {
+    if (!testQuantizedAabbAgainstQuantizedAabb(qMin, qMax, kept.boxMin, kept.boxMax)) continue;
+    triangle[0] = kept.triangle[0];
+    triangle[1] = kept.triangle[1];
+    triangle[2] = kept.triangle[2];
+    callback->processTriangle(triangle, kept.partId, kept.triangleIndex);
+  }
   return true;
 }
 
@@ -417,7 +524,7 @@ std::shared_ptr<const MeshShape> CachedMeshShape(const MeshData& mesh, const Vec
   entry->shape = std::make_unique<FilteredMeshShape>(entry->array.get(), true);
   entry->shape->setMargin(0);
   entry->edgeInfo = std::make_unique<btTriangleInfoMap>();
-  btGenerateInternalEdgeInfo(entry->shape.get(), entry->edgeInfo.get());
+  entry->shape->BuildEdgeInfo(*entry->edgeInfo);
   entry->shape->filter = true;
   ++cache.builds;
   cache.shapes.emplace(key, entry);

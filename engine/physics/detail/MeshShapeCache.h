@@ -28,18 +28,32 @@ class FilteredMeshShape final : public btBvhTriangleMeshShape {
                            const btVector3& aabbMax) const override;
   /// Off while the internal-edge data is built, which walks the mesh with this same query.
   bool filter = false;
+  /// Builds the internal-edge data into `map` as Bullet's own builder does, and gives the same
+  /// data: that builder asks the tree, for each triangle in turn, for every triangle whose box
+  /// meets its own, and only those sharing two corners with it write anything. Those are found
+  /// here first from the corners themselves, and each query is answered with them alone, in the
+  /// tree's order. A mesh laid out other than this knows is left to the builder's own walk.
+  void BuildEdgeInfo(btTriangleInfoMap& map);
   /// The stock value, worked out once: it walks the whole mesh's box each time, and every contact
   /// test against the mesh asks for it. The mesh never changes once built.
   [[nodiscard]] btScalar getContactBreakingThreshold(btScalar defaultContactThresholdFactor) const override;
 
  private:
+  /// One kept leaf: its box as the tree stores it and its triangle as the walk hands it on.
+  struct Leaf {
+    unsigned short boxMin[3];
+    unsigned short boxMax[3];
+    int partId;
+    int triangleIndex;
+    btVector3 triangle[3];
+  };
   /// The tree's leaves that meet a box around a recent query, in the order the tree walk meets
   /// them: a later query inside that box is answered from this list, testing each leaf's box as
   /// the walk would, so it hands on the same triangles in the same order without the walk.
   struct LeafCache {
     btVector3 boxMin{0, 0, 0};
     btVector3 boxMax{0, 0, 0};
-    std::vector<int> leaves;  ///< indices into the quantized node array
+    std::vector<Leaf> leaves;
     btVector3 queryExtent{0, 0, 0};  ///< the size of the query box the leaves were kept for
     btScalar reach = 0;              ///< the sphere's reach they were kept for
     bool valid = false;
@@ -51,6 +65,17 @@ class FilteredMeshShape final : public btBvhTriangleMeshShape {
   /// the reach test.
   bool ProcessFromLeafCache(LeafCache& cache, btTriangleCallback* callback, const btVector3& aabbMin,
                             const btVector3& aabbMax, const btVector3& centre, btScalar reach) const;
+
+  /// While BuildEdgeInfo runs: for the triangle whose query comes next, the leaves to report.
+  struct EdgeQueries {
+    std::vector<int> start;  ///< triangle t reports leaves[start[t] .. start[t + 1])
+    std::vector<int> leaves; ///< indices into the quantized node array, in the tree's order
+    int next = 0;            ///< the triangle whose query comes next
+  };
+  /// Answers the builder's query from the list; false (the walk answers, now and from then on)
+  /// when the query is not the one expected.
+  bool AnswerEdgeQuery(btTriangleCallback* callback, const btVector3& aabbMin, const btVector3& aabbMax) const;
+  mutable std::unique_ptr<EdgeQueries> edgeQueries_;
 
   mutable btScalar thresholdFactor_ = -1;
   mutable btScalar threshold_ = 0;

@@ -3,9 +3,14 @@
 // the sphere is never left out (a wrong "no" would lose a contact).
 #include <gtest/gtest.h>
 
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <random>
+#include <vector>
 
 #include "engine/physics/detail/MeshShapeCache.h"
 
@@ -88,6 +93,76 @@ TEST(MeshFilter, EdgeAndCornerDistances) {
       {btVector3(-0.5f, 0.0f, 1.0f), 0.5f},         // beside edge ac
   };
   for (const Case& k : cases) EXPECT_NEAR(std::sqrt(TriangleDistanceSquared(t, k.p)), k.distance, 1e-5f);
+}
+
+
+// The internal-edge data built from corners shared is Bullet's own, entry for entry and in the
+// same order, on meshes with the cases its builder treats apart: corners repeated at the same
+// place under other indices, corners a hair apart, a degenerate triangle, a triangle repeated,
+// edges shared by three triangles, folds and a banked, turning strip.
+TEST(MeshFilter, EdgeDataFromSharedCornersIsBulletsOwn) {
+  struct Mesh {
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    void Add(const btVector3& v) { vertices.insert(vertices.end(), {v.x(), v.y(), v.z()}); }
+    int Count() const { return static_cast<int>(vertices.size() / 3); }
+  };
+  std::vector<Mesh> meshes;
+  {
+    // A strip that turns and banks, rows sharing their corners; a second copy of one row's
+    // corners, and a triangle on it, sits a hair away.
+    Mesh m;
+    for (int r = 0; r < 40; ++r) {
+      const float a = 0.08f * static_cast<float>(r), bank = 0.3f * std::sin(0.2f * static_cast<float>(r));
+      const btVector3 c(30.0f * std::sin(a), 0.5f * static_cast<float>(r) * 0.1f, 30.0f * std::cos(a));
+      const btVector3 right(std::cos(a), 0.0f, -std::sin(a));
+      for (int k = 0; k < 4; ++k) m.Add(c + right * (-6.0f + 4.0f * static_cast<float>(k)) + btVector3(0, bank * static_cast<float>(k - 1), 0));
+    }
+    for (int r = 0; r + 1 < 40; ++r)
+      for (int k = 0; k + 1 < 4; ++k) {
+        const int a = r * 4 + k, b = a + 1, c = a + 5, d = a + 4;
+        m.indices.insert(m.indices.end(), {a, b, c, a, c, d});
+      }
+    const int base = m.Count();
+    for (int k = 0; k < 4; ++k) {
+      const btScalar* v = &m.vertices[static_cast<std::size_t>(20 * 4 + k) * 3];
+      m.Add(btVector3(v[0] + (k % 2 == 0 ? 0.0f : 2e-5f), v[1], v[2]));
+    }
+    m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base + 1, base + 3, base + 2});
+    m.indices.insert(m.indices.end(), {0, 1, 5});  // a triangle repeated
+    m.indices.insert(m.indices.end(), {0, 1, 2});  // flat along a row: degenerate when the row is straight
+    meshes.push_back(std::move(m));
+  }
+  {
+    // A fan of folds: an edge shared by three triangles, a ridge and a valley.
+    Mesh m;
+    for (const btVector3& v : {btVector3(0, 0, 0), btVector3(0, 0, 4), btVector3(3, 1, 2), btVector3(-3, 1, 2),
+                               btVector3(0, -3, 2), btVector3(3, -1, 6), btVector3(-2, 2, 7)})
+      m.Add(v);
+    m.indices = {0, 1, 2, 0, 1, 3, 1, 0, 4, 1, 2, 5, 1, 3, 6, 2, 5, 6};
+    meshes.push_back(std::move(m));
+  }
+  for (std::size_t n = 0; n < meshes.size(); ++n) {
+    Mesh& m = meshes[n];
+    btTriangleIndexVertexArray array(static_cast<int>(m.indices.size() / 3), m.indices.data(), 3 * sizeof(int),
+                                     m.Count(), m.vertices.data(), 3 * sizeof(btScalar));
+    rk::detail::FilteredMeshShape fast(&array, true);
+    rk::detail::FilteredMeshShape stock(&array, true);
+    btTriangleInfoMap fastMap, stockMap;
+    fast.BuildEdgeInfo(fastMap);
+    btGenerateInternalEdgeInfo(&stock, &stockMap);
+    ASSERT_EQ(fastMap.size(), stockMap.size()) << "mesh " << n;
+    EXPECT_GT(stockMap.size(), 0) << "mesh " << n;
+    for (int i = 0; i < stockMap.size(); ++i) {
+      EXPECT_EQ(fastMap.getKeyAtIndex(i).getUid1(), stockMap.getKeyAtIndex(i).getUid1()) << "mesh " << n << " entry " << i;
+      const btTriangleInfo& a = *fastMap.getAtIndex(i);
+      const btTriangleInfo& b = *stockMap.getAtIndex(i);
+      EXPECT_EQ(a.m_flags, b.m_flags) << "mesh " << n << " entry " << i;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(a.m_edgeV0V1Angle), std::bit_cast<std::uint32_t>(b.m_edgeV0V1Angle));
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(a.m_edgeV1V2Angle), std::bit_cast<std::uint32_t>(b.m_edgeV1V2Angle));
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(a.m_edgeV2V0Angle), std::bit_cast<std::uint32_t>(b.m_edgeV2V0Angle));
+    }
+  }
 }
 
 }  // namespace

@@ -59,6 +59,21 @@ TEST(SplinePath, FollowsItsTransformWhenMoved) {
   EXPECT_LT(Dist(f.path.EvaluatePosition(0.0), Vec3(0, 1, 3)), 1e-4f);
 }
 
+TEST(SplinePath, AtTheOriginTheWorldCurveIsTheLocalOneUntilMoved) {
+  Engine engine;
+  GameObject& object = engine.CreateObject("Spline");
+  SplinePath& path = object.AddComponent<SplinePath>();
+  path.SetPoints(test::CurvedTrackPoints());
+  EXPECT_EQ(&path.spline(), &path.localSpline());  // no second copy of the same curve
+  const SplineSample before = path.Evaluate(0.4);
+  object.transform().SetPosition({10, 0, 0});
+  EXPECT_NE(&path.spline(), &path.localSpline());
+  EXPECT_LT(Dist(path.Evaluate(0.4).position, before.position + Vec3(10, 0, 0)), 1e-3f);
+  object.transform().SetPosition({0, 0, 0});
+  EXPECT_EQ(&path.spline(), &path.localSpline());
+  EXPECT_EQ(path.Evaluate(0.4).position, before.position);
+}
+
 TEST(SplinePath, LevelRoadStaysLevelWithATiltedObject) {
   Engine engine;
   GameObject& object = engine.CreateObject("Tilted");
