@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kUniformNames[] = {
     "uViewProj", "uCameraPos", "uCameraRight", "uCameraUp", "uModel", "uColor", "uEmission", "uTexTransform",
     "uTexture", "uSunDir", "uSunColor", "uAmbient", "uFogColor", "uFogParams", "uSkyInvViewProj", "uSkyTop",
-    "uSkyHorizon", "uSkyBottom", "uSkyParams", "uStarColor"};
+    "uSkyHorizon", "uSkyBottom", "uSkyParams", "uStarColor", "uLit", "uVertexColor", "uAdditive"};
 static_assert(std::size(kUniformNames) == static_cast<std::size_t>(Uniform::Count));
 
 /// Whether a shader compiled or a program linked; when not, the driver's log after `what`.
