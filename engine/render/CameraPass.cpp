@@ -147,13 +147,16 @@ void CameraPass::GatherMeshes() {
 /// Opaque meshes grouped by shader, draw state and mesh so each group is one instanced call.
 void CameraPass::BatchOpaque() {
   Gpu& g = gpu_;
-  std::sort(g.opaque.begin(), g.opaque.end(), [](const Gpu::MeshItem& a, const Gpu::MeshItem& b) {
+  // The order is the run's own, never the heap's: meshes by their GL name (handed out in the
+  // order the run made them), ties kept in the order the scene lists them, so a seeded run draws
+  // surfaces at equal depth the same way every time.
+  std::stable_sort(g.opaque.begin(), g.opaque.end(), [](const Gpu::MeshItem& a, const Gpu::MeshItem& b) {
     if (a.bits != b.bits) return a.bits < b.bits;
     if (a.material != b.material) {
       const DrawState sa(*a.material), sb(*b.material);
       if (!(sa == sb)) return sa < sb;
     }
-    if (a.mesh != b.mesh) return a.mesh < b.mesh;
+    if (a.mesh != b.mesh) return a.mesh->vao < b.mesh->vao;
     return a.depth < b.depth;
   });
   g.instances.clear();

@@ -38,17 +38,19 @@ constexpr std::uint32_t kProgramBits = kTextured | kStars;
 /// (so karts of many colours sharing a mesh are one call): equal keys draw alike.
 struct DrawState {
   const Texture* texture;
+  std::uint64_t textureSerial;  ///< what orders them: the run's own order, not their addresses
   float emission;
   Vec2 textureScale, textureOffset;
   bool doubleSided;
   explicit DrawState(const Material& m)
       : texture(m.texture.get()),
+        textureSerial(m.texture ? m.texture->serial() : 0),
         emission(m.emission),
         textureScale(m.textureScale),
         textureOffset(m.textureOffset),
         doubleSided(m.doubleSided) {}
   [[nodiscard]] auto Tie() const {
-    return std::tie(texture, emission, textureScale.x, textureScale.y, textureOffset.x, textureOffset.y, doubleSided);
+    return std::tie(textureSerial, emission, textureScale.x, textureScale.y, textureOffset.x, textureOffset.y, doubleSided);
   }
   friend bool operator==(const DrawState& a, const DrawState& b) { return a.Tie() == b.Tie(); }
   friend bool operator<(const DrawState& a, const DrawState& b) { return a.Tie() < b.Tie(); }
