@@ -162,12 +162,19 @@ void PhysicsWorld::Impl::SetBodyPose(BodyState& bs, const btTransform& t) {
   bs.body->setInterpolationWorldTransform(t);  // a teleport gives a kinematic body no velocity
   bs.body->updateInertiaTensor();
   bs.hasTarget = false;
+  bs.hasWritten = false;
   if (bs.inWorld) world.updateSingleAabb(bs.body.get());
 }
 
 void PhysicsWorld::Impl::WriteBodyTransform(BodyState& bs) {
   Transform& t = bs.rigidbody->transform();
   const btTransform& w = bs.body->getWorldTransform();
+  // Untouched since the last write and the same pose to write: the transform would end up as it is.
+  if (bs.hasWritten && t.version() == bs.seenVersion && w.getOrigin() == bs.written.getOrigin() &&
+      w.getBasis() == bs.written.getBasis())
+    return;
+  bs.written = w;
+  bs.hasWritten = true;
   t.SetPositionAndRotation(ToVec(w.getOrigin()), ToQuat(w.getRotation()));
   bs.lastPosition = t.position();
   bs.lastRotation = t.rotation();
@@ -331,6 +338,7 @@ void PhysicsWorld::Impl::SyncPoses() {
     if (!bs->inWorld) continue;
     const Transform& t = bs->rigidbody->transform();
     if (t.version() != bs->seenVersion) {
+      bs->hasWritten = false;  // code moved it: the next write goes through whatever it writes
       const Vec3 p = t.position();
       const Quat r = t.rotation();
       bs->seenVersion = t.version();
