@@ -36,12 +36,14 @@ void PhysicsWorld::Impl::AddBodyToWorld(BodyState& bs) {
   for (ColliderState* cs : bs.children) cs->builtLayer = LayerOf(*cs);
   world.addRigidBody(bs.body.get(), bs.group, bs.mask);
   bs.inWorld = true;
+  restBroken = true;
 }
 
 void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyState& bs) {
   if (!bs.inWorld) return;
   world.removeRigidBody(bs.body.get());
   bs.inWorld = false;
+  restBroken = true;
 }
 
 void PhysicsWorld::Impl::AddObjectToWorld(ColliderState& cs) {
@@ -49,16 +51,19 @@ void PhysicsWorld::Impl::AddObjectToWorld(ColliderState& cs) {
   std::tie(cs.group, cs.mask) = FilterFor(cs.builtLayer);
   world.addCollisionObject(cs.object.get(), cs.group, cs.mask);
   cs.objectInWorld = true;
+  restBroken = true;
 }
 
 void PhysicsWorld::Impl::RemoveObjectFromWorld(ColliderState& cs) {
   if (!cs.objectInWorld) return;
   world.removeCollisionObject(cs.object.get());
   cs.objectInWorld = false;
+  restBroken = true;
 }
 
 void PhysicsWorld::Impl::Refilter() {
   filtersDirty = false;
+  restBroken = true;
   dispatcher.testAllThrough = dispatcher.pass + 1;
   for (auto& cs : colliders) {
     if (!cs->objectInWorld) continue;
@@ -80,6 +85,7 @@ void PhysicsWorld::Impl::Refilter() {
 // ---- bodies ---------------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::UpdateMassProps(BodyState& bs) {
+  restBroken = true;
   btRigidBody& b = *bs.body;
   const Rigidbody& rb = *bs.rigidbody;
   int flags = b.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
@@ -163,6 +169,7 @@ void PhysicsWorld::Impl::SetBodyPose(BodyState& bs, const btTransform& t) {
   bs.body->updateInertiaTensor();
   bs.hasTarget = false;
   bs.hasWritten = false;
+  restBroken = true;
   if (bs.inWorld) world.updateSingleAabb(bs.body.get());
 }
 
@@ -361,6 +368,7 @@ void PhysicsWorld::Impl::SyncPoses() {
     }
     if (moved) {
       ++bs->tag.childMoves;
+      restBroken = true;
       bs->compound->recalculateLocalAabb();
       world.updateSingleAabb(bs->body.get());
     }
@@ -383,6 +391,7 @@ void PhysicsWorld::Impl::SyncStandalone(ColliderState& cs) {
   cs.object->setInterpolationWorldTransform(pose);
   cs.lastPosition = p;
   cs.lastRotation = r;
+  restBroken = true;
   world.updateSingleAabb(cs.object.get());
 }
 

@@ -31,7 +31,10 @@ struct BodyState {
   /// written again (nor are the transform's watchers and children told of a change).
   btTransform written = btTransform::getIdentity();
   bool hasWritten = false;
-  Vec3 velocityBeforeStep{0.0f};  ///< what contacts report as the impact velocity
+  Vec3 velocityBeforeStep{0.0f};
+  /// The velocities the last full step left (see PhysicsWorld::Impl::CanRest).
+  btVector3 restLinear{0, 0, 0};
+  btVector3 restAngular{0, 0, 0};  ///< what contacts report as the impact velocity
   bool hasTarget = false;   ///< a kinematic move is pending for the next step
   btTransform target = btTransform::getIdentity();
   ObjectTag tag;
