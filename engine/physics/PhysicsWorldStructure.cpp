@@ -200,7 +200,7 @@ BodyState* PhysicsWorld::Impl::WantedBody(ColliderState& cs) const {
 BodyState* PhysicsWorld::Impl::FindBody(const Collider& c) const {
   for (const Transform* t = &c.transform(); t; t = t->parent())
     for (const auto& comp : t->gameObject().components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->state_ && rb->world_ == &owner) return rb->state_;
+      if (auto* rb = ComponentCast<Rigidbody>(comp.get()); rb && rb->state_ && rb->world_ == &owner) return rb->state_;
   return nullptr;
 }
 

@@ -76,7 +76,7 @@ void RacerTagLayout::LateUpdate() {
     tag->lift = rk::Vec3(0.0f);
     tag->Follow();
     rk::CanvasGroup* group = tagObject->GetComponent<rk::CanvasGroup>();
-    const bool player = dynamic_cast<PlayerCartController*>(tag->cart.Get()) != nullptr;
+    const bool player = tag->cart && tag->cart->IsPlayer();
     if (covered) {
       if (group) group->alpha = 0.0f;
       continue;

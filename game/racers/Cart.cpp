@@ -131,7 +131,7 @@ void Cart::FixedUpdate() {
       base.Rotate(rk::Vec3(0.0f, cartVisuals->transform().eulerAngles().y, 0.0f), rk::Space::Self);
     }
   }
-  if (cartVisuals) cartVisuals->transform().SetPosition(rigidbody->position() + visualsOffset);
+  if (cartVisuals) cartVisuals->transform().SetPosition(rigidbody->position() + visualsOffset + spacingOffset);
 }
 
 void Cart::SetVelocity(const rk::Vec3& velocity, bool applyGravity) {

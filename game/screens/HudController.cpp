@@ -73,6 +73,7 @@ const ScreenTable<H>& Table() {
       .Bind("playerIndicator", &H::playerIndicator).Also(NeedsChild)
       .Bind("leaderIndicator", &H::leaderIndicator).Also(NeedsChild)
       .Bind("playerPosition", &H::playerPosition)
+      .Optional("playerPositionBacking", &H::playerPositionBacking)
       .Bind("coins", &H::coins)
       .Numbered("coinCount", &H::coinCount)
       .Bind("kills", &H::kills)
