@@ -141,7 +141,7 @@ template <typename Fixed, typename Upd, typename Late, typename CollisionEnter, 
 template <typename T>
 inline constexpr char kTypeTag = 0;
 
-/// `component` as a T, or null: dynamic_cast's answer, remembered per concrete class so that
+/// `component` as a T, or null: the language's checked cast, remembered per concrete class so that
 /// looking components up by type costs a pointer comparison instead of a walk of the class
 /// hierarchy with string compares on every call.
 template <typename T>

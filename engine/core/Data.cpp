@@ -393,6 +393,20 @@ Vec2 DataNode::Vec2Field(const std::string& key, float min, float max) const {
                       NumberText(v.x) + ", " + NumberText(v.y) + "]");
   return v;
 }
+Vec2 DataNode::RangeField(const std::string& key, float min, float max) const {
+  const Vec2 v = Vec2Field(key);
+  if (!(v.x >= min && v.y <= max && v.x <= v.y))
+    Fail("[low, high] with " + NumberText(min) + " <= low <= high <= " + NumberText(max), key);
+  return v;
+}
+Vec2 DataNode::RangeField(const std::string& key) const {
+  const Vec2 v = Vec2Field(key);
+  if (!(v.x <= v.y)) Fail("[low, high] with low <= high", key);
+  return v;
+}
+Vec2 DataNode::RangeOr(const std::string& key, const Vec2& fallback, float min, float max) const {
+  return Has(key) ? RangeField(key, min, max) : fallback;
+}
 Vec3 DataNode::Vec3Field(const std::string& key, float min, float max) const {
   const Vec3 v = Vec3Field(key);
   for (int i = 0; i < 3; ++i)

@@ -75,6 +75,10 @@ class DataNode {
   [[nodiscard]] std::string StringOr(const std::string& key, const std::string& fallback) const;
   [[nodiscard]] Vec2 Vec2Field(const std::string& key) const;  ///< [x, y]
   [[nodiscard]] Vec2 Vec2Field(const std::string& key, float min, float max) const;  ///< each part in min..max
+  /// A range [low, high] with min <= low <= high <= max.
+  [[nodiscard]] Vec2 RangeField(const std::string& key, float min, float max) const;
+  [[nodiscard]] Vec2 RangeField(const std::string& key) const;  ///< [low, high] with low <= high
+  [[nodiscard]] Vec2 RangeOr(const std::string& key, const Vec2& fallback, float min, float max) const;
   [[nodiscard]] Vec3 Vec3Field(const std::string& key) const;  ///< [x, y, z]
   [[nodiscard]] Vec3 Vec3Field(const std::string& key, float min, float max) const;  ///< each part in min..max
   [[nodiscard]] Vec3 Vec3Or(const std::string& key, const Vec3& fallback) const;

@@ -74,12 +74,7 @@ void FieldReader::OnValue(const FieldInfo& info, FieldValue value) {
           *out = n.Bool(key);
         } else if constexpr (std::is_same_v<T, Vec2>) {
           if (info.kind == FieldKind::Span) {
-            const Vec2 v = n.Vec2Field(key);
-            if (!(v.x <= v.y && (!r.bounded() || (v.x >= r.min && v.y <= r.max))))
-              n.Fail(r.bounded() ? "[low, high] with " + Number(r.min) + " <= low <= high <= " + Number(r.max)
-                                 : std::string("[low, high] with low <= high"),
-                     key);
-            *out = v;
+            *out = r.bounded() ? n.RangeField(key, r.min, r.max) : n.RangeField(key);
           } else {
             *out = r.bounded() ? n.Vec2Field(key, r.min, r.max) : n.Vec2Field(key);
           }

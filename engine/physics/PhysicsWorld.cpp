@@ -44,6 +44,39 @@ PhysicsWorld::Impl::~Impl() {
   colliders.clear();
 }
 
+// ---- steps at rest -------------------------------------------------------------------------
+
+// A world of kinematic bodies and static colliders that a step changed nothing in is one the next
+// step changes nothing in either: a kinematic body's velocity comes from its move in the step (none
+// without a target), nothing is integrated or solved, and islands and activation come out the same.
+// Only the broad phase keeps house every step (its tree, its stages, pairs it drops), and the pair
+// tests may meet a pair it made: those still run.
+bool PhysicsWorld::Impl::CanRest(float stepSeconds) const {
+  if (!atRest || restBroken || stepSeconds != restStepSeconds) return false;
+  for (const auto& bs : bodies) {
+    if (!bs->inWorld) continue;
+    const btRigidBody& b = *bs->body;
+    if (!bs->rigidbody->isKinematic() || bs->hasTarget) return false;
+    // Velocities set by code since, or a pose written without the world knowing: a full step.
+    if (b.getLinearVelocity() != bs->restLinear || b.getAngularVelocity() != bs->restAngular) return false;
+    if (!(b.getWorldTransform() == b.getInterpolationWorldTransform())) return false;
+    if (!b.getTotalForce().isZero() || !b.getTotalTorque().isZero()) return false;
+  }
+  return true;
+}
+
+void PhysicsWorld::Impl::NoteRest(float stepSeconds) {
+  restBroken = false;
+  restStepSeconds = stepSeconds;
+  atRest = true;
+  for (auto& bs : bodies) {
+    if (!bs->inWorld) continue;
+    if (!bs->rigidbody->isKinematic() || bs->hasTarget) atRest = false;
+    bs->restLinear = bs->body->getLinearVelocity();
+    bs->restAngular = bs->body->getAngularVelocity();
+  }
+}
+
 // ---- queries --------------------------------------------------------------------------------
 
 float PhysicsWorld::Impl::Reach(const Vec3& origin) const {
@@ -103,6 +136,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::SetGravity(const Vec3& gravity) {
   gravity_ = gravity;
+  impl_->restBroken = true;
   impl_->world.setGravity(ToBt(gravity));
 }
 
@@ -144,6 +178,7 @@ float PhysicsWorld::deepestPenetration() const { return impl_->deepestPenetratio
 
 void PhysicsWorld::SetSphereContacts(const SphereContacts& contacts) {
   sphereContacts_ = contacts;
+  impl_->restBroken = true;
   impl_->world.SetSphereContacts(contacts.enabled, contacts.overlap, contacts.reach);
 }
 
@@ -170,8 +205,16 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
     }
   }
   for (auto& bs : w.bodies) bs->velocityBeforeStep = ToVec(bs->body->getLinearVelocity());
+  const bool rest = w.CanRest(stepSeconds);
   ++w.dispatcher.pass;
-  w.world.stepSimulation(stepSeconds, 0, stepSeconds);
+  if (rest) {
+    // Nothing would move or be solved: only the broad phase's upkeep and the pair tests (which
+    // find every pair standing still) are left, run as the full step runs them.
+    w.world.performDiscreteCollisionDetection();
+  } else {
+    w.world.stepSimulation(stepSeconds, 0, stepSeconds);
+    w.NoteRest(stepSeconds);
+  }
   for (auto& bs : w.bodies) {
     if (!bs->inWorld) continue;
     bs->hasTarget = false;

@@ -36,12 +36,14 @@ void PhysicsWorld::Impl::AddBodyToWorld(BodyState& bs) {
   for (ColliderState* cs : bs.children) cs->builtLayer = LayerOf(*cs);
   world.addRigidBody(bs.body.get(), bs.group, bs.mask);
   bs.inWorld = true;
+  restBroken = true;
 }
 
 void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyState& bs) {
   if (!bs.inWorld) return;
   world.removeRigidBody(bs.body.get());
   bs.inWorld = false;
+  restBroken = true;
 }
 
 void PhysicsWorld::Impl::AddObjectToWorld(ColliderState& cs) {
@@ -49,16 +51,19 @@ void PhysicsWorld::Impl::AddObjectToWorld(ColliderState& cs) {
   std::tie(cs.group, cs.mask) = FilterFor(cs.builtLayer);
   world.addCollisionObject(cs.object.get(), cs.group, cs.mask);
   cs.objectInWorld = true;
+  restBroken = true;
 }
 
 void PhysicsWorld::Impl::RemoveObjectFromWorld(ColliderState& cs) {
   if (!cs.objectInWorld) return;
   world.removeCollisionObject(cs.object.get());
   cs.objectInWorld = false;
+  restBroken = true;
 }
 
 void PhysicsWorld::Impl::Refilter() {
   filtersDirty = false;
+  restBroken = true;
   dispatcher.testAllThrough = dispatcher.pass + 1;
   for (auto& cs : colliders) {
     if (!cs->objectInWorld) continue;
@@ -80,6 +85,7 @@ void PhysicsWorld::Impl::Refilter() {
 // ---- bodies ---------------------------------------------------------------------------------
 
 void PhysicsWorld::Impl::UpdateMassProps(BodyState& bs) {
+  restBroken = true;
   btRigidBody& b = *bs.body;
   const Rigidbody& rb = *bs.rigidbody;
   int flags = b.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
@@ -162,12 +168,20 @@ void PhysicsWorld::Impl::SetBodyPose(BodyState& bs, const btTransform& t) {
   bs.body->setInterpolationWorldTransform(t);  // a teleport gives a kinematic body no velocity
   bs.body->updateInertiaTensor();
   bs.hasTarget = false;
+  bs.hasWritten = false;
+  restBroken = true;
   if (bs.inWorld) world.updateSingleAabb(bs.body.get());
 }
 
 void PhysicsWorld::Impl::WriteBodyTransform(BodyState& bs) {
   Transform& t = bs.rigidbody->transform();
   const btTransform& w = bs.body->getWorldTransform();
+  // Untouched since the last write and the same pose to write: the transform would end up as it is.
+  if (bs.hasWritten && t.version() == bs.seenVersion && w.getOrigin() == bs.written.getOrigin() &&
+      w.getBasis() == bs.written.getBasis())
+    return;
+  bs.written = w;
+  bs.hasWritten = true;
   t.SetPositionAndRotation(ToVec(w.getOrigin()), ToQuat(w.getRotation()));
   bs.lastPosition = t.position();
   bs.lastRotation = t.rotation();
@@ -186,7 +200,7 @@ BodyState* PhysicsWorld::Impl::WantedBody(ColliderState& cs) const {
 BodyState* PhysicsWorld::Impl::FindBody(const Collider& c) const {
   for (const Transform* t = &c.transform(); t; t = t->parent())
     for (const auto& comp : t->gameObject().components())
-      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->state_ && rb->world_ == &owner) return rb->state_;
+      if (auto* rb = ComponentCast<Rigidbody>(comp.get()); rb && rb->state_ && rb->world_ == &owner) return rb->state_;
   return nullptr;
 }
 
@@ -331,6 +345,7 @@ void PhysicsWorld::Impl::SyncPoses() {
     if (!bs->inWorld) continue;
     const Transform& t = bs->rigidbody->transform();
     if (t.version() != bs->seenVersion) {
+      bs->hasWritten = false;  // code moved it: the next write goes through whatever it writes
       const Vec3 p = t.position();
       const Quat r = t.rotation();
       bs->seenVersion = t.version();
@@ -353,6 +368,7 @@ void PhysicsWorld::Impl::SyncPoses() {
     }
     if (moved) {
       ++bs->tag.childMoves;
+      restBroken = true;
       bs->compound->recalculateLocalAabb();
       world.updateSingleAabb(bs->body.get());
     }
@@ -375,6 +391,7 @@ void PhysicsWorld::Impl::SyncStandalone(ColliderState& cs) {
   cs.object->setInterpolationWorldTransform(pose);
   cs.lastPosition = p;
   cs.lastRotation = r;
+  restBroken = true;
   world.updateSingleAabb(cs.object.get());
 }
 

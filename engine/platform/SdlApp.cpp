@@ -60,7 +60,7 @@ class Window {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);  // nothing draws with a stencil: depth tests need not keep one
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("ramkart", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(o.width, 1),
@@ -103,6 +103,111 @@ void SleepUntil(Clock::time_point t) {
   while (Clock::now() < t) std::this_thread::yield();
 }
 
+/// Hands the window's events to the developer panels or the engine's input, and saves when the
+/// player may be leaving. False once the window is closing (the queue is still drained).
+bool PumpEvents(Engine& engine, SdlInputMapper& mapper, std::optional<SdlImGui>& devPanels,
+                std::vector<InputEvent>& events) {
+  bool open = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT || e.type == SDL_APP_TERMINATING) {
+      open = false;
+    } else if (e.type == SDL_WINDOWEVENT) {
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+        engine.prefs().Save();  // the player may never come back: keep the coins
+    } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
+      engine.prefs().Save();
+    }
+    if (devPanels && devPanels->Event(e)) continue;  // a drag on a slider is not a steer
+    events.clear();
+    mapper.Translate(e, events);
+    for (const InputEvent& ev : events) engine.input().Push(ev);
+  }
+  return open;
+}
+
+/// The window's and the drawable's sizes, to the input mapper and the engine's screen.
+void SyncSizes(SDL_Window* window, SdlInputMapper& mapper, Engine& engine) {
+  int ww = 0, wh = 0, dw = 0, dh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  SDL_GL_GetDrawableSize(window, &dw, &dh);
+  mapper.SetSizes(ww, wh, dw, dh);
+  engine.screen().width = std::max(dw, 1);
+  engine.screen().height = std::max(dh, 1);
+}
+
+/// Presents in step with the display while the engine asks for v-sync.
+void SyncSwapInterval(Engine& engine, int& swapInterval) {
+  const int wanted = engine.time().vSyncCount > 0 ? 1 : 0;
+  if (wanted == swapInterval) return;
+  SDL_GL_SetSwapInterval(wanted);
+  swapInterval = wanted;
+}
+
+/// A fixed frame (a seeded offscreen run) replays exactly: the same frames, the same pictures.
+float FrameSeconds(const AppOptions& options, long long frames, Clock::time_point frameStart, Clock::time_point last) {
+  if (options.fixedFrameSeconds > 0.0f) return options.fixedFrameSeconds;
+  if (frames == 0) return 1.0f / 60.0f;
+  return std::chrono::duration<float>(frameStart - last).count();
+}
+
+/// Asks the screenshot run whether the frame just run is its moment and whether the next is
+/// drawn; returns whether to capture this one.
+bool FollowShotMoment(Engine& engine, const AppOptions& options, bool& drawing) {
+  if (!options.shotFrame) return false;
+  const AppOptions::Shot shot = options.shotFrame();
+  engine.SetRenderEnabled(shot != AppOptions::Shot::Skip);
+  engine.SetPresenting(shot != AppOptions::Shot::Skip);
+  drawing = shot != AppOptions::Shot::Skip;
+  return shot == AppOptions::Shot::Capture;
+}
+
+/// Waits for the next frame's deadline. Deadlines advance by whole periods, so a sleep that
+/// wakes a little late is made up on the next frame instead of slowing the game; a frame that
+/// fell far behind resets the clock.
+void PaceFrame(Engine& engine, const AppOptions& options, Clock::time_point& nextFrame) {
+  const int fps = engine.time().targetFrameRate;
+  if (fps <= 0 || (options.offscreen && options.fixedFrameSeconds > 0.0f)) {  // pictures need not wait
+    nextFrame = Clock::now();
+    return;
+  }
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+  nextFrame += period;
+  if (Clock::now() > nextFrame + period) nextFrame = Clock::now();
+  SleepUntil(nextFrame);
+}
+
+/// Writes the screenshot the run took, or the last frame on the front buffer when the window was
+/// closed from outside. Returns why it could not, or nothing.
+std::string WriteScreenshot(const AppOptions& options, Image& screenshot, long long frames, const Renderer& renderer) {
+  if (screenshot.empty() && frames > 0 && !options.shotFrame) {
+    glReadBuffer(GL_FRONT);
+    screenshot = Image::FromFramebuffer(renderer.viewportWidth(), renderer.viewportHeight());
+    glReadBuffer(GL_BACK);
+  }
+  if (screenshot.empty()) {
+    const std::string error =
+        (options.shotFrame ? "the moment never came for the screenshot " : "no frame was drawn for the screenshot ") +
+        options.screenshotPath;
+    std::fprintf(stderr, "ramkart: %s\n", error.c_str());
+    return error;
+  }
+  // SavePng says why itself when it fails.
+  if (!screenshot.SavePng(options.screenshotPath)) return "cannot write the screenshot " + options.screenshotPath;
+  return {};
+}
+
+void PrintStats(const SdlApp::RunStats& stats, Engine& engine, const Renderer& renderer, long long loadFrames) {
+  const Renderer::Stats& rs = renderer.stats();
+  std::fprintf(stderr, "stats: %lld frames at %dx%d, frame %.2f ms (%.1f fps), work %.2f ms; last frame %d draw calls, "
+              "%d meshes, %lld triangles, %d particles\n",
+              stats.frames, engine.screen().width, engine.screen().height, stats.averageFrameMs,
+              stats.averageFrameMs > 0.0 ? 1000.0 / stats.averageFrameMs : 0.0, stats.averageWorkMs, rs.drawCalls,
+              rs.instances, rs.triangles, rs.particles);
+  std::fprintf(stderr, "stats: steady work %.3f ms on average, leaving out %lld load frames\n", stats.steadyWorkMs,
+              loadFrames);
+}
+
 }  // namespace
 
 int SdlApp::Run(Engine& engine, const AppOptions& options) {
@@ -124,15 +229,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
   const ScopedHapticsBackend rumble(engine.haptics(), std::make_unique<SdlRumble>(mapper));
   std::vector<InputEvent> events;
   int swapInterval = -1;
-  auto syncSizes = [&] {
-    int ww = 0, wh = 0, dw = 0, dh = 0;
-    SDL_GetWindowSize(window.window(), &ww, &wh);
-    SDL_GL_GetDrawableSize(window.window(), &dw, &dh);
-    mapper.SetSizes(ww, wh, dw, dh);
-    engine.screen().width = std::max(dw, 1);
-    engine.screen().height = std::max(dh, 1);
-  };
-  syncSizes();
+  SyncSizes(window.window(), mapper, engine);
 
   Image screenshot;
   const Clock::time_point runStart = Clock::now();
@@ -141,54 +238,22 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
   double workSeconds = 0.0;
   SteadyFrameWork steady;
   FramesInFlight inFlight;  // bounds what the driver queues (and the memory it holds for it)
-  bool running = true;
   bool drawing = !options.shotFrame;  ///< the engine draws the frame about to run
-  int status = 0;
-  while (running) {
+  for (;;) {
     const Clock::time_point frameStart = Clock::now();
+    if (!PumpEvents(engine, mapper, devPanels, events) || StopRequested()) break;
+    SyncSizes(window.window(), mapper, engine);
+    SyncSwapInterval(engine, swapInterval);
 
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      if (e.type == SDL_QUIT || e.type == SDL_APP_TERMINATING) {
-        running = false;
-      } else if (e.type == SDL_WINDOWEVENT) {
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-          engine.prefs().Save();  // the player may never come back: keep the coins
-      } else if (e.type == SDL_APP_WILLENTERBACKGROUND) {
-        engine.prefs().Save();
-      }
-      if (devPanels && devPanels->Event(e)) continue;  // a drag on a slider is not a steer
-      events.clear();
-      mapper.Translate(e, events);
-      for (const InputEvent& ev : events) engine.input().Push(ev);
-    }
-    if (!running || StopRequested()) break;
-    syncSizes();
-    const int wantedInterval = engine.time().vSyncCount > 0 ? 1 : 0;
-    if (wantedInterval != swapInterval) {
-      SDL_GL_SetSwapInterval(wantedInterval);
-      swapInterval = wantedInterval;
-    }
-
-    // A fixed frame (a seeded offscreen run) replays exactly: the same frames, the same pictures.
-    const float dt = options.fixedFrameSeconds > 0.0f ? options.fixedFrameSeconds
-                     : stats_.frames == 0           ? 1.0f / 60.0f
-                                                    : std::chrono::duration<float>(frameStart - last).count();
+    const float dt = FrameSeconds(options, stats_.frames, frameStart, last);
     last = frameStart;
     steady.Begin(engine);
     engine.Frame(dt);
     if (HapticsBackend* haptics = engine.haptics().backend()) haptics->Update();
     ++stats_.frames;
 
-    bool captured = false;
     const bool drawn = drawing;
-    if (options.shotFrame) {
-      const AppOptions::Shot shot = options.shotFrame();
-      captured = shot == AppOptions::Shot::Capture;
-      engine.SetRenderEnabled(shot != AppOptions::Shot::Skip);
-      engine.SetPresenting(shot != AppOptions::Shot::Skip);
-      drawing = shot != AppOptions::Shot::Skip;
-    }
+    const bool captured = FollowShotMoment(engine, options, drawing);
     if (devPanels && drawn) devPanels->Draw(options.overlay);
     const bool lastFrame = captured || (options.frames > 0 && stats_.frames >= options.frames) || engine.quitRequested();
     if (lastFrame && !options.screenshotPath.empty() && (!options.shotFrame || captured))
@@ -199,37 +264,13 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     workSeconds += frameWork;
     steady.End(engine, frameWork * 1000.0);
     if (lastFrame) break;
-
-    // Deadlines advance by whole periods, so a sleep that wakes a little late is made up on the
-    // next frame instead of slowing the game; a frame that fell far behind resets the clock.
-    const int fps = engine.time().targetFrameRate;
-    if (fps > 0 && !(options.offscreen && options.fixedFrameSeconds > 0.0f)) {  // pictures need not wait
-      const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-      nextFrame += period;
-      if (Clock::now() > nextFrame + period) nextFrame = Clock::now();
-      SleepUntil(nextFrame);
-    } else {
-      nextFrame = Clock::now();
-    }
+    PaceFrame(engine, options, nextFrame);
   }
 
+  int status = 0;
   if (!options.screenshotPath.empty()) {
-    if (screenshot.empty() && stats_.frames > 0 && !options.shotFrame) {
-      // Closed from outside: the last frame is on the front buffer now.
-      glReadBuffer(GL_FRONT);
-      screenshot = Image::FromFramebuffer(renderer.viewportWidth(), renderer.viewportHeight());
-      glReadBuffer(GL_BACK);
-    }
-    // SavePng says why itself when it fails.
-    if (screenshot.empty()) {
-      error_ = (options.shotFrame ? "the moment never came for the screenshot " : "no frame was drawn for the screenshot ") +
-               options.screenshotPath;
-      std::fprintf(stderr, "ramkart: %s\n", error_.c_str());
-      status = 1;
-    } else if (!screenshot.SavePng(options.screenshotPath)) {
-      error_ = "cannot write the screenshot " + options.screenshotPath;
-      status = 1;
-    }
+    error_ = WriteScreenshot(options, screenshot, stats_.frames, renderer);
+    if (!error_.empty()) status = 1;
   }
   engine.prefs().Save();
 
@@ -239,16 +280,7 @@ int SdlApp::Run(Engine& engine, const AppOptions& options) {
     stats_.averageWorkMs = workSeconds * 1000.0 / static_cast<double>(stats_.frames);
     stats_.steadyWorkMs = steady.averageMs();
   }
-  if (options.stats) {
-    const Renderer::Stats& rs = renderer.stats();
-    std::fprintf(stderr, "stats: %lld frames at %dx%d, frame %.2f ms (%.1f fps), work %.2f ms; last frame %d draw calls, "
-                "%d meshes, %lld triangles, %d particles\n",
-                stats_.frames, engine.screen().width, engine.screen().height, stats_.averageFrameMs,
-                stats_.averageFrameMs > 0.0 ? 1000.0 / stats_.averageFrameMs : 0.0, stats_.averageWorkMs, rs.drawCalls,
-                rs.instances, rs.triangles, rs.particles);
-    std::fprintf(stderr, "stats: steady work %.3f ms on average, leaving out %lld load frames\n", stats_.steadyWorkMs,
-                steady.loadFrames());
-  }
+  if (options.stats) PrintStats(stats_, engine, renderer, steady.loadFrames());
   inFlight.Release();
   renderer.ReleaseGpuResources();
   engine.SetRenderEnabled(false);

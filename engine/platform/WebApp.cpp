@@ -271,7 +271,7 @@ int WebApp::Start(std::unique_ptr<Engine> engine, const AppOptions& options) {
   attrs.minorVersion = 0;
   attrs.alpha = EM_FALSE;
   attrs.depth = EM_TRUE;
-  attrs.stencil = EM_TRUE;
+  attrs.stencil = EM_FALSE;  // nothing draws with a stencil
   attrs.antialias = EM_FALSE;  // as on the desktop
   attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
   run->context = emscripten_webgl_create_context(kCanvas, &attrs);

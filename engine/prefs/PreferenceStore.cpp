@@ -32,6 +32,20 @@ std::string Number(double d) {
   }
   return buf;
 }
+
+std::string Number(int i) { return std::to_string(i); }
+
+/// Clamps a stored number into lo..hi; says what it was and became when it moved.
+template <typename T>
+std::optional<std::string> ClampInto(T& value, T lo, T hi) {
+  const T was = value;
+  const T now = std::clamp(was, lo, hi);
+  if (now == was) return std::nullopt;
+  value = now;
+  const std::string range =
+      hi == std::numeric_limits<T>::max() ? "below " + Number(lo) : "outside " + Number(lo) + ".." + Number(hi);
+  return Number(was) + ", " + range + "; set to " + Number(now);
+}
 }  // namespace
 
 int PreferenceStore::GetInt(const std::string& key, int fallback) const {
@@ -277,28 +291,18 @@ void PreferenceStore::KeepLoadedCopy() {
 bool PreferenceStore::ClampInt(const std::string& key, int lo, int hi) {
   auto it = values_.find(key);
   if (it == values_.end() || it->second.type != Value::Type::Int) return false;
-  const int was = it->second.i;
-  const int now = std::clamp(was, lo, hi);
-  if (now == was) return false;
-  it->second.i = now;
-  const std::string range = hi == std::numeric_limits<int>::max() ? "below " + std::to_string(lo)
-                                                                 : "outside " + std::to_string(lo) + ".." + std::to_string(hi);
-  std::fprintf(stderr, "ramkart: save file %s: %s was %d, %s; set to %d\n", file_.c_str(), key.c_str(), was, range.c_str(), now);
-  KeepLoadedCopy();
-  return true;
+  return Clamped(key, ClampInto(it->second.i, lo, hi));
 }
 
 bool PreferenceStore::ClampDouble(const std::string& key, double lo, double hi) {
   auto it = values_.find(key);
   if (it == values_.end() || it->second.type != Value::Type::Float) return false;
-  const double was = it->second.f;
-  const double now = std::clamp(was, lo, hi);
-  if (now == was) return false;
-  it->second.f = now;
-  const std::string range = hi == std::numeric_limits<double>::max() ? "below " + Number(lo)
-                                                                    : "outside " + Number(lo) + ".." + Number(hi);
-  std::fprintf(stderr, "ramkart: save file %s: %s was %s, %s; set to %s\n", file_.c_str(), key.c_str(), Number(was).c_str(),
-               range.c_str(), Number(now).c_str());
+  return Clamped(key, ClampInto(it->second.f, lo, hi));
+}
+
+bool PreferenceStore::Clamped(const std::string& key, const std::optional<std::string>& moved) {
+  if (!moved) return false;
+  std::fprintf(stderr, "ramkart: save file %s: %s was %s\n", file_.c_str(), key.c_str(), moved->c_str());
   KeepLoadedCopy();
   return true;
 }

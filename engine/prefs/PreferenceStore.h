@@ -100,6 +100,9 @@ class PreferenceStore {
   [[nodiscard]] std::string RecoverFromBackup();
   Loaded LoadText(const std::filesystem::path& from, const std::string& text, std::string& why);
   void KeepLoadedCopy();
+  /// Tells the player a loaded value was out of range (what it was and became) and keeps a copy
+  /// of the file as loaded; false when nothing moved.
+  bool Clamped(const std::string& key, const std::optional<std::string>& moved);
   void SaveFailed(const std::string& error);
 
   std::filesystem::path file_;

@@ -20,6 +20,16 @@ void FramesInFlight::Release() {
   next_ = 0;
 }
 
+void FramesInFlight::CatchUp() {
+#ifndef __EMSCRIPTEN__
+  if (!GpuContext::alive()) return;
+  GLsync sync = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
+  while (glClientWaitSync(sync, flags, 100'000'000) == GL_TIMEOUT_EXPIRED) flags = 0;
+  glDeleteSync(sync);
+#endif
+}
+
 void FramesInFlight::EndFrame() {
   if (!GpuContext::alive()) return;
   slots_[next_].sync = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);

@@ -17,7 +17,8 @@ namespace rk {
 
 class FramesInFlight {
  public:
-  static constexpr std::size_t kMaxDepth = 4;
+  /// Below StreamBuffer::kRing: a stream's buffer is written again only once the GPU is done.
+  static constexpr std::size_t kMaxDepth = 2;
   explicit FramesInFlight(std::size_t depth = 2);
   ~FramesInFlight();
   FramesInFlight(const FramesInFlight&) = delete;
@@ -28,6 +29,12 @@ class FramesInFlight {
   void EndFrame();
   /// Forgets the fences (the context that made them is going away).
   void Release();
+  /// Waits until the GPU has done everything issued so far. The renderer calls it before the
+  /// first draw of a frame: the driver then bins a frame only once the last one is drawn, so it
+  /// holds one frame's triangles and copies rather than two, while the frame's game work (before
+  /// the renderer) still runs beside the last frame's drawing. Does nothing without a live context
+  /// or in the browser (WebGL cannot block).
+  static void CatchUp();
 
  private:
   struct Slot {

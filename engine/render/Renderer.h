@@ -76,13 +76,14 @@ class Renderer : public EngineSystem {
   [[nodiscard]] const std::string& error() const { return error_; }
 
  private:
-  struct Gpu;
+  friend class CameraPass;
+  struct Gpu;  // RendererGpu.h
   [[nodiscard]] bool EnsureGpu();
   /// With settings().maxScenePixels below the screen's: binds a frame buffer of at most that
   /// many pixels for the cameras and returns true (EndScaledScene stretches it onto the screen).
   [[nodiscard]] bool BeginScaledScene();
   void EndScaledScene();
-  /// One pass; `only`, when given, is the whole list of meshes drawn (a preview).
+  /// One pass (a CameraPass); `only`, when given, is the whole list of meshes drawn (a preview).
   void RenderPass(const View& view, const std::vector<MeshRenderer*>* only);
   static void CollectPreviewMeshes(const GameObject& root, std::vector<MeshRenderer*>& out);
 

@@ -13,22 +13,31 @@ namespace {
 constexpr const char* kUniformNames[] = {
     "uViewProj", "uCameraPos", "uCameraRight", "uCameraUp", "uModel", "uColor", "uEmission", "uTexTransform",
     "uTexture", "uSunDir", "uSunColor", "uAmbient", "uFogColor", "uFogParams", "uSkyInvViewProj", "uSkyTop",
-    "uSkyHorizon", "uSkyBottom", "uSkyParams", "uStarColor"};
+    "uSkyHorizon", "uSkyBottom", "uSkyParams", "uStarColor", "uLit", "uVertexColor", "uAdditive"};
 static_assert(std::size(kUniformNames) == static_cast<std::size_t>(Uniform::Count));
+
+/// Whether a shader compiled or a program linked; when not, the driver's log after `what`.
+/// `getiv` and `getLog` are the shader or the program calls.
+template <typename GetIv, typename GetLog>
+bool Succeeded(GLuint object, GLenum status, GetIv getiv, GetLog getLog, const char* what, std::string& error) {
+  GLint ok = 0;
+  getiv(object, status, &ok);
+  if (ok) return true;
+  GLint len = 0;
+  getiv(object, GL_INFO_LOG_LENGTH, &len);
+  std::vector<char> log(static_cast<std::size_t>(std::max(len, 1)));
+  getLog(object, len, nullptr, log.data());
+  error = std::string(what) + log.data();
+  return false;
+}
 
 GLuint Compile(GLenum type, const std::string& source, std::string& error) {
   const GLuint s = glCreateShader(type);
   const char* text = source.c_str();
   glShaderSource(s, 1, &text, nullptr);
   glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    GLint len = 0;
-    glGetShaderiv(s, GL_INFO_LOG_LENGTH, &len);
-    std::vector<char> log(static_cast<std::size_t>(std::max(len, 1)));
-    glGetShaderInfoLog(s, len, nullptr, log.data());
-    error = std::string(type == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ") + log.data();
+  if (!Succeeded(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
+                 type == GL_VERTEX_SHADER ? "vertex shader: " : "fragment shader: ", error)) {
     glDeleteShader(s);
     return 0;
   }
@@ -62,14 +71,7 @@ bool ShaderProgram::Build(const std::string& defines, const char* vertexSource, 
   glLinkProgram(program_);
   glDeleteShader(vs);
   glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    GLint len = 0;
-    glGetProgramiv(program_, GL_INFO_LOG_LENGTH, &len);
-    std::vector<char> log(static_cast<std::size_t>(std::max(len, 1)));
-    glGetProgramInfoLog(program_, len, nullptr, log.data());
-    error_ = std::string("link: ") + log.data();
+  if (!Succeeded(program_, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, "link: ", error_)) {
     Release();
     return false;
   }

@@ -13,7 +13,7 @@ namespace rk {
 enum class Uniform : std::uint8_t {
   ViewProj, CameraPos, CameraRight, CameraUp, Model, Color, Emission, TexTransform, Texture,
   SunDir, SunColor, Ambient, FogColor, FogParams,
-  SkyInvViewProj, SkyTop, SkyHorizon, SkyBottom, SkyParams, StarColor,
+  SkyInvViewProj, SkyTop, SkyHorizon, SkyBottom, SkyParams, StarColor, Lit, VertexColor, Additive,
   Count
 };
 

@@ -3,18 +3,25 @@
 ///
 /// Lighting and fog are worked out per vertex: the look is flat-shaded low poly, where per-pixel
 /// lighting would cost a software rasteriser a lot for no visible gain.
+///
+/// Lit or unlit, vertex colours, fog and additive blending are uniforms rather than compiled
+/// variants: every variant is a program the driver compiles and keeps (a software rasteriser
+/// keeps megabytes of compiled code for each, and more for every blend and depth state it meets),
+/// and these choices cost a few operations a vertex (a pixel, for additive) either way. Only a
+/// texture, which costs a sample a pixel, and a sky's stars, which cost
+/// a software rasteriser their whole grid search on every sky pixel even when there are none
+/// (both sides of a branch run), make variants.
 
 namespace rk::shaders {
 
-// Shared by every vertex shader that fogs: 1 = clear, 0 = all fog.
-// uFogParams: (mode 1 linear / 2 exponential / 3 squared, start, end, density).
+// Shared by every vertex shader: 1 = clear, 0 = all fog. One formula for every fog mode and for
+// none, with no branch: clamp(a d + b, 0, 1) * 2^-(c d + e d^2), uFogParams = (a, b, c, e).
+// Linear fog is the clamp (c = e = 0), exponential the 2^-(c d), squared the 2^-(e d^2); no fog
+// is a = c = e = 0, b = 1.
 #define RK_FOG_FUNCTION                                                            \
   "uniform vec4 uFogParams;\n"                                                     \
   "float FogFactor(float d) {\n"                                                   \
-  "  if (uFogParams.x < 1.5) return clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);\n" \
-  "  if (uFogParams.x < 2.5) return exp(-uFogParams.w * d);\n"                     \
-  "  float k = uFogParams.w * d;\n"                                                \
-  "  return exp(-k * k);\n"                                                        \
+  "  return clamp(uFogParams.x * d + uFogParams.y, 0.0, 1.0) * exp2(-(uFogParams.z + uFogParams.w * d) * d);\n" \
   "}\n"
 
 inline constexpr const char* kMeshVertex = RK_FOG_FUNCTION R"(
@@ -35,6 +42,8 @@ uniform vec4 uTexTransform;
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
+uniform float uLit;          // 1: sun and ambient light; 0: the flat colour
+uniform float uVertexColor;  // 1: times the mesh's vertex colours
 out vec4 vColor;
 out vec2 vUv;
 out float vFog;
@@ -42,26 +51,18 @@ void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
   gl_Position = uViewProj * world;
-  vec4 c = uColor * aTint;
-#ifdef VERTEX_COLOR
-  c *= aColor;
-#endif
-#ifdef LIT
+  vec4 c = uColor * aTint * mix(vec4(1.0), aColor, uVertexColor);
   // Normals go through the cofactor matrix of the model's 3x3 part (the inverse transpose up
   // to scale), so stretched boxes still light correctly; mirrored objects flip it back.
   mat3 m = mat3(model);
   vec3 n = cross(m[1], m[2]) * aNormal.x + cross(m[2], m[0]) * aNormal.y + cross(m[0], m[1]) * aNormal.z;
   n = normalize(n * sign(dot(m[0], cross(m[1], m[2]))));
   float ndl = max(dot(n, -uSunDir), 0.0);
-  c.rgb *= uAmbient + uSunColor * ndl + vec3(uEmission);
-#endif
+  vec3 light = uAmbient + uSunColor * ndl + vec3(uEmission);
+  c.rgb *= uLit > 0.5 ? light : vec3(1.0);  // a choice, not a blend: an unlit mesh needs no normals
   vColor = c;
   vUv = aUv * uTexTransform.xy + uTexTransform.zw;
-#ifdef FOG
   vFog = FogFactor(distance(world.xyz, uCameraPos));
-#else
-  vFog = 1.0;
-#endif
 }
 )";
 
@@ -77,9 +78,7 @@ void main() {
 #ifdef TEXTURE
   c *= texture(uTexture, vUv);
 #endif
-#ifdef FOG
   c.rgb = mix(uFogColor, c.rgb, vFog);
-#endif
   fragColor = c;
 }
 )";
@@ -114,7 +113,8 @@ void main() {
   float y = d.y;
   vec3 c = y >= 0.0 ? mix(uSkyHorizon.rgb, uSkyTop.rgb, pow(y, uSkyParams.x))
                     : mix(uSkyHorizon.rgb, uSkyBottom.rgb, pow(min(-y * 4.0, 1.0), uSkyParams.x));
-  if (uSkyParams.y > 0.0 && y > 0.0) {
+#ifdef STARS
+  if (y > 0.0) {
     vec3 p = d * 80.0;
     vec3 cell = floor(p);
     if (Hash(cell) > 1.0 - uSkyParams.y) {
@@ -124,6 +124,7 @@ void main() {
       c = mix(c, uStarColor, star * smoothstep(0.0, 0.15, y));
     }
   }
+#endif
   // With fog on, the band around the horizon melts into the fog colour so far objects fade
   // into the sky instead of standing against it.
   c = mix(c, uFogColor, uSkyParams.w * (1.0 - smoothstep(0.0, 0.2, abs(y))));
@@ -162,11 +163,7 @@ void main() {
   gl_Position = uViewProj * vec4(world, 1.0);
   vColor = aColor;
   vUv = aCorner * 0.5 + 0.5;
-#ifdef FOG
   vFog = FogFactor(distance(world, uCameraPos));
-#else
-  vFog = 1.0;
-#endif
 }
 )";
 
@@ -176,6 +173,7 @@ in vec2 vUv;
 in float vFog;
 uniform sampler2D uTexture;
 uniform vec3 uFogColor;
+uniform float uAdditive;
 layout(location = 0) out vec4 fragColor;
 void main() {
   vec4 c = vColor;
@@ -185,11 +183,8 @@ void main() {
   float r = length(vUv * 2.0 - 1.0);
   c.a *= 1.0 - smoothstep(0.35, 1.0, r);
 #endif
-#ifdef ADDITIVE
-  c.rgb *= c.a * vFog;
-#else
-  c.rgb = mix(uFogColor, c.rgb, vFog);
-#endif
+  // Additive light fades into the fog by growing dim; blended, it takes on the fog's colour.
+  c.rgb = mix(mix(uFogColor, c.rgb, vFog), c.rgb * (c.a * vFog), uAdditive);
   fragColor = c;
 }
 )";
@@ -212,11 +207,7 @@ void main() {
   vec3 world = aCentreRadius.xyz + n * 0.03 + (t * aCorner.x + b * aCorner.y) * aCentreRadius.w;
   gl_Position = uViewProj * vec4(world, 1.0);
   vUv = aCorner;
-#ifdef FOG
   vAlpha = aNormalOpacity.w * FogFactor(distance(world, uCameraPos));
-#else
-  vAlpha = aNormalOpacity.w;
-#endif
   vSoftness = aSoftness.x;
 }
 )";
@@ -248,11 +239,7 @@ void main() {
   gl_Position = uViewProj * vec4(aPosition, 1.0);
   vColor = aColor * uColor;
   vUv = aUv;
-#ifdef FOG
   vFog = FogFactor(distance(aPosition, uCameraPos));
-#else
-  vFog = 1.0;
-#endif
 }
 )";
 
@@ -262,17 +249,15 @@ in vec2 vUv;
 in float vFog;
 uniform sampler2D uTexture;
 uniform vec3 uFogColor;
+uniform float uAdditive;
 layout(location = 0) out vec4 fragColor;
 void main() {
   vec4 c = vColor;
 #ifdef TEXTURE
   c *= texture(uTexture, vUv);
 #endif
-#ifdef ADDITIVE
-  c.rgb *= c.a * vFog;
-#else
-  c.rgb = mix(uFogColor, c.rgb, vFog);
-#endif
+  // Additive light fades into the fog by growing dim; blended, it takes on the fog's colour.
+  c.rgb = mix(mix(uFogColor, c.rgb, vFog), c.rgb * (c.a * vFog), uAdditive);
   fragColor = c;
 }
 )";

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/render/FramesInFlight.h"
 #include "engine/render/GpuContext.h"
 
 namespace rk {
@@ -14,6 +15,8 @@ constexpr std::size_t kAlign = 16;
 constexpr std::size_t kMinCapacity = 64 * 1024;
 constexpr std::size_t kMaxDoubling = 16 * 1024 * 1024;  ///< past this a buffer grows only to fit one write
 }  // namespace
+
+static_assert(FramesInFlight::kMaxDepth < StreamBuffer::kRing, "a buffer in use by the GPU would be written");
 
 StreamBuffer::StreamBuffer(unsigned target) : target_(target) {}
 
@@ -28,12 +31,7 @@ void StreamBuffer::Create() {
 void StreamBuffer::Release() {
   if (GpuContext::Owns(generation_)) {
     glDeleteBuffers(static_cast<GLsizei>(kRing), buffers_.data());
-#ifndef __EMSCRIPTEN__
-    for (void* f : fences_)
-      if (f) glDeleteSync(static_cast<GLsync>(f));
-#endif
   }
-  fences_.fill(nullptr);
   buffers_.fill(0);
   capacity_.fill(0);
   generation_ = 0;
@@ -42,22 +40,9 @@ void StreamBuffer::Release() {
 
 void StreamBuffer::BeginFrame() {
   if (!GpuContext::Owns(generation_)) return;
-#ifndef __EMSCRIPTEN__
-  // Everything issued so far, the last frame's reads of this buffer among them, is before it.
-  if (fences_[current_]) glDeleteSync(static_cast<GLsync>(fences_[current_]));
-  fences_[current_] = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-#endif
+  // The GPU finished with this buffer's last frame before FramesInFlight let this frame begin.
   current_ = (current_ + 1) % kRing;
   used_ = 0;
-#ifndef __EMSCRIPTEN__
-  if (void* f = fences_[current_]) {
-    // Written without waiting below, so the GPU must be done with this buffer's last frame.
-    GLbitfield flags = GL_SYNC_FLUSH_COMMANDS_BIT;
-    while (glClientWaitSync(static_cast<GLsync>(f), flags, 100'000'000) == GL_TIMEOUT_EXPIRED) flags = 0;
-    glDeleteSync(static_cast<GLsync>(f));
-    fences_[current_] = nullptr;
-  }
-#endif
 }
 
 std::size_t StreamBuffer::Write(const void* data, std::size_t bytes) {

@@ -4,10 +4,12 @@
 ///
 /// Writes within a frame go one after another into the frame's buffer (each at its own offset),
 /// so a draw already issued keeps reading what it was given. The buffer of a frame is written
-/// again only `kRing` frames later, once the GPU is done with it (the app keeps fewer frames than
-/// that in flight, see FramesInFlight), so a write never waits for the GPU and never makes the
-/// driver keep or copy an old storage. Replaces re-specifying (orphaning) a buffer per draw,
-/// whose old storages a slow driver holds on to until it has drawn them.
+/// again only `kRing` frames later. The app keeps fewer frames than that in flight (the one
+/// fence a frame of FramesInFlight), so by then the GPU is done with it: a write never waits,
+/// fences nothing and never makes the driver keep or copy an old storage. (A fence of its own per
+/// stream and frame would flush the driver's queue in the middle of the frame, every frame.)
+/// Replaces re-specifying (orphaning) a buffer per draw, whose old storages a slow driver holds
+/// on to until it has drawn them.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -41,7 +43,6 @@ class StreamBuffer {
   std::uint64_t generation_ = 0;
   std::array<unsigned, kRing> buffers_{};
   std::array<std::size_t, kRing> capacity_{};
-  std::array<void*, kRing> fences_{};  ///< passed once the GPU has read the buffer's last frame
   std::size_t current_ = 0;
   std::size_t used_ = 0;
 };

@@ -40,10 +40,18 @@ class Texture {
   /// GL texture name, uploading (or refreshing) the GPU copy first. Needs a current context.
   /// Other GL code (the canvas UI) may bind it; the texture keeps ownership.
   [[nodiscard]] unsigned GpuHandle() const;
+  /// The how-manieth texture of the run this is: an order for sorting draws that is the run's own
+  /// (a seeded run makes its textures in the same order every time), never the heap's.
+  [[nodiscard]] std::uint64_t serial() const { return serial_; }
 
  private:
   void ReleaseGpu() const;
+  [[nodiscard]] static std::uint64_t NextSerial() {
+    static std::uint64_t next = 0;
+    return ++next;
+  }
 
+  const std::uint64_t serial_ = NextSerial();
   Image image_;
   std::uint64_t version_ = 1;                ///< bumped by SetImage
   mutable unsigned handle_ = 0;

@@ -68,6 +68,113 @@ int ClampToInt(double v, int lo, int hi) {
   if (v >= hi) return hi;
   return static_cast<int>(v);
 }
+
+/// The points the curve runs through: distinct ones only, as a repeated point would have no
+/// direction (nor would a closed curve's last point on its first).
+std::vector<SplinePoint> DistinctPoints(const std::vector<SplinePoint>& points, bool closed) {
+  std::vector<SplinePoint> pts;
+  pts.reserve(points.size());
+  for (const SplinePoint& p : points) {
+    if (!pts.empty() && glm::distance(ToD(pts.back().position), ToD(p.position)) < kCoincident) continue;
+    pts.push_back(p);
+  }
+  if (closed && pts.size() > 1 &&
+      glm::distance(ToD(pts.back().position), ToD(pts.front().position)) < kCoincident)
+    pts.pop_back();
+  return pts;
+}
+
+using SegmentCurve = std::array<DVec3, 4>;  ///< c[0] + c[1] u + c[2] u^2 + c[3] u^3, u in 0..1
+
+/// The velocity of a segment's curve at u.
+DVec3 Derivative(const SegmentCurve& c, double u) { return c[1] + u * (2.0 * c[2] + u * 3.0 * c[3]); }
+
+struct SegmentCurves {
+  std::vector<SegmentCurve> curves;  ///< one a segment
+  std::vector<DVec3> pointTangent;   ///< per unit of segment parameter, at each point
+};
+
+/// The Catmull-Rom segments through the points (with knot exponent alpha), as cubics, and the
+/// tangents at both ends of every segment.
+SegmentCurves CurvesThrough(const std::vector<SplinePoint>& pts, bool loop, double alpha) {
+  const int n = static_cast<int>(pts.size());
+  auto point = [&](int i) -> DVec3 {
+    if (loop) return ToD(pts[static_cast<std::size_t>(((i % n) + n) % n)].position);
+    if (i < 0) return 2.0 * ToD(pts[0].position) - ToD(pts[1].position);
+    if (i >= n) return 2.0 * ToD(pts[static_cast<std::size_t>(n - 1)].position) - ToD(pts[static_cast<std::size_t>(n - 2)].position);
+    return ToD(pts[static_cast<std::size_t>(i)].position);
+  };
+  auto knot = [&](const DVec3& a, const DVec3& b) {
+    return std::max(std::pow(glm::distance(a, b), alpha), 1e-12);
+  };
+  const int segmentCount = loop ? n : n - 1;
+  SegmentCurves out;
+  out.curves.resize(static_cast<std::size_t>(segmentCount));
+  out.pointTangent.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < segmentCount; ++i) {
+    const DVec3 p0 = point(i - 1), p1 = point(i), p2 = point(i + 1), p3 = point(i + 2);
+    const double d0 = knot(p0, p1), d1 = knot(p1, p2), d2 = knot(p2, p3);
+    const DVec3 m1 = ((p1 - p0) / d0 - (p2 - p0) / (d0 + d1) + (p2 - p1) / d1) * d1;
+    const DVec3 m2 = ((p2 - p1) / d1 - (p3 - p1) / (d1 + d2) + (p3 - p2) / d2) * d1;
+    SegmentCurve& c = out.curves[static_cast<std::size_t>(i)];
+    c[0] = p1;
+    c[1] = m1;
+    c[2] = -3.0 * p1 - 2.0 * m1 + 3.0 * p2 - m2;
+    c[3] = 2.0 * p1 + m1 - 2.0 * p2 + m2;
+    out.pointTangent[static_cast<std::size_t>(i)] = m1;
+    if (!loop && i == segmentCount - 1) out.pointTangent[static_cast<std::size_t>(n - 1)] = m2;
+  }
+  return out;
+}
+
+/// Each point's roll: the authored angle, or the angle that turns the level frame's up onto the
+/// authored normal.
+std::vector<double> Rolls(const std::vector<SplinePoint>& pts, const std::vector<DVec3>& pointTangent,
+                          const Vec3& referenceUp) {
+  std::vector<double> roll(pts.size());
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const SplinePoint& p = pts[i];
+    roll[i] = p.roll;
+    if (!p.normal) continue;
+    const Quat level = LookRotation(ToF(pointTangent[i]), referenceUp);
+    const Vec3 up = level * Vec::Up, right = level * Vec::Right;
+    const Vec3 normal = Normalized(*p.normal);
+    if (SqrMagnitude(normal) > 0.0f)
+      roll[i] = std::atan2(-static_cast<double>(glm::dot(normal, right)), static_cast<double>(glm::dot(normal, up))) *
+                static_cast<double>(kRad2Deg);
+  }
+  return roll;
+}
+
+/// A scalar of the points (roll, width) along segment i as a cubic in the segment parameter.
+/// Past an open end it holds its end value instead of extrapolating.
+void ScalarCubic(const std::vector<double>& v, bool loop, int i, double out[4]) {
+  const int n = static_cast<int>(v.size());
+  auto at = [&](int k) {
+    if (loop) return v[static_cast<std::size_t>(((k % n) + n) % n)];
+    return v[static_cast<std::size_t>(std::clamp(k, 0, n - 1))];
+  };
+  const double v0 = at(i - 1), v1 = at(i), v2 = at(i + 1), v3 = at(i + 2);
+  HermiteCoefficients(v1, (v2 - v0) * 0.5, v2, (v3 - v1) * 0.5, out);
+}
+
+/// How many pieces a segment is cut into: from its rough length and turn.
+int PieceCount(const SegmentCurve& c) {
+  constexpr int kProbe = 32;
+  double approxLength = 0, turn = 0;
+  DVec3 prevPos = c[0], prevDir = Derivative(c, 0);
+  for (int k = 1; k <= kProbe; ++k) {
+    const double u = static_cast<double>(k) / kProbe;
+    const DVec3 pos = c[0] + u * (c[1] + u * (c[2] + u * c[3]));
+    const DVec3 dir = Derivative(c, u);
+    approxLength += glm::distance(prevPos, pos);
+    const double lp = glm::length(prevDir), ld = glm::length(dir);
+    if (lp > 0 && ld > 0) turn += std::acos(std::clamp(glm::dot(prevDir, dir) / (lp * ld), -1.0, 1.0));
+    prevPos = pos;
+    prevDir = dir;
+  }
+  return ClampToInt(std::ceil(std::max(approxLength / kMaxPieceLength, turn / kMaxPieceTurn)), 1, kMaxPiecesPerSegment);
+}
 }  // namespace
 
 Spline::Spline(std::vector<SplinePoint> points, bool closed, SplineType type) {
@@ -99,141 +206,64 @@ void Spline::Build() {
   grid_ = Grid{};
   length_ = 0;
 
-  // The curve runs through distinct points only; a repeated point would have no direction.
-  std::vector<SplinePoint> pts;
-  pts.reserve(points_.size());
-  for (const SplinePoint& p : points_) {
-    if (!pts.empty() && glm::distance(ToD(pts.back().position), ToD(p.position)) < kCoincident) continue;
-    pts.push_back(p);
-  }
-  if (closed_ && pts.size() > 1 &&
-      glm::distance(ToD(pts.back().position), ToD(pts.front().position)) < kCoincident)
-    pts.pop_back();
+  const std::vector<SplinePoint> pts = DistinctPoints(points_, closed_);
   if (pts.empty()) return;
-
-  const int n = static_cast<int>(pts.size());
-  const bool loop = closed_ && n >= 3;
-
-  if (n == 1) {
-    Piece piece;
-    piece.a0 = ToD(pts[0].position);
-    piece.a1 = piece.a2 = piece.a3 = DVec3(0);
-    pieces_.push_back(piece);
-    Segment seg;
-    seg.roll[0] = pts[0].roll;
-    seg.size[0] = pts[0].size;
-    segments_.push_back(seg);
+  if (pts.size() == 1) {
+    BuildSinglePoint(pts[0]);
     BuildSearch();
     return;
   }
-
-  auto point = [&](int i) -> DVec3 {
-    if (loop) return ToD(pts[static_cast<std::size_t>(((i % n) + n) % n)].position);
-    if (i < 0) return 2.0 * ToD(pts[0].position) - ToD(pts[1].position);
-    if (i >= n) return 2.0 * ToD(pts[static_cast<std::size_t>(n - 1)].position) - ToD(pts[static_cast<std::size_t>(n - 2)].position);
-    return ToD(pts[static_cast<std::size_t>(i)].position);
-  };
-  const double alpha = Alpha(type_);
-  auto knot = [&](const DVec3& a, const DVec3& b) {
-    return std::max(std::pow(glm::distance(a, b), alpha), 1e-12);
-  };
-  const int segmentCount = loop ? n : n - 1;
-
-  // Tangents (per unit of segment parameter) at both ends of every segment.
-  struct SegmentCurve {
-    DVec3 c0, c1, c2, c3;
-  };
-  std::vector<SegmentCurve> curves(static_cast<std::size_t>(segmentCount));
-  std::vector<DVec3> pointTangent(static_cast<std::size_t>(n));
-  for (int i = 0; i < segmentCount; ++i) {
-    const DVec3 p0 = point(i - 1), p1 = point(i), p2 = point(i + 1), p3 = point(i + 2);
-    const double d0 = knot(p0, p1), d1 = knot(p1, p2), d2 = knot(p2, p3);
-    const DVec3 m1 = ((p1 - p0) / d0 - (p2 - p0) / (d0 + d1) + (p2 - p1) / d1) * d1;
-    const DVec3 m2 = ((p2 - p1) / d1 - (p3 - p1) / (d1 + d2) + (p3 - p2) / d2) * d1;
-    SegmentCurve& c = curves[static_cast<std::size_t>(i)];
-    c.c0 = p1;
-    c.c1 = m1;
-    c.c2 = -3.0 * p1 - 2.0 * m1 + 3.0 * p2 - m2;
-    c.c3 = 2.0 * p1 + m1 - 2.0 * p2 + m2;
-    pointTangent[static_cast<std::size_t>(i)] = m1;
-    if (!loop && i == segmentCount - 1) pointTangent[static_cast<std::size_t>(n - 1)] = m2;
-  }
-
-  // Rolls: authored angles, or the angle that turns the level frame's up onto the authored normal.
-  std::vector<double> roll(static_cast<std::size_t>(n)), size(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const SplinePoint& p = pts[static_cast<std::size_t>(i)];
-    size[static_cast<std::size_t>(i)] = p.size;
-    roll[static_cast<std::size_t>(i)] = p.roll;
-    if (p.normal) {
-      const Quat level = LookRotation(ToF(pointTangent[static_cast<std::size_t>(i)]), referenceUp_);
-      const Vec3 up = level * Vec::Up, right = level * Vec::Right;
-      const Vec3 normal = Normalized(*p.normal);
-      if (SqrMagnitude(normal) > 0.0f)
-        roll[static_cast<std::size_t>(i)] =
-            std::atan2(-static_cast<double>(glm::dot(normal, right)), static_cast<double>(glm::dot(normal, up))) *
-            static_cast<double>(kRad2Deg);
-    }
-  }
-  // Scalars hold their end values past an open end instead of extrapolating.
-  auto scalar = [&](const std::vector<double>& v, int i) {
-    if (loop) return v[static_cast<std::size_t>(((i % n) + n) % n)];
-    return v[static_cast<std::size_t>(std::clamp(i, 0, n - 1))];
-  };
-
-  for (int i = 0; i < segmentCount; ++i) {
-    const SegmentCurve& c = curves[static_cast<std::size_t>(i)];
+  const bool loop = closed_ && pts.size() >= 3;
+  const SegmentCurves curves = CurvesThrough(pts, loop, Alpha(type_));
+  const std::vector<double> roll = Rolls(pts, curves.pointTangent, referenceUp_);
+  std::vector<double> size;
+  for (const SplinePoint& p : pts) size.push_back(p.size);
+  for (std::size_t i = 0; i < curves.curves.size(); ++i) {
+    const int segment = static_cast<int>(i);
     Segment seg;
-    for (int k = 0; k < 2; ++k) {
-      const std::vector<double>& v = k == 0 ? roll : size;
-      const double v0 = scalar(v, i - 1), v1 = scalar(v, i), v2 = scalar(v, i + 1), v3 = scalar(v, i + 2);
-      HermiteCoefficients(v1, (v2 - v0) * 0.5, v2, (v3 - v1) * 0.5, k == 0 ? seg.roll : seg.size);
-    }
-
-    auto derivative = [&](double u) { return c.c1 + u * (2.0 * c.c2 + u * 3.0 * c.c3); };
-    // Rough length and turn of the segment decide how finely it is cut.
-    constexpr int kProbe = 32;
-    double approxLength = 0, turn = 0;
-    DVec3 prevPos = c.c0, prevDir = derivative(0);
-    for (int k = 1; k <= kProbe; ++k) {
-      const double u = static_cast<double>(k) / kProbe;
-      const DVec3 pos = c.c0 + u * (c.c1 + u * (c.c2 + u * c.c3));
-      const DVec3 dir = derivative(u);
-      approxLength += glm::distance(prevPos, pos);
-      const double lp = glm::length(prevDir), ld = glm::length(dir);
-      if (lp > 0 && ld > 0) turn += std::acos(std::clamp(glm::dot(prevDir, dir) / (lp * ld), -1.0, 1.0));
-      prevPos = pos;
-      prevDir = dir;
-    }
-    const int count =
-        ClampToInt(std::ceil(std::max(approxLength / kMaxPieceLength, turn / kMaxPieceTurn)), 1, kMaxPiecesPerSegment);
-
-    for (int k = 0; k < count; ++k) {
-      const double u0 = static_cast<double>(k) / count;
-      const double u1 = k + 1 == count ? 1.0 : static_cast<double>(k + 1) / count;
-      const double du = u1 - u0;
-      Piece piece;
-      piece.u0 = u0;
-      piece.du = du;
-      piece.segment = i;
-      // The same cubic, re-expressed in the piece's own parameter t = (u - u0) / du.
-      piece.a0 = c.c0 + u0 * (c.c1 + u0 * (c.c2 + u0 * c.c3));
-      piece.a1 = du * derivative(u0);
-      piece.a2 = du * du * (c.c2 + 3.0 * u0 * c.c3);
-      piece.a3 = du * du * du * c.c3;
-      if (k + 1 == count) {
-        // Land exactly on the next control point so neighbouring pieces meet without a gap.
-        const DVec3 end = c.c0 + c.c1 + c.c2 + c.c3;
-        piece.a3 = end - piece.a0 - piece.a1 - piece.a2;
-      }
-      piece.s0 = length_;
-      piece.len = PieceArcLength(piece, 1.0);
-      length_ += piece.len;
-      pieces_.push_back(piece);
-    }
+    ScalarCubic(roll, loop, segment, seg.roll);
+    ScalarCubic(size, loop, segment, seg.size);
+    AddPieces(segment, curves.curves[i], PieceCount(curves.curves[i]));
     segments_.push_back(seg);
   }
   BuildSearch();
+}
+
+void Spline::BuildSinglePoint(const SplinePoint& p) {
+  Piece piece;
+  piece.a0 = ToD(p.position);
+  piece.a1 = piece.a2 = piece.a3 = DVec3(0);
+  pieces_.push_back(piece);
+  Segment seg;
+  seg.roll[0] = p.roll;
+  seg.size[0] = p.size;
+  segments_.push_back(seg);
+}
+
+void Spline::AddPieces(int segment, const std::array<DVec3, 4>& c, int count) {
+  for (int k = 0; k < count; ++k) {
+    const double u0 = static_cast<double>(k) / count;
+    const double u1 = k + 1 == count ? 1.0 : static_cast<double>(k + 1) / count;
+    const double du = u1 - u0;
+    Piece piece;
+    piece.u0 = u0;
+    piece.du = du;
+    piece.segment = segment;
+    // The same cubic, re-expressed in the piece's own parameter t = (u - u0) / du.
+    piece.a0 = c[0] + u0 * (c[1] + u0 * (c[2] + u0 * c[3]));
+    piece.a1 = du * Derivative(c, u0);
+    piece.a2 = du * du * (c[2] + 3.0 * u0 * c[3]);
+    piece.a3 = du * du * du * c[3];
+    if (k + 1 == count) {
+      // Land exactly on the next control point so neighbouring pieces meet without a gap.
+      const DVec3 end = c[0] + c[1] + c[2] + c[3];
+      piece.a3 = end - piece.a0 - piece.a1 - piece.a2;
+    }
+    piece.s0 = length_;
+    piece.len = PieceArcLength(piece, 1.0);
+    length_ += piece.len;
+    pieces_.push_back(piece);
+  }
 }
 
 void Spline::BuildSearch() {

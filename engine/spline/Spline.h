@@ -5,6 +5,7 @@
 /// once measures every piece, wraps each in a capsule and files the pieces in a ground-plan grid,
 /// so that evaluating at a percent, travelling a distance and projecting a point (the exact,
 /// global nearest point) are all cheap and allocation-free.
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -115,6 +116,11 @@ class Spline {
   };
 
   void Build();
+  /// A curve of one point: a single piece of no length.
+  void BuildSinglePoint(const SplinePoint& p);
+  /// Cuts segment `segment`, the cubic c[0] + c[1] u + c[2] u^2 + c[3] u^3 over u in 0..1, into
+  /// `count` pieces, appended with their arc lengths.
+  void AddPieces(int segment, const std::array<DVec3, 4>& c, int count);
   void BuildSearch();
   [[nodiscard]] Location Locate(double distance) const;
   /// The piece Locate(distance) lands in, without finding the place inside it.

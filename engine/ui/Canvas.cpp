@@ -107,7 +107,7 @@ void Shape(auto& in, const RectTransform& rt) {
 }
 
 /// What a component is to the layout, looked up by its class in a small table: the walk below
-/// meets every component of every rectangle each frame, too often for a dynamic_cast each time.
+/// meets every component of every rectangle each frame, too often for a checked cast each time.
 enum class Kind : std::uint8_t { Other, Rect, Fitter, Group, Element, Fade, Label, Image, OtherGraphic };
 
 [[nodiscard]] bool IsGraphic(Kind k) { return k == Kind::Label || k == Kind::Image || k == Kind::OtherGraphic; }
@@ -122,13 +122,13 @@ std::array<KindSlot, 256> kindSlots;  // main thread only, like the rest of the 
   const void* key = c.TypeKey();
   Kind kind = Kind::Other;
   if (key == &kTypeTag<RectTransform>) kind = Kind::Rect;
-  else if (dynamic_cast<CanvasGroup*>(&c)) kind = Kind::Fade;
-  else if (dynamic_cast<ContentSizeFitter*>(&c)) kind = Kind::Fitter;
-  else if (dynamic_cast<LayoutGroup*>(&c)) kind = Kind::Group;
-  else if (dynamic_cast<LayoutElement*>(&c)) kind = Kind::Element;
+  else if (ComponentCast<CanvasGroup>(&c)) kind = Kind::Fade;
+  else if (ComponentCast<ContentSizeFitter>(&c)) kind = Kind::Fitter;
+  else if (ComponentCast<LayoutGroup>(&c)) kind = Kind::Group;
+  else if (ComponentCast<LayoutElement>(&c)) kind = Kind::Element;
   else if (key == &kTypeTag<Text>) kind = Kind::Label;
   else if (key == &kTypeTag<UiImage>) kind = Kind::Image;
-  else if (dynamic_cast<Graphic*>(&c)) kind = Kind::OtherGraphic;
+  else if (ComponentCast<Graphic>(&c)) kind = Kind::OtherGraphic;
   slot = KindSlot{key, kind};
   return kind;
 }

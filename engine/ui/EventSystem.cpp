@@ -10,7 +10,7 @@ namespace {
 template <typename I>
 bool Handles(const GameObject& go) {
   for (const auto& c : go.components())
-    if (dynamic_cast<I*>(c.get()) && c->isActiveAndEnabled()) return true;
+    if (ComponentCast<I>(c.get()) && c->isActiveAndEnabled()) return true;
   return false;
 }
 
@@ -30,7 +30,7 @@ void Send(GameObject* go, F&& call) {
   I* handlers[16];
   std::size_t n = 0;
   for (const auto& c : go->components())
-    if (auto* h = dynamic_cast<I*>(c.get()); h && c->isActiveAndEnabled() && n < std::size(handlers)) handlers[n++] = h;
+    if (auto* h = ComponentCast<I>(c.get()); h && c->isActiveAndEnabled() && n < std::size(handlers)) handlers[n++] = h;
   for (std::size_t i = 0; i < n; ++i) call(*handlers[i]);
 }
 

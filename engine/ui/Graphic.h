@@ -1,12 +1,18 @@
 #pragma once
 /// Base of everything the canvas draws (images, text): a colour, a rectangle, and whether it
 /// catches the pointer.
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/MeshData.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiMesh.h"
 
 namespace rk {
+
+/// How the canvas renderer draws a graphic: most add quads to the canvas mesh, a model preview
+/// draws a model in a segment of its own.
+enum class GraphicKind : std::uint8_t { Quads, Model };
 
 class Graphic : public Component {
  public:
@@ -25,9 +31,12 @@ class Graphic : public Component {
   [[nodiscard]] virtual bool Raycast(const Vec2& screenPoint) const;
   /// Natural size for layouts; negative when it has none.
   [[nodiscard]] virtual Vec2 preferredSize() const { return Vec2(-1.0f); }
+  /// Set by the class once, so that the renderer reads a field instead of asking each graphic
+  /// what it is every frame.
+  [[nodiscard]] GraphicKind kind() const { return kind_; }
 
  protected:
-  Graphic() = default;
+  explicit Graphic(GraphicKind kind = GraphicKind::Quads) : kind_(kind) {}
   Graphic(const Graphic&) = default;
   /// The colour to draw: colour, tint and group alpha together.
   [[nodiscard]] Color DrawColor(float alpha) const {
@@ -35,6 +44,9 @@ class Graphic : public Component {
     c.a *= alpha;
     return c;
   }
+
+ private:
+  GraphicKind kind_;
 };
 
 }  // namespace rk

@@ -21,21 +21,8 @@ InputField::InputField(const InputField& other)
       caretBlinkRate(other.caretBlinkRate),
       text_(other.text_) {}
 
-std::string InputField::Clean(const std::string& value, int limit) {
-  std::string out;
-  std::size_t count = 0;
-  for (std::size_t pos = 0; pos < value.size();) {
-    const char32_t cp = utf8::Next(value, pos);
-    if (utf8::IsControl(cp)) continue;
-    if (limit > 0 && count >= static_cast<std::size_t>(limit)) break;
-    utf8::Append(out, cp);
-    ++count;
-  }
-  return out;
-}
-
 std::string InputField::Fit(const std::string& value) const {
-  std::string out = Clean(value, characterLimit);
+  std::string out = utf8::WithoutControls(value, static_cast<std::size_t>(std::max(characterLimit, 0)));
   const Text* t = textComponent.Get();
   if (!t) return out;
   const float size = t->minFontSize > 0.0f ? std::min(t->minFontSize, t->fontSize) : t->fontSize;

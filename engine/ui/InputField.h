@@ -50,9 +50,8 @@ class InputField : public Component, public IPointerClickHandler, public ISelect
   void OnSelect() override;
   void OnDeselect() override;
 
-  /// `value` without control characters and cut to `limit` code points (0: no limit).
-  [[nodiscard]] static std::string Clean(const std::string& value, int limit);
-  /// `value` cleaned, then cut to the characters that fit the label's width.
+  /// `value` without control characters, cut to the character limit and then to the characters
+  /// that fit the label's width.
   [[nodiscard]] std::string Fit(const std::string& value) const;
 
  private:

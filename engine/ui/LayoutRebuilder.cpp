@@ -69,7 +69,7 @@ float LayoutRebuilder::PreferredSize(const RectTransform& rect, int axis) {
   float best = 0.0f;
   if (const LayoutGroup* g = GroupOf(go)) best = g->Measure(axis).preferred;
   for (const auto& c : go.components())
-    if (const auto* gr = dynamic_cast<const Graphic*>(c.get()); gr && gr->enabled())
+    if (const auto* gr = ComponentCast<const Graphic>(c.get()); gr && gr->enabled())
       best = std::max(best, gr->preferredSize()[axis]);
   return std::max(best, min);
 }

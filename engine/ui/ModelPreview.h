@@ -23,7 +23,7 @@ namespace rk {
 class ModelPreview : public Graphic {
   RK_COMPONENT(ModelPreview)
  public:
-  ModelPreview() { raycastTarget = false; }
+  ModelPreview() : Graphic(GraphicKind::Model) { raycastTarget = false; }
   ModelPreview(const ModelPreview&) = default;
 
   float fieldOfView = 30.0f;             ///< vertical, degrees

@@ -137,7 +137,7 @@ void UiRenderer::BuildWorldCanvases(Engine& engine) {
     graphics_.clear();
     w.canvas->CollectGraphics(graphics_);
     for (const CanvasGraphic& g : graphics_) {
-      if (g.alpha <= 0.0f || dynamic_cast<const ModelPreview*>(g.graphic)) continue;
+      if (g.alpha <= 0.0f || g.graphic->kind() == GraphicKind::Model) continue;
       g.graphic->Populate(mesh_, g.alpha);
       ++stats_.graphics;
     }
@@ -169,7 +169,8 @@ const UiMesh& UiRenderer::BuildDrawList(Engine& engine) {
       c->CollectGraphics(graphics_);
       for (const CanvasGraphic& g : graphics_) {
         if (g.alpha <= 0.0f) continue;
-        if (const auto* preview = dynamic_cast<const ModelPreview*>(g.graphic)) {
+        if (g.graphic->kind() == GraphicKind::Model) {
+          const auto* preview = static_cast<const ModelPreview*>(g.graphic);
           CloseSegment(c, screenToClip, false);
           UiSegment s;
           s.firstBatch = s.endBatch = segmentStart_;

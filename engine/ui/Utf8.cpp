@@ -77,4 +77,19 @@ bool IsControl(char32_t cp) {
   return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029 || cp == 0xFFFD;
 }
 
+std::string WithoutControls(std::string_view text, std::size_t limit) {
+  std::string out;
+  std::size_t count = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t cp = Next(text, pos);
+    if (IsControl(cp)) continue;
+    if (limit > 0 && count >= limit) break;
+    Append(out, cp);
+    ++count;
+  }
+  return out;
+}
+
+bool IsClean(std::string_view text) { return WithoutControls(text) == text; }
+
 }  // namespace rk::utf8

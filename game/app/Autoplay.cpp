@@ -43,6 +43,15 @@ float YawBetween(const rk::Vec2& a, const rk::Vec2& b) {
   const float dot = a.x * b.x + a.y * b.y;
   return -std::atan2(cross, dot) * 57.29578f;  // left-handed: a clockwise turn seen from above is positive yaw
 }
+
+/// The finger's event, as the platform layer would hand it to the input.
+void PushPointer(rk::Engine& engine, rk::InputEvent::Kind kind, const rk::Vec2& at) {
+  rk::InputEvent e;
+  e.kind = kind;
+  e.position = at;
+  engine.input().Push(e);
+}
+
 }  // namespace
 
 AutoplayTuning AutoplayTuning::FromData(const rk::DataNode& n) {
@@ -81,27 +90,18 @@ AutoplayTuning AutoplayTuning::FromData(const rk::DataNode& n) {
 
 void Autoplay::Press(const rk::Vec2& at) {
   pointer_ = at;
-  rk::InputEvent e;
-  e.kind = rk::InputEvent::Kind::PointerDown;
-  e.position = at;
-  gameObject().engine().input().Push(e);
+  PushPointer(gameObject().engine(), rk::InputEvent::Kind::PointerDown, at);
   held_ = true;
 }
 
 void Autoplay::MoveTo(const rk::Vec2& at) {
   pointer_ = at;
-  rk::InputEvent e;
-  e.kind = rk::InputEvent::Kind::PointerMove;
-  e.position = at;
-  gameObject().engine().input().Push(e);
+  PushPointer(gameObject().engine(), rk::InputEvent::Kind::PointerMove, at);
 }
 
 void Autoplay::Release() {
   if (!held_) return;
-  rk::InputEvent e;
-  e.kind = rk::InputEvent::Kind::PointerUp;
-  e.position = pointer_;
-  gameObject().engine().input().Push(e);
+  PushPointer(gameObject().engine(), rk::InputEvent::Kind::PointerUp, pointer_);
   held_ = false;
 }
 

@@ -3,9 +3,12 @@
 #include "game/app/ShotMoments.h"
 
 #include "engine/core/CharConv.h"
+#include "engine/ui/Utf8.h"
 
 #include <charconv>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <sstream>
 
 namespace game {
@@ -56,37 +59,149 @@ std::string Shown(const std::string& v) {
   return out;
 }
 
-/// Valid UTF-8 (shortest forms, no surrogates) with no control characters or line separators:
-/// anything else in a name or a path is a mistake or an attack, and would break the files it
-/// is written into.
-bool IsCleanText(const std::string& s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    char32_t cp = 0;
-    std::size_t len = 0;
-    if (b < 0x80) { cp = b; len = 1; }
-    else if (b >= 0xc2 && b <= 0xdf) { cp = b & 0x1fu; len = 2; }
-    else if (b >= 0xe0 && b <= 0xef) { cp = b & 0x0fu; len = 3; }
-    else if (b >= 0xf0 && b <= 0xf4) { cp = b & 0x07u; len = 4; }
-    else return false;
-    if (i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xc0u) != 0x80u) return false;
-      cp = (cp << 6) | (c & 0x3fu);
+template <typename T>
+bool ParseNumber(const std::string& s, T& out) {
+  return rk::ParseChars(s.data(), s.data() + s.size(), out);
+}
+
+/// Sets what a flag without a value turns on; false for any other flag.
+bool SetSwitch(const std::string& a, CommandLine& cl) {
+  if (a == "--help" || a == "-h") cl.help = true;
+  else if (a == "--headless") cl.app.headless = true;
+  else if (a == "--dev") cl.dev = cl.inspector = true;
+  else if (a == "--inspector") cl.inspector = true;
+  else if (a == "--fullscreen") cl.app.fullscreen = true;
+  else if (a == "--offscreen") cl.app.offscreen = true;
+  else if (a == "--stats") cl.app.stats = true;
+  else if (a == "--autoplay") cl.autoplay = true;
+  else return false;
+  return true;
+}
+
+/// The text after flag i, moving i past it. Broken UTF-8 or a control character in a name or a
+/// path is a mistake or an attack, and would break the files it is written into.
+std::optional<std::string> FlagValue(const std::vector<std::string>& args, std::size_t& i, const std::string& flag,
+                                     const char* what, std::string& error) {
+  if (i + 1 >= args.size()) {
+    error = flag + " needs a value: expected " + what;
+    return std::nullopt;
+  }
+  const std::string& v = args[++i];
+  if (!rk::utf8::IsClean(v)) {
+    error = flag + ": expected " + what + " as UTF-8 text without control characters, got \"" + Shown(v) + "\"";
+    return std::nullopt;
+  }
+  return v;
+}
+
+/// How a flag's value is read into the command line; false (with `error` set) when it is not
+/// what the flag expects.
+using ReadValue = std::function<bool(const std::string& flag, const char* what, const std::string& v, CommandLine& cl,
+                                     std::string& error)>;
+
+/// A number from min to max, stored in the field `field` picks.
+template <typename T, typename Field>
+ReadValue NumberInto(T min, T max, Field field) {
+  return [=](const std::string& flag, const char* what, const std::string& v, CommandLine& cl, std::string& error) {
+    T n = 0;
+    if (!ParseNumber(v, n) || n < min || n > max) {
+      error = flag + ": expected " + what + ", got \"" + v + "\"";
+      return false;
     }
-    const bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-    if (overlong || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
-    if (cp < 0x20 || (cp >= 0x7f && cp <= 0x9f) || cp == 0x2028 || cp == 0x2029) return false;
-    i += len;
+    field(cl) = n;
+    return true;
+  };
+}
+
+/// A path, which must not be empty.
+template <typename Field>
+ReadValue PathInto(Field field) {
+  return [=](const std::string& flag, const char* what, const std::string& v, CommandLine& cl, std::string& error) {
+    if (v.empty()) {
+      error = flag + ": expected " + what + ", got an empty value";
+      return false;
+    }
+    field(cl) = v;
+    return true;
+  };
+}
+
+bool ReadShotMoment(const std::string& flag, const char*, const std::string& v, CommandLine& cl, std::string& error) {
+  if (!IsShotMoment(v)) {
+    std::string names;
+    for (const std::string& n : ShotMomentNames()) names += (names.empty() ? "" : ", ") + n;
+    error = flag + ": expected one of " + names + ", got \"" + Shown(v) + "\"";
+    return false;
+  }
+  cl.shotAt = v;
+  return true;
+}
+
+bool ReadAds(const std::string& flag, const char* what, const std::string& v, CommandLine& cl, std::string& error) {
+  if (v == "always") cl.ads = rk::AdsMode::Always;
+  else if (v == "never") cl.ads = rk::AdsMode::Never;
+  else if (v == "decline") cl.ads = rk::AdsMode::Decline;
+  else {
+    error = flag + ": expected " + what + ", got \"" + v + "\"";
+    return false;
   }
   return true;
 }
 
-template <typename T>
-bool ParseNumber(const std::string& s, T& out) {
-  return rk::ParseChars(s.data(), s.data() + s.size(), out);
+/// A flag with a value: what the value is (for messages) and how it is read.
+struct ValueFlag {
+  const char* name;
+  const char* what;
+  ReadValue read;
+};
+
+constexpr long long kMost = std::numeric_limits<long long>::max();
+constexpr std::uint64_t kMostSeed = std::numeric_limits<std::uint64_t>::max();
+
+const std::vector<ValueFlag>& ValueFlags() {
+  static const std::vector<ValueFlag> flags = {
+      {"--races", "a whole number of races, 1 or more", NumberInto(1LL, kMost, [](CommandLine& c) -> auto& { return c.races; })},
+      {"--level", "a level number from 0 to 100000", NumberInto(0, 100000, [](CommandLine& c) -> auto& { return c.level; })},
+      {"--frames", "a whole number of frames, 1 or more",
+       NumberInto(1LL, kMost, [](CommandLine& c) -> auto& { return c.app.frames; })},
+      {"--seed", "a whole number from 0 to 18446744073709551615",
+       NumberInto(std::uint64_t{0}, kMostSeed, [](CommandLine& c) -> auto& { return c.seed; })},
+      {"--width", "a size in pixels from 64 to 8192", NumberInto(64, 8192, [](CommandLine& c) -> auto& { return c.app.width; })},
+      {"--height", "a size in pixels from 64 to 8192", NumberInto(64, 8192, [](CommandLine& c) -> auto& { return c.app.height; })},
+      {"--data-dir", "a folder", PathInto([](CommandLine& c) -> auto& { return c.dataDir; })},
+      {"--assets", "a folder", PathInto([](CommandLine& c) -> auto& { return c.assetDir; })},
+      {"--screenshot", "a PNG file path", PathInto([](CommandLine& c) -> auto& { return c.app.screenshotPath; })},
+      {"--shot-at", "a moment name", ReadShotMoment},
+      {"--shot-after", "a whole number of frames, 0 or more",
+       NumberInto(0LL, kMost, [](CommandLine& c) -> auto& { return c.shotAfter; })},
+      {"--cohort", "a cohort name",
+       [](const std::string&, const char*, const std::string& v, CommandLine& cl, std::string&) {
+         cl.cohort = v;
+         return true;
+       }},
+      {"--ads", "always, never or decline", ReadAds},
+  };
+  return flags;
+}
+
+const ValueFlag* FindValueFlag(const std::string& a) {
+  for (const ValueFlag& f : ValueFlags())
+    if (a == f.name) return &f;
+  return nullptr;
+}
+
+/// The checks between flags, once all are read.
+bool FlagsAgree(const CommandLine& cl, std::string& error) {
+  // A fresh start must never run over the player's own progress.
+  if (cl.level && cl.dataDir.empty())
+    error = "--level starts a fresh data folder: give one with --data-dir (a new or empty folder)";
+  else if (!cl.shotAt.empty() && cl.app.screenshotPath.empty())
+    error = "--shot-at names the moment of a screenshot: give the file with --screenshot";
+  else if (cl.app.headless && !cl.app.screenshotPath.empty())
+    error = "--screenshot needs a renderer: use it with --offscreen or a window, not with --headless";
+  else
+    return true;
+  return false;
 }
 }  // namespace
 
@@ -103,149 +218,18 @@ std::string CommandLineHelp() {
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
   CommandLine cl;
-  auto value = [&](std::size_t& i, const std::string& flag, const char* what) -> std::optional<std::string> {
-    if (i + 1 >= args.size()) {
-      error = flag + " needs a value: expected " + what;
-      return std::nullopt;
-    }
-    const std::string& v = args[++i];
-    if (!IsCleanText(v)) {
-      error = flag + ": expected " + what + " as UTF-8 text without control characters, got \"" + Shown(v) + "\"";
-      return std::nullopt;
-    }
-    return v;
-  };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      cl.help = true;
-    } else if (a == "--headless") {
-      cl.app.headless = true;
-    } else if (a == "--dev") {
-      cl.dev = true;
-      cl.inspector = true;
-    } else if (a == "--inspector") {
-      cl.inspector = true;
-    } else if (a == "--fullscreen") {
-      cl.app.fullscreen = true;
-    } else if (a == "--offscreen") {
-      cl.app.offscreen = true;
-    } else if (a == "--stats") {
-      cl.app.stats = true;
-    } else if (a == "--autoplay") {
-      cl.autoplay = true;
-    } else if (a == "--races") {
-      auto v = value(i, a, "a whole number of races, 1 or more");
-      long long n = 0;
-      if (!v) return std::nullopt;
-      if (!ParseNumber(*v, n) || n < 1) {
-        error = "--races: expected a whole number of races, 1 or more, got \"" + *v + "\"";
-        return std::nullopt;
-      }
-      cl.races = n;
-    } else if (a == "--level") {
-      auto v = value(i, a, "a level number from 0 to 100000");
-      int n = 0;
-      if (!v) return std::nullopt;
-      if (!ParseNumber(*v, n) || n < 0 || n > 100000) {
-        error = "--level: expected a level number from 0 to 100000, got \"" + *v + "\"";
-        return std::nullopt;
-      }
-      cl.level = n;
-    } else if (a == "--frames") {
-      auto v = value(i, a, "a whole number of frames, 1 or more");
-      long long n = 0;
-      if (!v) return std::nullopt;
-      if (!ParseNumber(*v, n) || n < 1) {
-        error = "--frames: expected a whole number of frames, 1 or more, got \"" + *v + "\"";
-        return std::nullopt;
-      }
-      cl.app.frames = n;
-    } else if (a == "--seed") {
-      auto v = value(i, a, "a whole number from 0 to 18446744073709551615");
-      std::uint64_t n = 0;
-      if (!v) return std::nullopt;
-      if (!ParseNumber(*v, n)) {
-        error = "--seed: expected a whole number from 0 to 18446744073709551615, got \"" + *v + "\"";
-        return std::nullopt;
-      }
-      cl.seed = n;
-    } else if (a == "--width" || a == "--height") {
-      auto v = value(i, a, "a size in pixels from 64 to 8192");
-      int n = 0;
-      if (!v) return std::nullopt;
-      if (!ParseNumber(*v, n) || n < 64 || n > 8192) {
-        error = a + ": expected a size in pixels from 64 to 8192, got \"" + *v + "\"";
-        return std::nullopt;
-      }
-      (a == "--width" ? cl.app.width : cl.app.height) = n;
-    } else if (a == "--data-dir" || a == "--assets") {
-      auto v = value(i, a, "a folder");
-      if (!v) return std::nullopt;
-      if (v->empty()) {
-        error = a + ": expected a folder, got an empty value";
-        return std::nullopt;
-      }
-      (a == "--data-dir" ? cl.dataDir : cl.assetDir) = *v;
-    } else if (a == "--screenshot") {
-      auto v = value(i, a, "a PNG file path");
-      if (!v) return std::nullopt;
-      if (v->empty()) {
-        error = "--screenshot: expected a PNG file path, got an empty value";
-        return std::nullopt;
-      }
-      cl.app.screenshotPath = *v;
-    } else if (a == "--shot-at") {
-      auto v = value(i, a, "a moment name");
-      if (!v) return std::nullopt;
-      if (!IsShotMoment(*v)) {
-        std::string names;
-        for (const std::string& n : ShotMomentNames()) names += (names.empty() ? "" : ", ") + n;
-        error = "--shot-at: expected one of " + names + ", got \"" + Shown(*v) + "\"";
-        return std::nullopt;
-      }
-      cl.shotAt = *v;
-    } else if (a == "--shot-after") {
-      auto v = value(i, a, "a whole number of frames, 0 or more");
-      long long n = 0;
-      if (!v) return std::nullopt;
-      if (!ParseNumber(*v, n) || n < 0) {
-        error = "--shot-after: expected a whole number of frames, 0 or more, got \"" + *v + "\"";
-        return std::nullopt;
-      }
-      cl.shotAfter = n;
-    } else if (a == "--cohort") {
-      auto v = value(i, a, "a cohort name");
-      if (!v) return std::nullopt;
-      cl.cohort = *v;
-    } else if (a == "--ads") {
-      auto v = value(i, a, "always, never or decline");
-      if (!v) return std::nullopt;
-      if (*v == "always") cl.ads = rk::AdsMode::Always;
-      else if (*v == "never") cl.ads = rk::AdsMode::Never;
-      else if (*v == "decline") cl.ads = rk::AdsMode::Decline;
-      else {
-        error = "--ads: expected always, never or decline, got \"" + *v + "\"";
-        return std::nullopt;
-      }
-    } else {
+    if (SetSwitch(a, cl)) continue;
+    const ValueFlag* flag = FindValueFlag(a);
+    if (!flag) {
       error = "unknown flag \"" + Shown(a) + "\": expected one of the flags listed by --help";
       return std::nullopt;
     }
+    const std::optional<std::string> v = FlagValue(args, i, a, flag->what, error);
+    if (!v || !flag->read(a, flag->what, *v, cl, error)) return std::nullopt;
   }
-  // A fresh start must never run over the player's own progress.
-  if (cl.level && cl.dataDir.empty()) {
-    error = "--level starts a fresh data folder: give one with --data-dir (a new or empty folder)";
-    return std::nullopt;
-  }
-  if (!cl.shotAt.empty() && cl.app.screenshotPath.empty()) {
-    error = "--shot-at names the moment of a screenshot: give the file with --screenshot";
-    return std::nullopt;
-  }
-  if (cl.app.headless && !cl.app.screenshotPath.empty()) {
-    error = "--screenshot needs a renderer: use it with --offscreen or a window, not with --headless";
-    return std::nullopt;
-  }
+  if (!FlagsAgree(cl, error)) return std::nullopt;
   return cl;
 }
 

@@ -8,7 +8,7 @@
 #include "game/race/Difficulty.h"
 #include "game/app/Autoplay.h"
 #include "game/audio/AudioManager.h"
-#include "game/presentation/CameraRig.h"
+#include "game/presentation/camera/CameraRig.h"
 #include "game/presentation/KartLooks.h"
 #include "game/race/GameState.h"
 #include "game/race/LevelData.h"

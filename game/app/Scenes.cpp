@@ -6,7 +6,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/Renderer.h"
 #include "game/app/Autoplay.h"
-#include "game/presentation/CameraRig.h"
+#include "game/presentation/camera/CameraRig.h"
 #include "game/track/TrackObjectTemplates.h"
 #include "game/app/GameAssets.h"
 #include "game/racers/KartTemplates.h"
@@ -17,8 +17,9 @@
 #include "game/app/RaceSummary.h"
 #include "game/race/ABTestManager.h"
 #include "game/race/CartManager.h"
+#include "game/racers/KartSpacing.h"
 #include "game/race/GameState.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/audio/AudioManager.h"
 #include "game/presentation/LightingManager.h"
 #include "game/screens/UserInterfaceController.h"
@@ -53,6 +54,7 @@ void BuildRace(rk::Engine& engine, const SceneOptions& options) {
   cartManager.userProgression = GameContext::Of(engine).Progression();
   static_cast<RosterTuning&>(cartManager) = assets.roster;
   GiveRosterItsKarts(engine, cartManager);
+  cartManager.gameObject().AddComponent<KartSpacing>().tuning = assets.kartBody.spacing;
 
   std::shared_ptr<LevelManager> levelManager = BuildLevelTemplates(engine, assets.levels);
   const LevelSetupObjects level = CreateLevelSetup(engine, levelManager, assets.levels.stagesPerLevel);

@@ -13,7 +13,7 @@
 #include "engine/ui/Utf8.h"
 #include "game/racers/Cart.h"
 #include "game/racers/CartController.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/racers/control/PlayerCartController.h"
 #include "game/core/GameContext.h"
 
@@ -57,7 +57,7 @@ void ActorTag::Awake() {
 }
 
 void ActorTag::SetTags() {
-  if (dynamic_cast<PlayerCartController*>(cart.Get())) {
+  if (cart && cart->IsPlayer()) {
     actorName = kPlayerName;
     return;
   }
@@ -136,7 +136,12 @@ void ActorTag::LateUpdate() {
 }
 
 void ActorTag::Follow() {
-  if (rk::Rigidbody* body = BodyOf(cart.Get())) transform().SetPosition(body->gameObject().transform().position() + offset_ + lift);
+  // Over the kart's looks: the karts' spacing may draw them a little aside of the body.
+  if (rk::Rigidbody* body = BodyOf(cart.Get())) {
+    const Cart* kart = cart->gameObject().GetComponent<Cart>();
+    const rk::Vec3 aside = kart ? kart->spacingOffset : rk::Vec3(0.0f);
+    transform().SetPosition(body->gameObject().transform().position() + aside + offset_ + lift);
+  }
   const rk::Camera* camera = GameContext::Of(*this).camera.Get();
   if (!camera) return;
   const rk::Quat r = camera->transform().rotation();

@@ -43,6 +43,7 @@ class Crown : public rk::Component, public LeaderCrown {
   rk::Ref<Cart> pending_;  ///< the leader an assignment is already on its way to
   rk::Vec3 startScale_{1.0f};
   float currentScaleMultiplier_ = 0.0f;
+  bool shown_ = true;  ///< hidden while nearer the camera than the player's kart
 };
 
 }  // namespace game

@@ -27,17 +27,10 @@ namespace game {
 namespace {
 
 KartPartLook PartFrom(const rk::DataNode& n) {
-  static const std::map<std::string, KartPartLook::Shape> shapes = {
-      {"box", KartPartLook::Shape::Box},       {"cylinder", KartPartLook::Shape::Cylinder},
-      {"cone", KartPartLook::Shape::Cone},     {"sphere", KartPartLook::Shape::Sphere},
-      {"capsule", KartPartLook::Shape::Capsule},
-  };
   KartPartLook p;
   p.name = n.StringOr("name", "");
-  const std::string shape = n.String("shape");
-  const auto found = shapes.find(shape);
-  if (found == shapes.end()) n.Fail("one of box, cylinder, cone, sphere, capsule", "shape");
-  p.shape = found->second;
+  using enum PrimitiveShape;
+  p.shape = ShapeField(n, {Box, Cylinder, Cone, Sphere, Capsule});
   p.size = n.Vec3Field("size");
   for (int i = 0; i < 3; ++i)
     if (!(p.size[i] > 0.0f && p.size[i] <= 20.0f)) n.Fail("sizes above 0 and at most 20", "size");
@@ -61,13 +54,12 @@ std::vector<rk::Vec3> PipeLayout(const rk::DataNode& n, const std::string& key) 
 rk::MeshPtr MeshFor(const KartPartLook& p) {
   const float radius = p.size.x * 0.5f;
   switch (p.shape) {
-    case KartPartLook::Shape::Box: return rk::Primitives::Box(p.size);
-    case KartPartLook::Shape::Cylinder: return rk::Primitives::Cylinder(radius, p.size.y, 10);
-    case KartPartLook::Shape::Cone: return rk::Primitives::Cone(radius, p.size.y, 10);
-    case KartPartLook::Shape::Sphere: return rk::Primitives::Sphere(radius, 10, 6);
-    case KartPartLook::Shape::Capsule: return rk::Primitives::Capsule(radius, p.size.y, 10, 3);
+    case PrimitiveShape::Cylinder: return rk::Primitives::Cylinder(radius, p.size.y, 10);
+    case PrimitiveShape::Cone: return rk::Primitives::Cone(radius, p.size.y, 10);
+    case PrimitiveShape::Sphere: return rk::Primitives::Sphere(radius, 10, 6);
+    case PrimitiveShape::Capsule: return rk::Primitives::Capsule(radius, p.size.y, 10, 3);
+    default: return rk::Primitives::Box(p.size);  // the only other shape a kart part takes
   }
-  return rk::Primitives::Box(p.size);
 }
 
 /// What one dressing makes once: the karts cloned from the template share these, so they draw

@@ -6,6 +6,7 @@
 
 #include "engine/core/MeshData.h"
 #include "engine/math/Math.h"
+#include "game/core/PrimitiveShape.h"
 
 namespace rk {
 class DataNode;
@@ -17,9 +18,8 @@ namespace game {
 
 /// One piece of the kart built from a primitive, placed on the chassis.
 struct KartPartLook {
-  enum class Shape { Box, Cylinder, Cone, Sphere, Capsule };
   std::string name;
-  Shape shape = Shape::Box;
+  PrimitiveShape shape = PrimitiveShape::Box;  ///< a box, cylinder, cone, sphere or capsule
   rk::Vec3 size{1.0f};      ///< box: the extents; round shapes: x is the diameter, y the height
   rk::Vec3 position{0.0f};  ///< on the chassis
   rk::Vec3 rotation{0.0f};  ///< Euler degrees

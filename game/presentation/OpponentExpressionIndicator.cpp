@@ -8,7 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
 #include "game/racers/Cart.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/racers/control/OpponentCartController.h"
 #include "game/core/GameContext.h"
 

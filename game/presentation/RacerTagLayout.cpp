@@ -13,7 +13,7 @@
 #include "game/racers/Cart.h"
 #include "game/race/CartManager.h"
 #include "game/presentation/ActorTag.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/racers/control/PlayerCartController.h"
 #include "game/screens/UserInterfaceController.h"
 #include "game/core/GameContext.h"
@@ -76,7 +76,7 @@ void RacerTagLayout::LateUpdate() {
     tag->lift = rk::Vec3(0.0f);
     tag->Follow();
     rk::CanvasGroup* group = tagObject->GetComponent<rk::CanvasGroup>();
-    const bool player = dynamic_cast<PlayerCartController*>(tag->cart.Get()) != nullptr;
+    const bool player = tag->cart && tag->cart->IsPlayer();
     if (covered) {
       if (group) group->alpha = 0.0f;
       continue;

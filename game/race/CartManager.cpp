@@ -10,7 +10,7 @@
 #include "game/race/GameState.h"
 #include "game/race/LeaderCrown.h"
 #include "game/core/SuperInvoke.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/presentation/KartUpgradeController.h"
 #include "game/progression/UserProgression.h"
 #include "game/racers/control/OpponentCartController.h"

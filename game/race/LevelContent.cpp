@@ -4,7 +4,6 @@
 #include <cmath>
 #include <map>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -18,11 +17,13 @@
 #include "engine/spline/SplinePath.h"
 #include "engine/spline/SplinePositioner.h"
 #include "engine/spline/TrackMeshGenerator.h"
+#include "game/core/MeshBuilder.h"
+#include "game/core/PartPalette.h"
 #include "game/race/Level.h"
 #include "game/race/LevelController.h"
 #include "game/race/LevelManager.h"
 #include "game/race/Planet.h"
-#include "game/presentation/CameraObstacle.h"
+#include "game/presentation/camera/CameraObstacle.h"
 #include "game/track/objects/FinishJumpTrigger.h"
 #include "game/track/objects/LandingLane.h"
 #include "game/track/objects/LandingPad.h"
@@ -34,82 +35,10 @@ namespace {
 
 using rk::Color;
 using rk::GameObject;
-using rk::MeshData;
 using rk::MeshPtr;
 using rk::Transform;
 using rk::Vec2;
 using rk::Vec3;
-
-// ---------------------------------------------------------------------------------------------
-// Small mesh building for the shapes the primitives do not cover (ramps, checker banners, the
-// pads' numbers, verges). Flat-shaded; each face is wound to face its outward direction.
-
-class MeshBuilder {
- public:
-  void Triangle(Vec3 a, Vec3 b, Vec3 c, const Vec3& outward, const Color& color) {
-    // Counter-clockwise seen from outside: (a, b, c) faces along cross(c - a, b - a).
-    Vec3 n = glm::cross(c - a, b - a);
-    if (glm::dot(n, outward) < 0.0f) {
-      std::swap(b, c);
-      n = -n;
-    }
-    if (rk::SqrMagnitude(n) < 1e-14f) return;
-    n = rk::Normalized(n);
-    const auto base = static_cast<std::uint32_t>(mesh_.positions.size());
-    for (const Vec3& p : {a, b, c}) {
-      mesh_.positions.push_back(p);
-      mesh_.normals.push_back(n);
-      mesh_.uvs.emplace_back(p.x, p.z);
-      mesh_.colors.push_back(color);
-    }
-    for (std::uint32_t i = 0; i < 3; ++i) mesh_.indices.push_back(base + i);
-  }
-  void Quad(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& d, const Vec3& outward, const Color& color) {
-    Triangle(a, b, c, outward, color);
-    Triangle(a, c, d, outward, color);
-  }
-  /// An axis-aligned box (before `rotation` about its centre) given by centre and full size.
-  void Box(const Vec3& center, const Vec3& size, const Color& color, const rk::Quat& rotation = rk::kIdentity) {
-    const Vec3 h = size * 0.5f;
-    auto P = [&](float x, float y, float z) { return center + rotation * Vec3(x * h.x, y * h.y, z * h.z); };
-    auto N = [&](float x, float y, float z) { return rotation * Vec3(x, y, z); };
-    Quad(P(-1, 1, -1), P(1, 1, -1), P(1, 1, 1), P(-1, 1, 1), N(0, 1, 0), color);
-    Quad(P(-1, -1, -1), P(1, -1, -1), P(1, -1, 1), P(-1, -1, 1), N(0, -1, 0), color);
-    Quad(P(-1, -1, 1), P(1, -1, 1), P(1, 1, 1), P(-1, 1, 1), N(0, 0, 1), color);
-    Quad(P(-1, -1, -1), P(1, -1, -1), P(1, 1, -1), P(-1, 1, -1), N(0, 0, -1), color);
-    Quad(P(1, -1, -1), P(1, 1, -1), P(1, 1, 1), P(1, -1, 1), N(1, 0, 0), color);
-    Quad(P(-1, -1, -1), P(-1, 1, -1), P(-1, 1, 1), P(-1, -1, 1), N(-1, 0, 0), color);
-  }
-  [[nodiscard]] bool empty() const { return mesh_.indices.empty(); }
-  [[nodiscard]] MeshPtr Finish() {
-    ++mesh_.version;
-    // Kept for the life of the process with the level templates: no room to grow.
-    mesh_.positions.shrink_to_fit();
-    mesh_.normals.shrink_to_fit();
-    mesh_.uvs.shrink_to_fit();
-    mesh_.colors.shrink_to_fit();
-    mesh_.indices.shrink_to_fit();
-    return std::make_shared<const MeshData>(std::move(mesh_));
-  }
-
- private:
-  MeshData mesh_;
-};
-
-/// A wedge rising from the back (z = -0.5, height 0) to the front (z = +0.5, height 1) on a unit
-/// footprint centred on the origin: the finish ramp, scaled by the prop's scale.
-MeshPtr WedgeMesh() {
-  MeshBuilder b;
-  const Color white(1.0f);
-  const Vec3 bl(-0.5f, 0, -0.5f), br(0.5f, 0, -0.5f), fl(-0.5f, 0, 0.5f), fr(0.5f, 0, 0.5f);
-  const Vec3 tl(-0.5f, 1, 0.5f), tr(0.5f, 1, 0.5f);
-  b.Quad(bl, br, tr, tl, Vec3(0, 1, -1), white);  // the slope
-  b.Quad(fl, fr, tr, tl, Vec3(0, 0, 1), white);   // the drop at the front
-  b.Quad(bl, br, fr, fl, Vec3(0, -1, 0), white);  // underside
-  b.Triangle(bl, fl, tl, Vec3(-1, 0, 0), white);
-  b.Triangle(br, fr, tr, Vec3(1, 0, 0), white);
-  return b.Finish();
-}
 
 /// A unit box split into cells of two colours across x (cellsX) and up y (cellsY).
 MeshPtr CheckerMesh(int cellsX, int cellsY, const Color& a, const Color& b) {
@@ -175,48 +104,6 @@ MeshPtr MultiplierLabelMesh(float multiplier, float height, const Color& color) 
 
 // ---------------------------------------------------------------------------------------------
 
-/// Shared meshes and materials of one build: renderers that share both draw in one call.
-class Palette {
- public:
-  rk::MaterialPtr Lit(const Color& color, float emission = 0.0f) {
-    const auto key = std::make_tuple(color.r, color.g, color.b, color.a, emission, false);
-    auto it = materials_.find(key);
-    if (it != materials_.end()) return it->second;
-    rk::MaterialPtr m = rk::Material::Lit(color);
-    m->emission = emission;
-    return materials_[key] = m;
-  }
-  /// White lit material that shows the mesh's vertex colours.
-  rk::MaterialPtr VertexColored(float emission = 0.0f) {
-    const auto key = std::make_tuple(1.0f, 1.0f, 1.0f, 1.0f, emission, true);
-    auto it = materials_.find(key);
-    if (it != materials_.end()) return it->second;
-    rk::MaterialPtr m = rk::Material::Lit(Color(1.0f));
-    m->vertexColors = true;
-    m->emission = emission;
-    return materials_[key] = m;
-  }
-  MeshPtr Shape(PropShape shape) {
-    MeshPtr& slot = shapes_[shape];
-    if (slot) return slot;
-    switch (shape) {
-      case PropShape::Box: slot = rk::Primitives::Box(Vec3(1.0f)); break;
-      case PropShape::Sphere: slot = rk::Primitives::Sphere(0.5f, 14, 10); break;
-      case PropShape::Cylinder: slot = rk::Primitives::Cylinder(0.5f, 1.0f, 14); break;
-      case PropShape::Cone: slot = rk::Primitives::Cone(0.5f, 1.0f, 10); break;
-      case PropShape::Torus: slot = rk::Primitives::Torus(0.5f, 0.12f, 24, 8); break;
-      case PropShape::Capsule: slot = rk::Primitives::Capsule(0.25f, 1.0f, 10, 3); break;
-      case PropShape::Wedge: slot = WedgeMesh(); break;
-      case PropShape::Checker: break;  // per prop: its cells and colours
-    }
-    return slot;
-  }
-
- private:
-  std::map<std::tuple<float, float, float, float, float, bool>, rk::MaterialPtr> materials_;
-  std::map<PropShape, MeshPtr> shapes_;
-};
-
 GameObject& Child(rk::Engine& engine, const std::string& name, Transform& parent) {
   return engine.CreateTemplate(name, &parent);
 }
@@ -232,25 +119,11 @@ void Place(GameObject& object, const Vec3& position, const Vec3& euler, const Ve
   object.transform().SetLocalScale(scale);
 }
 
-const char* ShapeName(PropShape s) {
-  switch (s) {
-    case PropShape::Box: return "Box";
-    case PropShape::Sphere: return "Sphere";
-    case PropShape::Cylinder: return "Cylinder";
-    case PropShape::Cone: return "Cone";
-    case PropShape::Torus: return "Torus";
-    case PropShape::Capsule: return "Capsule";
-    case PropShape::Wedge: return "Wedge";
-    case PropShape::Checker: return "Checker";
-  }
-  return "Prop";
-}
-
-GameObject& AddProp(rk::Engine& engine, Palette& palette, Transform& parent, const PropData& p) {
-  GameObject& o = Child(engine, ShapeName(p.shape), parent);
+GameObject& AddProp(rk::Engine& engine, PartPalette& palette, Transform& parent, const PropData& p) {
+  GameObject& o = Child(engine, ObjectName(p.shape), parent);
   Place(o, p.position, p.rotation, p.scale);
-  if (p.shape == PropShape::Checker) Show(o, CheckerMesh(p.cellsX, p.cellsY, p.color, p.color2), palette.VertexColored(p.emission));
-  else Show(o, palette.Shape(p.shape), palette.Lit(p.color, p.emission));
+  if (p.shape == PrimitiveShape::Checker) Show(o, CheckerMesh(p.cellsX, p.cellsY, p.color, p.color2), palette.VertexColored(p.emission));
+  else Show(o, palette.Mesh(p.shape), palette.Lit(p.color, p.emission));
   // The chase camera keeps out of the box around the prop's mesh.
   if (const rk::MeshFilter* filter = o.GetComponent<rk::MeshFilter>(); filter && filter->mesh && !filter->mesh->positions.empty()) {
     Vec3 lo = filter->mesh->positions.front(), hi = lo;
@@ -276,7 +149,7 @@ float Halton(int index, int base) {
   return r;
 }
 
-void AddScatter(rk::Engine& engine, Palette& palette, Transform& parent, const rk::Spline& spline,
+void AddScatter(rk::Engine& engine, PartPalette& palette, Transform& parent, const rk::Spline& spline,
                 const ScatterData& s, float roadHalfWidth) {
   for (int i = 0; i < s.count; ++i) {
     const float percent = s.range.x + (s.range.y - s.range.x) * (static_cast<float>(i) + Halton(i, 2)) /
@@ -303,7 +176,7 @@ void AddScatter(rk::Engine& engine, Palette& palette, Transform& parent, const r
   }
 }
 
-void AddPlanet(rk::Engine& engine, Palette& palette, Transform& parent, const PlanetData& p) {
+void AddPlanet(rk::Engine& engine, PartPalette& palette, Transform& parent, const PlanetData& p) {
   GameObject& planet = Child(engine, "Planet", parent);
   planet.transform().SetLocalPosition(p.position);
   Show(planet, rk::Primitives::Sphere(p.radius, 20, 14), palette.Lit(p.color, p.emission));
@@ -316,7 +189,7 @@ void AddPlanet(rk::Engine& engine, Palette& palette, Transform& parent, const Pl
 }
 
 /// Strips of forgiving ground on both sides of the road between two track percents.
-void AddVerge(rk::Engine& engine, Palette& palette, Transform& parent, const rk::Spline& spline, const VergeData& v,
+void AddVerge(rk::Engine& engine, PartPalette& palette, Transform& parent, const rk::Spline& spline, const VergeData& v,
               float innerOffset) {
   MeshBuilder m;
   const float length = spline.CalculateLength(v.from, v.to);
@@ -354,7 +227,7 @@ rk::MaterialPtr SkyMaterial(const SkyData& s) {
 
 /// The road, its kerbs and the off-track ground, extruded from the track spline when the level
 /// is cloned; the template gives the generated pieces their renderers.
-void AddRoad(rk::Engine& engine, Palette& palette, GameObject& track, const TrackData& t) {
+void AddRoad(rk::Engine& engine, PartPalette& palette, GameObject& track, const TrackData& t) {
   rk::TrackMeshGenerator& generator = track.AddComponent<rk::TrackMeshGenerator>();
   generator.roadWidth = t.roadWidth;
   generator.kerbWidth = t.kerbs.width;
@@ -375,7 +248,7 @@ void AddRoad(rk::Engine& engine, Palette& palette, GameObject& track, const Trac
   }
 }
 
-GameObject& BuildLevel(rk::Engine& engine, Palette& palette, const LevelData& data) {
+GameObject& BuildLevel(rk::Engine& engine, PartPalette& palette, const LevelData& data) {
   GameObject& root = engine.CreateTemplate("Level_" + data.name);
   Level& level = root.AddComponent<Level>();
 
@@ -399,24 +272,24 @@ GameObject& BuildLevel(rk::Engine& engine, Palette& palette, const LevelData& da
   return root;
 }
 
-GameObject& BuildFinish(rk::Engine& engine, Palette& palette, const LevelData& data) {
+GameObject& BuildFinish(rk::Engine& engine, PartPalette& palette, const LevelData& data) {
   GameObject& root = engine.CreateTemplate("Finish_" + data.name);
   for (const PropData& p : data.finish) AddProp(engine, palette, root.transform(), p);
   return root;
 }
 
 /// A slab whose top face is at `top`, centred on (x, z) of `center`.
-GameObject& AddSlab(rk::Engine& engine, Palette& palette, Transform& parent, const std::string& name,
+GameObject& AddSlab(rk::Engine& engine, PartPalette& palette, Transform& parent, const std::string& name,
                     const Vec3& center, float top, const Vec3& size, const Color& color) {
   GameObject& o = Child(engine, name, parent);
   o.transform().SetLocalPosition(Vec3(center.x, top - size.y * 0.5f, center.z));
   o.transform().SetLocalScale(size);
-  Show(o, palette.Shape(PropShape::Box), palette.Lit(color));
+  Show(o, palette.Mesh(PrimitiveShape::Box), palette.Lit(color));
   o.AddComponent<rk::BoxCollider>();  // a unit box, scaled with the object
   return o;
 }
 
-GameObject& BuildFinishLane(rk::Engine& engine, Palette& palette, const LevelData& data) {
+GameObject& BuildFinishLane(rk::Engine& engine, PartPalette& palette, const LevelData& data) {
   const FinishLaneData& f = data.finishLane;
   GameObject& root = engine.CreateTemplate("FinishLane_" + data.name);
   LandingLane& lane = root.AddComponent<LandingLane>();
@@ -425,7 +298,7 @@ GameObject& BuildFinishLane(rk::Engine& engine, Palette& palette, const LevelDat
   // a surface here would end the glide it starts.
   GameObject& ramp = Child(engine, "Ramp", root.transform());
   Place(ramp, Vec3(0.0f, 0.0f, -f.rampLength * 0.5f), Vec3(0.0f), Vec3(f.rampWidth, f.rampHeight, f.rampLength));
-  Show(ramp, palette.Shape(PropShape::Wedge), palette.Lit(f.rampColor));
+  Show(ramp, palette.Mesh(PrimitiveShape::Wedge), palette.Lit(f.rampColor));
 
   GameObject& trigger = Child(engine, "FinishJumpTrigger", root.transform());
   trigger.transform().SetLocalPosition(f.jumpTriggerCenter);
@@ -463,7 +336,7 @@ GameObject& BuildFinishLane(rk::Engine& engine, Palette& palette, const LevelDat
   return root;
 }
 
-GameObject& BuildLandingPads(rk::Engine& engine, Palette& palette, const LandingPadLayoutData& layout) {
+GameObject& BuildLandingPads(rk::Engine& engine, PartPalette& palette, const LandingPadLayoutData& layout) {
   constexpr float kPadThickness = 0.3f;
   GameObject& root = engine.CreateTemplate("LandingPads_" + layout.name);
   for (const LandingPadData& p : layout.pads) {
@@ -537,12 +410,14 @@ namespace {
 
 std::shared_ptr<LevelManager> BuildTemplatesNow(rk::Engine& engine, const LevelCatalogue& catalogue) {
   auto manager = std::make_shared<LevelManager>();
+  // Props: round shapes cut coarser than on track objects.
+  const PartPalette::Detail detail{.cylinderSegments = 14, .coneSegments = 10};
   std::map<std::string, PlayableLevel> built;
   if (engine.neverDrawn()) {
     // Each template is built when a race first clones it. The catalogue outlives the engine's
     // scenes; one palette serves every level, whenever built.
     rk::Engine* e = &engine;
-    auto palette = std::make_shared<Palette>();
+    auto palette = std::make_shared<PartPalette>(detail);
     auto kept = [e](GameObject& made) -> GameObject& {
       e->KeepAcrossLoads(made);
       return made;
@@ -563,7 +438,7 @@ std::shared_ptr<LevelManager> BuildTemplatesNow(rk::Engine& engine, const LevelC
     // A run that draws builds them all now, in catalogue order, as it always has: the renderer
     // orders pieces of one depth by where their materials sit in memory, and the screenshots
     // are compared pixel for pixel.
-    Palette palette;
+    PartPalette palette(detail);
     for (const LevelData& data : catalogue.levels) {
       GameObject& level = BuildLevel(engine, palette, data);
       GameObject& finish = BuildFinish(engine, palette, data);

@@ -45,39 +45,16 @@ float FloatIn(const rk::DataNode& n, const std::string& key, float fallback, flo
   return n.Float(key, min, max);
 }
 
-rk::Vec2 RangeField(const rk::DataNode& n, const std::string& key, rk::Vec2 fallback, float min, float max) {
-  if (!n.Has(key)) return fallback;
-  const rk::Vec2 v = n.Vec2Field(key);
-  if (v.x > v.y || v.x < min || v.y > max)
-    n.Child(key).Fail("[min, max] with min <= max, within " + std::to_string(min) + ".." + std::to_string(max));
-  return v;
-}
-
-PropShape ShapeOf(const rk::DataNode& n) {
-  struct Entry {
-    const char* name;
-    PropShape shape;
-  };
-  static constexpr Entry kShapes[] = {
-      {"box", PropShape::Box},         {"sphere", PropShape::Sphere},   {"cylinder", PropShape::Cylinder},
-      {"cone", PropShape::Cone},       {"torus", PropShape::Torus},     {"capsule", PropShape::Capsule},
-      {"wedge", PropShape::Wedge},     {"checker", PropShape::Checker},
-  };
-  const std::string s = n.String("shape");
-  for (const Entry& e : kShapes)
-    if (s == e.name) return e.shape;
-  n.Child("shape").Fail("one of box, sphere, cylinder, cone, torus, capsule, wedge, checker");
-}
-
 PropData ParseProp(const rk::DataNode& n) {
   PropData p;
-  p.shape = ShapeOf(n);
+  using enum PrimitiveShape;
+  p.shape = ShapeField(n, {Box, Sphere, Cylinder, Cone, Torus, Capsule, Wedge, Checker});
   p.position = n.Vec3Field("position", -kWorld, kWorld);
   p.rotation = n.Vec3Or("rotation", rk::Vec3(0.0f), -kMaxDegrees, kMaxDegrees);
   p.scale = n.Vec3Or("scale", rk::Vec3(1.0f), -kMaxScale, kMaxScale);
   p.color = n.Color("color");
   p.emission = FloatIn(n, "emission", 0.0f, 0.0f, 4.0f);
-  if (p.shape == PropShape::Checker) {
+  if (p.shape == PrimitiveShape::Checker) {
     p.color2 = n.Color("color2");
     p.cellsX = n.Int("cellsX", 1, 64);
     p.cellsY = n.Int("cellsY", 1, 64);
@@ -187,9 +164,9 @@ ScatterData ParseScatter(const rk::DataNode& n, float groundY) {
   ScatterData s;
   for (const rk::DataNode& p : n.Array("parts", 1)) s.parts.push_back(ParseProp(p));
   s.count = n.Int("count", 0, 2000);
-  s.offset = RangeField(n, "offset", s.offset, 0.0f, 5000.0f);
-  s.scale = RangeField(n, "scale", s.scale, 0.01f, 100.0f);
-  s.range = RangeField(n, "range", s.range, 0.0f, 1.0f);
+  s.offset = n.RangeOr("offset", s.offset, 0.0f, 5000.0f);
+  s.scale = n.RangeOr("scale", s.scale, 0.01f, 100.0f);
+  s.range = n.RangeOr("range", s.range, 0.0f, 1.0f);
   s.y = FloatIn(n, "y", groundY, -kWorld, kWorld);
   s.clearance = FloatIn(n, "clearance", s.clearance, 0.0f, 1000.0f);
   return s;
@@ -271,7 +248,7 @@ void CheckBudget(const LevelData& l, const rk::DataNode& root) {
   std::size_t quads = 0;
   auto addProps = [&](const std::vector<PropData>& props, std::size_t copies) {
     for (const PropData& p : props)
-      if (p.shape == PropShape::Checker)
+      if (p.shape == PrimitiveShape::Checker)
         quads += copies * static_cast<std::size_t>(p.cellsX) * static_cast<std::size_t>(p.cellsY);
   };
   addProps(l.props, 1);

@@ -31,6 +31,7 @@
 #include "engine/core/MeshData.h"
 #include "engine/math/Math.h"
 #include "engine/spline/SplinePoint.h"
+#include "game/core/PrimitiveShape.h"
 
 namespace rk {
 class DataNode;
@@ -38,12 +39,9 @@ class DataNode;
 
 namespace game {
 
-/// Shapes a scenery or finish prop can take; sizes come from the prop's scale.
-enum class PropShape { Box, Sphere, Cylinder, Cone, Torus, Capsule, Wedge, Checker };
-
 /// One low-poly piece of scenery: a unit shape placed, turned and scaled.
 struct PropData {
-  PropShape shape = PropShape::Box;
+  PrimitiveShape shape = PrimitiveShape::Box;  ///< any shape; sizes come from the scale
   rk::Vec3 position{0.0f};
   rk::Vec3 rotation{0.0f};  ///< Euler degrees
   rk::Vec3 scale{1.0f};

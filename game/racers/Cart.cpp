@@ -16,7 +16,7 @@
 #include "game/race/GameState.h"
 #include "game/presentation/Haptic.h"
 #include "game/core/SuperInvoke.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/audio/AudioManager.h"
 #include "game/progression/UserProgression.h"
 #include "game/core/GameContext.h"
@@ -131,7 +131,7 @@ void Cart::FixedUpdate() {
       base.Rotate(rk::Vec3(0.0f, cartVisuals->transform().eulerAngles().y, 0.0f), rk::Space::Self);
     }
   }
-  if (cartVisuals) cartVisuals->transform().SetPosition(rigidbody->position() + visualsOffset);
+  if (cartVisuals) cartVisuals->transform().SetPosition(rigidbody->position() + visualsOffset + spacingOffset);
 }
 
 void Cart::SetVelocity(const rk::Vec3& velocity, bool applyGravity) {

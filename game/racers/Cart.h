@@ -11,6 +11,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
+#include "game/racers/KartSpacing.h"
 
 namespace rk {
 class Rigidbody;
@@ -28,10 +29,12 @@ struct KartBodyTuning {
   float groundProbeLength = 0.0f;  ///< how far below the body the chassis looks for the ground
   float chassisTiltRate = 0.0f;    ///< how fast the chassis turns toward the ground's normal, per second
   rk::Vec3 hiddenTagPosition{0.0f};  ///< where the name tag waits while the kart is hidden
+  KartSpacingTuning spacing;          ///< how the karts' looks keep out of one another
   void Visit(rk::FieldVisitor& v) {
     v.Field("groundProbeLength", groundProbeLength, {0.0f, 100.0f});
     v.Field("chassisTiltRate", chassisTiltRate, {0.0f, 1000.0f});
     v.Field("hiddenTagPosition", hiddenTagPosition);
+    v.Record("spacing", spacing);
   }
 };
 
@@ -81,6 +84,9 @@ class Cart : public rk::Component, public CartBodyValues {
   float baseAcceleration = 20.0f;
   float accelerationAdditions = 0.0f;  ///< extra speed written each frame by a running boost
   rk::Vec3 visualsOffset{0.0f};
+  /// How far the karts' spacing draws the kart aside of its body, on the ground, so that karts
+  /// whose small collision balls touch are not seen inside one another (KartSpacing).
+  rk::Vec3 spacingOffset{0.0f};
   float activeBoostDuration = 0.0f;
   rk::Ref<rk::GameObject> actorTag;  ///< the racer's name tag
   KartBodyTuning bodyTuning;

@@ -58,6 +58,8 @@ class CartController : public rk::Component, public FinishJumpTuning {
   /// The kart the race is presented around: haptics, camera field of view, sounds and skid marks
   /// follow its boosts and glides.
   [[nodiscard]] virtual bool presentsRace() const { return false; }
+  /// The player's own kart: its tag reads as the player's, and a crown on it sits higher.
+  [[nodiscard]] virtual bool IsPlayer() const { return false; }
   /// In fever mode slow-downs are shrugged off.
   [[nodiscard]] virtual bool inFeverMode() const { return false; }
   virtual void StartFeverMode() {}

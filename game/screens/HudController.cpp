@@ -15,7 +15,7 @@
 #include "game/race/CartManager.h"
 #include "game/race/GameState.h"
 #include "game/core/SuperInvoke.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/racers/control/PlayerCartController.h"
 #include "game/screens/HudController.h"
 #include "game/screens/ScreenTable.h"
@@ -73,6 +73,7 @@ const ScreenTable<H>& Table() {
       .Bind("playerIndicator", &H::playerIndicator).Also(NeedsChild)
       .Bind("leaderIndicator", &H::leaderIndicator).Also(NeedsChild)
       .Bind("playerPosition", &H::playerPosition)
+      .Optional("playerPositionBacking", &H::playerPositionBacking)
       .Bind("coins", &H::coins)
       .Numbered("coinCount", &H::coinCount)
       .Bind("kills", &H::kills)

@@ -45,6 +45,7 @@ class HudController : public rk::Component, public HudTuning {
   Image playerIndicator;
   Image leaderIndicator;
   Label playerPosition;
+  Rect playerPositionBacking;  ///< behind the place text, shown and hidden with it (optional)
   Rect coins;
   Labels coinCount;
   Rect kills;

@@ -205,13 +205,12 @@ void PreRaceController::ShowConsentSettings() {
 // ------------------------------------------------------------------------------ name
 
 std::string PreRaceController::CleanPlayerName(std::string_view name) {
-  // Whole characters only: a broken sequence reads as U+FFFD, which counts as a control here.
+  const std::string visible = rk::utf8::WithoutControls(name);
   std::u32string kept;
   bool inTag = false;
   std::u32string tag;
-  for (std::size_t pos = 0; pos < name.size();) {
-    const char32_t cp = rk::utf8::Next(name, pos);
-    if (rk::utf8::IsControl(cp)) continue;
+  for (std::size_t pos = 0; pos < visible.size();) {
+    const char32_t cp = rk::utf8::Next(visible, pos);
     if (inTag) {
       tag.push_back(cp);
       if (cp == U'>') {

@@ -135,10 +135,12 @@ void UserInterfaceController::OnGameStateChanged(EGameState gameState) {
       Show(hud.powerup, false);
       Show(popups_->controlsTutorial, false);
       if (hud.playerPosition) hud.playerPosition->gameObject().SetActive(false);
+      Show(hud.playerPositionBacking, false);
       hud.FadeTrackProgress(false);
       break;
     case EGameState::InGame:
       if (hud.playerPosition) hud.playerPosition->gameObject().SetActive(true);
+      Show(hud.playerPositionBacking, true);
       Show(hud.inGame, true);
       Show(preRace_->preGame, false);
       Show(results_->postGame, false);

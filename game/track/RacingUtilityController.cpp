@@ -59,10 +59,18 @@ void RacingUtilityController::Awake() {
   Populate();
 }
 
-void RacingUtilityController::Start() {
-  CartManager* roster = GameContext::Of(*this).cartManager.Get();
-  if (!roster || !roster->playerCart) return;
-  roster->playerCart->OnFinishGlideStart.Add(*this, [this](float gravity) { SpawnFlyingCoins(gravity); });
+void RacingUtilityController::Start() {}
+
+void RacingUtilityController::Update() {
+  // The coins go up as the kart leaves the end of the track rather than at the top of its jump:
+  // thrown at the top, they would come into sight a second into the glide, half of them
+  // already beside the kart.
+  if (flyingCoinsThrown_) return;
+  const CartManager* roster = GameContext::Of(*this).cartManager.Get();
+  const PlayerCartController* player = roster ? roster->playerCart.Get() : nullptr;
+  if (!player || !player->isGliding || !player->endGlideActive) return;
+  flyingCoinsThrown_ = true;
+  SpawnFlyingCoins(0.0f);
 }
 
 // Runs after the level controller has cloned the level, its finish and its lane (it is created
@@ -183,6 +191,22 @@ std::optional<int> RacingUtilityController::GetUtilityIndex(float maxDst) {
   }
 }
 
+namespace {
+
+/// A clone of a track object under `parent`, at four fifths of its size, with its utilities at
+/// `percent` of the track.
+void PlaceClone(rk::Engine& engine, rk::GameObject& prototype, rk::Transform& parent, float percent) {
+  rk::GameObject& clone = engine.Instantiate(prototype);
+  clone.transform().SetLocalScale(clone.transform().localScale() * 0.8f);
+  clone.transform().SetParent(&parent, true);
+  std::vector<RacingUtility*> utilities;
+  clone.GetComponentsInChildren(utilities);
+  for (RacingUtility* u : utilities)
+    if (u->enabled()) u->trackPercent = percent;
+}
+
+}  // namespace
+
 float RacingUtilityController::SlotPercent(int slot, float shift) const {
   return percentRemap.x +
          ((spacing * static_cast<float>(slot) + shift) / trackLength) * (percentRemap.y - percentRemap.x);
@@ -194,14 +218,7 @@ void RacingUtilityController::InstantiateObject(const rk::Ref<rk::GameObject>& o
     const std::optional<int> slot = GetUtilityIndex(maxPathProgress);
     if (!slot) return;
     const float shift = engine.random().Range(-latitude, latitude);
-    rk::GameObject& clone = engine.Instantiate(*obj);
-    clone.transform().SetLocalScale(clone.transform().localScale() * 0.8f);
-    clone.transform().SetParent(&transform(), true);
-    const float percent = SlotPercent(*slot, shift);
-    std::vector<RacingUtility*> utilities;
-    clone.GetComponentsInChildren(utilities);
-    for (RacingUtility* u : utilities)
-      if (u->enabled()) u->trackPercent = percent;
+    PlaceClone(engine, *obj, transform(), SlotPercent(*slot, shift));
   }
 }
 
@@ -215,14 +232,7 @@ void RacingUtilityController::InstantiateObject(const std::vector<rk::Ref<rk::Ga
     const rk::Ref<rk::GameObject>& pick =
         objectsArray[static_cast<std::size_t>(engine.random().Range(0, static_cast<int>(objectsArray.size())))];
     if (!pick) continue;
-    rk::GameObject& clone = engine.Instantiate(*pick);
-    clone.transform().SetLocalScale(clone.transform().localScale() * 0.8f);
-    clone.transform().SetParent(&transform(), true);
-    const float percent = SlotPercent(*slot, shift);
-    std::vector<RacingUtility*> utilities;
-    clone.GetComponentsInChildren(utilities);
-    for (RacingUtility* u : utilities)
-      if (u->enabled()) u->trackPercent = percent;
+    PlaceClone(engine, *pick, transform(), SlotPercent(*slot, shift));
   }
 }
 
@@ -274,7 +284,8 @@ void RacingUtilityController::SpawnFlyingCoinsFrom(const rk::Vec3& start) {
   rk::Vec3 heading = target - start;
   heading.y = 0.0f;
   for (int i = 0; i < flyingCoinsSetCount; ++i) {
-    const float t = (static_cast<float>(i) / static_cast<float>(flyingCoinsSetCount)) * 0.45f + 0.3f;
+    const float t = flyingCoinsSpan.x + (static_cast<float>(i) / static_cast<float>(flyingCoinsSetCount)) *
+                                            (flyingCoinsSpan.y - flyingCoinsSpan.x);
     rk::Vec3 p = start + (target - start) * t;
     p.y = target.y + (start.y - target.y) * flyingCoins.Evaluate(t);
     p.y += engine.random().Range(-collectibeOffset.y, collectibeOffset.y);

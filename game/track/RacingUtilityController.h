@@ -2,8 +2,8 @@
 // Fills the track with objects once per race: the track is cut into equal slots, the jump pads
 // come first, then each unlocked kind of track object takes its share of the free slots. It also
 // anchors the end of the track (the finish sits on the track's end, and the course is measured on
-// from there through the air to the landing target) and throws the arc of flying coins when the
-// player's final glide starts.
+// from there through the air to the landing target) and throws the arc of flying coins as the
+// player's kart leaves the end of the track, so the glide runs through them all the way down.
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,7 +87,8 @@ class RacingUtilityController : public rk::Component, public SceneSingleton<Raci
   /// The coin-row layout; places something only for Coins.
   void CustomInstantiate(const ObjectUsed& objectUsed, int uTC, float distrib);
   /// Throws the arc of flying coins from the player's kart towards the landing target; the
-  /// argument is not used.
+  /// argument is not used. Called once, on the first frame of the player's finish glide (the
+  /// kart just off the end of the track), so the coins are in sight for the whole glide.
   void SpawnFlyingCoins(float playerGravity);
   /// The same arc from a given start.
   void SpawnFlyingCoinsFrom(const rk::Vec3& start);
@@ -102,6 +103,8 @@ class RacingUtilityController : public rk::Component, public SceneSingleton<Raci
 
   void Awake() override;
   void Start() override;
+  /// Watches for the player's finish glide to throw the flying coins.
+  void Update() override;
   void Visit(rk::FieldVisitor& v) override;
 
  private:
@@ -111,6 +114,7 @@ class RacingUtilityController : public rk::Component, public SceneSingleton<Raci
   void CustomCoins(const ObjectUsed& objectUsed, int uTC, float distrib);
 
   float spacing = 0.0f;  ///< trackLength / number of slots
+  bool flyingCoinsThrown_ = false;  ///< once a race: a revived kart that jumps again gets no second arc
   std::vector<int> utilityList;
   ObjectDataMap objectDatas;
   std::vector<ObjectUsed> objectsUsed;

@@ -13,14 +13,6 @@ namespace {
 using ObjectEnum = GameConstant::UtilityObject::ObjectEnum;
 constexpr float kBig = 10000.0f;
 
-rk::Vec2 RangeField(const rk::DataNode& n, const std::string& key, rk::Vec2 fallback, float min, float max) {
-  if (!n.Has(key)) return fallback;
-  const rk::Vec2 v = n.Vec2Field(key);
-  if (v.x > v.y || v.x < min || v.y > max)
-    n.Child(key).Fail("[low, high] with low <= high, within " + std::to_string(min) + ".." + std::to_string(max));
-  return v;
-}
-
 rk::Vec3 FiniteVec3(const rk::DataNode& n, const std::string& key, const rk::Vec3& fallback) {
   if (!n.Has(key)) return fallback;
   const rk::Vec3 v = n.Vec3Field(key);
@@ -36,23 +28,10 @@ ObjectEnum KindOf(const rk::DataNode& n) {
   n.Child("kind").Fail("one of Boosts, Slows, Items, Coins, Mix");
 }
 
-PartShape ShapeOf(const rk::DataNode& n) {
-  struct Entry {
-    const char* name;
-    PartShape shape;
-  };
-  static constexpr Entry kShapes[] = {{"box", PartShape::Box},   {"sphere", PartShape::Sphere},
-                                      {"cylinder", PartShape::Cylinder}, {"cone", PartShape::Cone},
-                                      {"torus", PartShape::Torus}, {"capsule", PartShape::Capsule}};
-  const std::string s = n.String("shape");
-  for (const Entry& e : kShapes)
-    if (s == e.name) return e.shape;
-  n.Child("shape").Fail("one of box, sphere, cylinder, cone, torus, capsule");
-}
-
 TrackObjectPart ParsePart(const rk::DataNode& n) {
   TrackObjectPart p;
-  p.shape = ShapeOf(n);
+  using enum PrimitiveShape;
+  p.shape = ShapeField(n, {Box, Sphere, Cylinder, Cone, Torus, Capsule});
   p.position = FiniteVec3(n, "position", rk::Vec3(0.0f));
   p.rotation = FiniteVec3(n, "rotation", rk::Vec3(0.0f));
   p.scale = FiniteVec3(n, "scale", rk::Vec3(1.0f));
@@ -83,8 +62,8 @@ TrackObjectTrigger ParseTrigger(const rk::DataNode& n) {
 TrackObjectPlacement ParsePlacement(const rk::DataNode& n) {
   TrackObjectPlacement p;
   p.defaultOffset = FiniteVec3(n, "defaultOffset", rk::Vec3(0.0f));
-  p.horizontalOffset = RangeField(n, "horizontalOffset", rk::Vec2(0.0f), -100.0f, 100.0f);
-  p.verticalOffset = RangeField(n, "verticalOffset", rk::Vec2(0.0f), -100.0f, 100.0f);
+  p.horizontalOffset = n.RangeOr("horizontalOffset", rk::Vec2(0.0f), -100.0f, 100.0f);
+  p.verticalOffset = n.RangeOr("verticalOffset", rk::Vec2(0.0f), -100.0f, 100.0f);
   p.randomizeRotation = n.BoolOr("randomizeRotation", false);
   p.raycastGrounding = n.BoolOr("raycastGrounding", false);
   p.positioning = n.BoolOr("positioning", true);
@@ -150,6 +129,7 @@ TrackObjectBehaviour ParseBehaviour(const rk::DataNode& n) {
     b.collectibleIdle = ParseEffect(c.Child("idle"));
     b.collectibleTrigger = ParseEffect(c.Child("trigger"));
     if (c.Has("hideNearCamera")) b.collectibleHideNearCamera = c.Float("hideNearCamera", 0.0f, 1000.0f);
+    if (c.Has("shrinkNearCamera")) b.collectibleShrinkNearCamera = c.Float("shrinkNearCamera", 0.0f, 1000.0f);
   }
   if (n.Has("itemBox")) {
     const rk::DataNode i = n.Child("itemBox");

@@ -12,14 +12,13 @@
 #include "engine/math/Math.h"
 #include "engine/ui/Sprite.h"
 #include "game/core/GameConstant.h"
+#include "game/core/PrimitiveShape.h"
 
 namespace game {
 
-enum class PartShape { Box, Sphere, Cylinder, Cone, Torus, Capsule };
-
 /// One coloured piece of a template's look: a unit shape placed, turned and scaled.
 struct TrackObjectPart {
-  PartShape shape = PartShape::Box;
+  PrimitiveShape shape = PrimitiveShape::Box;  ///< any but a wedge or a checker
   rk::Vec3 position{0.0f};
   rk::Vec3 rotation{0.0f};  ///< Euler degrees
   rk::Vec3 scale{1.0f};
@@ -98,6 +97,7 @@ struct TrackObjectBehaviour {
   std::optional<int> collectibleCoinAmount;
   std::optional<TrackObjectEffect> collectibleIdle, collectibleTrigger;
   float collectibleHideNearCamera = 0.0f;  ///< a flying coin nearer the camera than this hides
+  float collectibleShrinkNearCamera = 0.0f;  ///< and it shrinks to nothing over this much before that
   std::optional<ItemBox> itemBox;
 };
 
@@ -155,6 +155,9 @@ struct TrackPopulationValues {
   int flyingCoinsSetCount = 0;
   rk::Vec2 collectibeOffset{0.0f};     ///< random spread: x sideways, y up and down
   rk::Vec2 collectibeMaxOffset{0.0f};  ///< x bounds the sideways spread
+  /// The share of the way to the landing target of the first coin (x) and of the end of the arc
+  /// (y); the coins are spread evenly from x towards y, the last one a step short of it.
+  rk::Vec2 flyingCoinsSpan{0.3f, 0.75f};
 
   void Visit(rk::FieldVisitor& v) {
     v.Field("utilityCount", utilityCount, {0.0f, 1000.0f});
@@ -168,6 +171,7 @@ struct TrackPopulationValues {
     v.Field("flyingCoinsSetCount", flyingCoinsSetCount, {0.0f, 1000.0f});
     v.Field("collectibeOffset", collectibeOffset, {0.0f, 10000.0f});
     v.Field("collectibeMaxOffset", collectibeMaxOffset, {0.0f, 10000.0f});
+    v.OptionalSpan("flyingCoinsSpan", flyingCoinsSpan, {0.0f, 1.5f});
   }
 };
 

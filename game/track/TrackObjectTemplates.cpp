@@ -14,6 +14,7 @@
 #include "engine/render/Primitives.h"
 #include "engine/ui/Sprite.h"
 #include "game/racers/Cart.h"
+#include "game/core/PartPalette.h"
 #include "game/core/TriggerEvent.h"
 #include "game/track/objects/BoostPad.h"
 #include "game/track/objects/Coin.h"
@@ -29,36 +30,6 @@ namespace game {
 
 namespace {
 
-/// Meshes and materials shared by every template of one build, so equal pieces draw together.
-class Looks {
- public:
-  rk::MaterialPtr Material(const rk::Vec4& color, float emission) {
-    rk::MaterialPtr& slot = materials_[std::make_tuple(color.r, color.g, color.b, color.a, emission)];
-    if (!slot) {
-      slot = rk::Material::Lit(color);
-      slot->emission = emission;
-    }
-    return slot;
-  }
-  rk::MeshPtr Mesh(PartShape shape) {
-    rk::MeshPtr& slot = meshes_[shape];
-    if (slot) return slot;
-    switch (shape) {
-      case PartShape::Box: slot = rk::Primitives::Box(rk::Vec3(1.0f)); break;
-      case PartShape::Sphere: slot = rk::Primitives::Sphere(0.5f, 14, 10); break;
-      case PartShape::Cylinder: slot = rk::Primitives::Cylinder(0.5f, 1.0f, 18); break;
-      case PartShape::Cone: slot = rk::Primitives::Cone(0.5f, 1.0f, 12); break;
-      case PartShape::Torus: slot = rk::Primitives::Torus(0.5f, 0.12f, 24, 8); break;
-      case PartShape::Capsule: slot = rk::Primitives::Capsule(0.25f, 1.0f, 10, 3); break;
-    }
-    return slot;
-  }
-
- private:
-  std::map<std::tuple<float, float, float, float, float>, rk::MaterialPtr> materials_;
-  std::map<PartShape, rk::MeshPtr> meshes_;
-};
-
 /// The child object of `object` that holds the parts of a group, made on first use.
 rk::GameObject& GroupObject(rk::Engine& engine, rk::GameObject& object, const std::string& group) {
   for (rk::Transform* c : object.transform().children())
@@ -66,21 +37,21 @@ rk::GameObject& GroupObject(rk::Engine& engine, rk::GameObject& object, const st
   return engine.CreateTemplate(group, &object.transform());
 }
 
-rk::GameObject& AddPart(rk::Engine& engine, Looks& looks, rk::Transform& parent, const TrackObjectPart& p) {
+rk::GameObject& AddPart(rk::Engine& engine, PartPalette& palette, rk::Transform& parent, const TrackObjectPart& p) {
   rk::GameObject& part = engine.CreateTemplate("Part", &parent);
   part.transform().SetLocalPosition(p.position);
   part.transform().SetLocalRotation(rk::Euler(p.rotation));
   part.transform().SetLocalScale(p.scale);
-  part.AddComponent<rk::MeshFilter>().mesh = looks.Mesh(p.shape);
-  part.AddComponent<rk::MeshRenderer>(looks.Material(p.color, p.emission));
+  part.AddComponent<rk::MeshFilter>().mesh = palette.Mesh(p.shape);
+  part.AddComponent<rk::MeshRenderer>(palette.Lit(p.color, p.emission));
   return part;
 }
 
 /// Puts the parts on `object`, each group under its own child.
-void AddParts(rk::Engine& engine, Looks& looks, rk::GameObject& object, const std::vector<TrackObjectPart>& parts) {
+void AddParts(rk::Engine& engine, PartPalette& palette, rk::GameObject& object, const std::vector<TrackObjectPart>& parts) {
   for (const TrackObjectPart& p : parts) {
     rk::Transform& parent = p.group.empty() ? object.transform() : GroupObject(engine, object, p.group).transform();
-    (void)AddPart(engine, looks, parent, p);
+    (void)AddPart(engine, palette, parent, p);
   }
 }
 
@@ -104,8 +75,8 @@ rk::ParticleSystem& AddEffect(rk::Engine& engine, rk::GameObject& object, const 
 }
 
 /// Puts one template's look and trigger on `object`.
-void Dress(rk::Engine& engine, Looks& looks, rk::GameObject& object, const TrackObjectTemplateData& data) {
-  AddParts(engine, looks, object, data.parts);
+void Dress(rk::Engine& engine, PartPalette& palette, rk::GameObject& object, const TrackObjectTemplateData& data) {
+  AddParts(engine, palette, object, data.parts);
   if (!data.trigger) return;
   const TrackObjectTrigger& t = *data.trigger;
   if (t.shape == TrackObjectTrigger::Shape::Box) object.AddComponent<rk::BoxCollider>(t.size, t.center).SetTrigger(true);
@@ -115,7 +86,7 @@ void Dress(rk::Engine& engine, Looks& looks, rk::GameObject& object, const Track
 /// The item templates item boxes hand out, by name.
 using ItemTemplates = std::map<std::string, ItemInstace>;
 
-ItemTemplates BuildItems(rk::Engine& engine, Looks& looks, const TrackObjectCatalogue& catalogue) {
+ItemTemplates BuildItems(rk::Engine& engine, PartPalette& palette, const TrackObjectCatalogue& catalogue) {
   ItemTemplates built;
   for (const TrackItemData& d : catalogue.items) {
     rk::GameObject& root = engine.CreateTemplate(d.name);
@@ -126,7 +97,7 @@ ItemTemplates BuildItems(rk::Engine& engine, Looks& looks, const TrackObjectCata
       speed.speedBoostDuration = d.speedBoostDuration;
     } else {
       rk::GameObject& body = engine.CreateTemplate("Body", &root.transform());
-      AddParts(engine, looks, body, d.parts);
+      AddParts(engine, palette, body, d.parts);
       ItemRocket& rocket = root.AddComponent<ItemRocket>();
       rocket.travelSpeed = d.travelSpeed;
       rocket.pathOffset = rk::Vec3(0.0f, d.pathOffsetY, 0.0f);
@@ -181,7 +152,9 @@ void AddBehaviour(rk::Engine& engine, rk::GameObject& object, const TrackObjectB
     coin.idleVFX = AddEffect(engine, object, "Sparkle", *b.collectibleIdle);
     coin.triggerVFX = AddEffect(engine, object, "Burst", *b.collectibleTrigger);
     object.AddComponent<TriggerEvent>().onTriggerEnter.Bind(coin, &Collectible::OnCollectibleTriggered);
-    object.AddComponent<FlyingCoinVisibility>().hideDistance = b.collectibleHideNearCamera;
+    FlyingCoinVisibility& visibility = object.AddComponent<FlyingCoinVisibility>();
+    visibility.hideDistance = b.collectibleHideNearCamera;
+    visibility.shrinkDistance = b.collectibleShrinkNearCamera;
   }
   if (b.itemBox) {
     ItemPickup& box = object.AddComponent<ItemPickup>();
@@ -203,7 +176,7 @@ void AddBehaviour(rk::Engine& engine, rk::GameObject& object, const TrackObjectB
   }
 }
 
-rk::GameObject& BuildTemplate(rk::Engine& engine, Looks& looks, const TrackObjectCatalogue& catalogue,
+rk::GameObject& BuildTemplate(rk::Engine& engine, PartPalette& palette, const TrackObjectCatalogue& catalogue,
                               const TrackObjectTemplateData& data, const ItemTemplates& items) {
   rk::GameObject& root = engine.CreateTemplate(data.name);
   // Children come first: grounding each child moves the pieces that make up the group.
@@ -212,10 +185,10 @@ rk::GameObject& BuildTemplate(rk::Engine& engine, Looks& looks, const TrackObjec
     rk::GameObject& child = engine.CreateTemplate(piece.name, &root.transform());
     child.transform().SetLocalPosition(c.position);
     child.transform().SetLocalRotation(rk::Euler(c.rotation));
-    Dress(engine, looks, child, piece);
+    Dress(engine, palette, child, piece);
     AddBehaviour(engine, child, piece.behaviour, items);
   }
-  Dress(engine, looks, root, data);
+  Dress(engine, palette, root, data);
   AddBehaviour(engine, root, data.behaviour, items);
   if (data.placement) {
     const TrackObjectPlacement& p = *data.placement;
@@ -233,11 +206,11 @@ rk::GameObject& BuildTemplate(rk::Engine& engine, Looks& looks, const TrackObjec
 }
 
 TrackObjectSet BuildNow(rk::Engine& engine, const TrackObjectCatalogue& catalogue) {
-  Looks looks;
-  const ItemTemplates items = BuildItems(engine, looks, catalogue);
+  PartPalette palette({.cylinderSegments = 18, .coneSegments = 12});
+  const ItemTemplates items = BuildItems(engine, palette, catalogue);
   std::map<std::string, rk::Ref<rk::GameObject>> built;
   for (const TrackObjectTemplateData& t : catalogue.templates) {
-    rk::GameObject& root = BuildTemplate(engine, looks, catalogue, t, items);
+    rk::GameObject& root = BuildTemplate(engine, palette, catalogue, t, items);
     engine.KeepAcrossLoads(root);
     built[t.name] = root;
   }

@@ -8,6 +8,8 @@
 #include <set>
 
 #include "engine/render/Image.h"
+#include "tests/TempFolder.h"
+#include "tests/integration/GameProcess.h"
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -19,40 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int status = -1;
-  std::string output;
-};
-
-/// Starts the game binary with the given arguments; `errors` says where standard error goes.
-FILE* StartGame(const std::string& args, const char* errors) {
-  return ::popen((std::string(RAMKART_BINARY_DIR) + "/ramkart " + args + " " + errors).c_str(), "r");
-}
-
-/// What a started run printed, and its exit status once it has ended.
-RunResult Finish(FILE* pipe) {
-  RunResult r;
-  if (!pipe) return r;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, pipe)) r.output += buf;
-  const int raw = ::pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
+using rk::test::Finish;
+using rk::test::RunResult;
+using rk::test::StartGame;
 
 // Runs the game binary with the given arguments, capturing standard output and error.
 RunResult RunGame(const std::string& args) { return Finish(StartGame(args, "2>&1")); }
 
-class HeadlessRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("ramkart-run-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
-};
+using HeadlessRun = rk::test::TempFolder;
 
 TEST_F(HeadlessRun, ReachesTheRaceInPreGameAndLeavesAReadableSave) {
   const RunResult r = RunGame("--headless --frames 300 --seed 1 --stats --data-dir " + dir.string());

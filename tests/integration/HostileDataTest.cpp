@@ -13,31 +13,25 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
+#include "tests/TempFolder.h"
+#include "tests/integration/GameProcess.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct RunResult {
-  int status = -1;
-  std::string errors;  ///< standard error only
-};
+using rk::test::RunResult;
 
+/// A short headless run over these assets; its output is what it printed on standard error.
 RunResult RunGame(const fs::path& assets, const fs::path& data) {
   // The time limit turns a hang into a failure rather than a stuck test run.
   const std::string cmd = "timeout -s KILL 60 " + std::string(RAMKART_BINARY_DIR) + "/ramkart --headless --frames 240 --assets '" +
                           assets.string() + "' --data-dir '" + data.string() + "' 2>&1 >/dev/null";
-  RunResult r;
-  FILE* pipe = ::popen(cmd.c_str(), "r");
-  if (!pipe) return r;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, pipe)) r.errors += buf;
-  const int raw = ::pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
+  return rk::test::Finish(rk::test::StartCommand(cmd));
 }
 
 std::string ReadText(const fs::path& file) {
@@ -75,6 +69,15 @@ json Points(std::size_t count, const std::function<json(std::size_t)>& point) {
   json points = json::array();
   for (std::size_t i = 0; i < count; ++i) points.push_back(point(i));
   return points;
+}
+
+/// Puts one of the things that cannot be read as a file where an asset file was.
+Mutation Unreadable(std::string file, std::string_view kind) {
+  return [file = std::move(file), kind](const fs::path& assets) {
+    fs::remove(assets / file);
+    for (const rk::test::UnreadableKind& k : rk::test::kUnreadableKinds)
+      if (kind == k.name) k.make(assets / file);
+  };
 }
 
 struct Case {
@@ -140,30 +143,10 @@ std::vector<Case> Cases() {
        }),
        "meadow.json", "(top level)"},
       {"clip that is /dev/zero", SetRaw(sounds, "/sounds/2/clip", "\"/dev/zero\""), "sounds.json", "sounds[2].clip"},
-      {"clip linked to /dev/zero",
-       [](const fs::path& a) {
-         fs::remove(a / "sounds/Coin.wav");
-         fs::create_symlink("/dev/zero", a / "sounds/Coin.wav");
-       },
-       "sounds.json", "sounds[2].clip"},
-      {"clip that is a FIFO",
-       [](const fs::path& a) {
-         fs::remove(a / "sounds/Coin.wav");
-         ASSERT_EQ(::mkfifo((a / "sounds/Coin.wav").c_str(), 0600), 0);
-       },
-       "Coin.wav", "sounds[2].clip"},
-      {"data file linked to /dev/zero",
-       [](const fs::path& a) {
-         fs::remove(a / "game.json");
-         fs::create_symlink("/dev/zero", a / "game.json");
-       },
-       "game.json", "(file)"},
-      {"data file that is a folder",
-       [](const fs::path& a) {
-         fs::remove(a / "lighting.json");
-         fs::create_directory(a / "lighting.json");
-       },
-       "lighting.json", "(file)"},
+      {"clip linked to /dev/zero", Unreadable("sounds/Coin.wav", "link to /dev/zero"), "sounds.json", "sounds[2].clip"},
+      {"clip that is a FIFO", Unreadable("sounds/Coin.wav", "fifo"), "Coin.wav", "sounds[2].clip"},
+      {"data file linked to /dev/zero", Unreadable("game.json", "link to /dev/zero"), "game.json", "(file)"},
+      {"data file that is a folder", Unreadable("lighting.json", "folder"), "lighting.json", "(file)"},
       {"brackets nested four million deep",
        [](const fs::path& a) { WriteText(a / "game.json", std::string(4000000, '[')); }, "game.json", "(file)"},
       {"data file past the size cap",
@@ -202,36 +185,28 @@ std::vector<Case> Cases() {
   };
 }
 
-class HostileData : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("ramkart-hostile-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-  }
-  void TearDown() override { fs::remove_all(root); }
-  fs::path root;
-};
+using HostileData = rk::test::TempFolder;
 
 TEST_F(HostileData, EveryKindOfBadFileEndsTheRunWithOneLineNamingTheFileAndField) {
   const std::vector<Case> cases = Cases();
   int refused = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path assets = root / "assets", data = root / "data";
-    fs::remove_all(root);
+    const fs::path assets = dir / "assets", data = dir / "data";
+    fs::remove_all(dir);
     fs::create_directories(assets);
     fs::copy(fs::path(RAMKART_ASSET_DIR), assets, fs::copy_options::recursive);
     c.mutate(assets);
 
     const RunResult r = RunGame(assets, data);
-    EXPECT_EQ(r.status, 1) << r.errors;
-    const bool oneLine = !r.errors.empty() && r.errors.find('\n') == r.errors.size() - 1;
-    EXPECT_TRUE(oneLine) << r.errors;
-    EXPECT_EQ(r.errors.rfind("ramkart: bad game data: ", 0), 0u) << r.errors;
-    EXPECT_NE(r.errors.find(c.file), std::string::npos) << r.errors;
-    EXPECT_NE(r.errors.find(std::string(c.field)), std::string::npos) << r.errors;
+    EXPECT_EQ(r.status, 1) << r.output;
+    const bool oneLine = !r.output.empty() && r.output.find('\n') == r.output.size() - 1;
+    EXPECT_TRUE(oneLine) << r.output;
+    EXPECT_EQ(r.output.rfind("ramkart: bad game data: ", 0), 0u) << r.output;
+    EXPECT_NE(r.output.find(c.file), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(std::string(c.field)), std::string::npos) << r.output;
     if (r.status == 1 && oneLine) ++refused;
-    std::printf("  %-48s status %d: %s", c.name, r.status, r.errors.c_str());
+    std::printf("  %-48s status %d: %s", c.name, r.status, r.output.c_str());
   }
   std::printf("hostile data: %d of %zu cases refused with one line\n", refused, cases.size());
 }
@@ -240,24 +215,24 @@ TEST_F(HostileData, EveryKindOfBadFileEndsTheRunWithOneLineNamingTheFileAndField
 // case only means something for an ordinary user).
 TEST_F(HostileData, UnreadableDataFileIsNamed) {
   if (::geteuid() == 0) GTEST_SKIP() << "root can read any file";
-  const fs::path assets = root / "assets";
+  const fs::path assets = dir / "assets";
   fs::create_directories(assets);
   fs::copy(fs::path(RAMKART_ASSET_DIR), assets, fs::copy_options::recursive);
   fs::permissions(assets / "upgrades.json", fs::perms::none);
-  const RunResult r = RunGame(assets, root / "data");
-  EXPECT_EQ(r.status, 1) << r.errors;
-  EXPECT_NE(r.errors.find("upgrades.json: (file): expected a readable JSON file (cannot open it"), std::string::npos)
-      << r.errors;
+  const RunResult r = RunGame(assets, dir / "data");
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("upgrades.json: (file): expected a readable JSON file (cannot open it"), std::string::npos)
+      << r.output;
 }
 
 // The damaged copies above only mean something if the untouched copy runs cleanly.
 TEST_F(HostileData, TheUntouchedCopyRuns) {
-  const fs::path assets = root / "assets";
+  const fs::path assets = dir / "assets";
   fs::create_directories(assets);
   fs::copy(fs::path(RAMKART_ASSET_DIR), assets, fs::copy_options::recursive);
-  const RunResult r = RunGame(assets, root / "data");
-  EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(r.errors, "");
+  const RunResult r = RunGame(assets, dir / "data");
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output, "");
 }
 
 }  // namespace

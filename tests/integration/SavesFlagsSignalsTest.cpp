@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "tests/TempFolder.h"
 
 extern char** environ;
 
@@ -83,16 +84,13 @@ class Game {
   fs::path output_;
 };
 
-class GameRun : public ::testing::Test {
+class GameRun : public rk::test::TempFolder {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("ramkart-hard-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
+    TempFolder::SetUp();
     data = dir / "data";
+    fs::create_directories(data);
   }
-  void TearDown() override { fs::remove_all(dir); }
   /// Runs to the end; returns the status and leaves the output in `out`.
   int Run(std::vector<std::string> args, std::string& out, uid_t asUser = 0) {
     Game g(args, dir / "out.txt", asUser);
@@ -104,7 +102,7 @@ class GameRun : public ::testing::Test {
     const auto doc = nlohmann::json::parse(ReadText(data / "prefs.json"), nullptr, false);
     return doc.is_discarded() ? -1 : doc["ints"].value("level", -1);
   }
-  fs::path dir, data;
+  fs::path data;
 };
 
 TEST_F(GameRun, CoinsPastFloatRangeCostNothingButTheCoinsOverTwoRuns) {
@@ -121,15 +119,7 @@ TEST_F(GameRun, CoinsPastFloatRangeCostNothingButTheCoinsOverTwoRuns) {
 
 TEST_F(GameRun, ASaveThatCannotBeReadStopsTheGameAndIsLeftAsItWas) {
   const fs::path save = data / "prefs.json";
-  const struct {
-    const char* name;
-    void (*make)(const fs::path&);
-  } rows[] = {
-      {"fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
-      {"link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
-      {"folder", [](const fs::path& f) { fs::create_directories(f); }},
-  };
-  for (const auto& row : rows) {
+  for (const rk::test::UnreadableKind& row : rk::test::kUnreadableKinds) {
     SCOPED_TRACE(row.name);
     fs::remove_all(save);
     row.make(save);

@@ -14,6 +14,7 @@
 
 #include "engine/core/Data.h"
 #include "engine/render/Image.h"
+#include "tools/common/SpriteTool.h"
 
 namespace {
 
@@ -244,40 +245,9 @@ std::vector<unsigned char> Render(const Design& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool check = false;
-  std::filesystem::path dir;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--check")
-      check = true;
-    else
-      dir = a;
-  }
-  if (dir.empty()) {
-    std::fprintf(stderr, "usage: flaggen [--check] <folder>\n");
-    return 2;
-  }
-  std::error_code ec;
-  if (!check) std::filesystem::create_directories(dir, ec);
-  int problems = 0;
-  const auto flags = Flags();
-  for (const Flag& f : flags) {
-    const rk::Image image(kWidth, kHeight, Render(f.design));
-    const auto path = dir / (std::string(f.code) + ".png");
-    if (check) {
-      bool same = false;
-      try {
-        same = rk::Image::LoadPng(path).pixels() == image.pixels();
-      } catch (const rk::DataError&) {
-      }
-      if (!same) {
-        std::fprintf(stderr, "flaggen: %s differs from its design; run `ninja flags`\n", path.string().c_str());
-        ++problems;
-      }
-      continue;
-    }
-    if (!image.SavePng(path)) ++problems;
-  }
-  if (!check) std::printf("flaggen: wrote %zu flags to %s\n", flags.size(), dir.string().c_str());
-  return problems == 0 ? 0 : 1;
+  return tools::RunSpriteTool(argc, argv, "flaggen", "flags", "flags", [] {
+    std::vector<tools::Sprite> sprites;
+    for (const Flag& f : Flags()) sprites.push_back({f.code, rk::Image(kWidth, kHeight, Render(f.design))});
+    return sprites;
+  });
 }

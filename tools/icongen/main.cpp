@@ -14,6 +14,7 @@
 
 #include "engine/core/Data.h"
 #include "engine/render/Image.h"
+#include "tools/common/SpriteTool.h"
 
 namespace {
 
@@ -137,40 +138,10 @@ std::vector<unsigned char> Render(const Design& d) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool check = false;
-  std::filesystem::path dir;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (a == "--check")
-      check = true;
-    else
-      dir = a;
-  }
-  if (dir.empty()) {
-    std::fprintf(stderr, "usage: icongen [--check] <folder>\n");
-    return 2;
-  }
-  std::error_code ec;
-  if (!check) std::filesystem::create_directories(dir, ec);
   const std::array<Icon, 2> icons{{{"Speed", Speed()}, {"Rocket", Rocket()}}};
-  int problems = 0;
-  for (const Icon& icon : icons) {
-    const rk::Image image(kSize, kSize, Render(icon.design));
-    const auto path = dir / (std::string(icon.name) + ".png");
-    if (check) {
-      bool same = false;
-      try {
-        same = rk::Image::LoadPng(path).pixels() == image.pixels();
-      } catch (const rk::DataError&) {
-      }
-      if (!same) {
-        std::fprintf(stderr, "icongen: %s differs from its design; run `ninja icons`\n", path.string().c_str());
-        ++problems;
-      }
-      continue;
-    }
-    if (!image.SavePng(path)) ++problems;
-  }
-  if (!check) std::printf("icongen: wrote %zu icons to %s\n", icons.size(), dir.string().c_str());
-  return problems == 0 ? 0 : 1;
+  return tools::RunSpriteTool(argc, argv, "icongen", "icons", "icons", [&] {
+    std::vector<tools::Sprite> sprites;
+    for (const Icon& icon : icons) sprites.push_back({icon.name, rk::Image(kSize, kSize, Render(icon.design))});
+    return sprites;
+  });
 }

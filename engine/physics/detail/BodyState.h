@@ -27,7 +27,14 @@ struct BodyState {
   std::uint64_t seenVersion = 0;  ///< the transform's version when its pose was last read or written
   Vec3 lastPosition{0.0f};  ///< pose last written to (or read from) the transform
   Quat lastRotation{1, 0, 0, 0};
-  Vec3 velocityBeforeStep{0.0f};  ///< what contacts report as the impact velocity
+  /// The world pose last written to the transform, so one the step left where it was is not
+  /// written again (nor are the transform's watchers and children told of a change).
+  btTransform written = btTransform::getIdentity();
+  bool hasWritten = false;
+  Vec3 velocityBeforeStep{0.0f};
+  /// The velocities the last full step left (see PhysicsWorld::Impl::CanRest).
+  btVector3 restLinear{0, 0, 0};
+  btVector3 restAngular{0, 0, 0};  ///< what contacts report as the impact velocity
   bool hasTarget = false;   ///< a kinematic move is pending for the next step
   btTransform target = btTransform::getIdentity();
   ObjectTag tag;

@@ -223,6 +223,13 @@ struct PhysicsWorld::Impl {
   /// The step moved the bodies but left their broad-phase boxes where the step began; the first
   /// query after it brings them up, so a step nobody queries after pays nothing for it.
   bool bodyBoxesStale = false;
+  /// The last full step left a world of kinematic bodies standing still and static colliders: a
+  /// step after it, with nothing changed, moves nothing, solves nothing and keeps every velocity.
+  bool atRest = false;
+  /// Something was added to, taken from, moved or reset in the Bullet world since the last full
+  /// step, so the next step is a full one.
+  bool restBroken = true;
+  float restStepSeconds = 0.0f;  ///< the last full step's length
 
   std::map<PairKey, Pair> pairs;
   /// Counts the times pairs were ended from outside the dispatch loop (a collider leaving the
@@ -322,6 +329,15 @@ struct PhysicsWorld::Impl {
   /// Everything queries and the step need: structure always, transforms once per frame and step
   /// (or every time when full).
   void Sync(bool full);
+
+  // ---- steps at rest -----------------------------------------------------------------------
+
+  /// Whether the step can leave out everything but collision detection: the last full step was at
+  /// rest, the world is as it left it, and this step is as long.
+  [[nodiscard]] bool CanRest(float stepSeconds) const;
+
+  /// After a full step: whether it was at rest, with the velocities it left.
+  void NoteRest(float stepSeconds);
 
   // ---- contacts -----------------------------------------------------------------------------
 

@@ -16,7 +16,7 @@
 #include "game/race/CartManager.h"
 #include "game/race/GameState.h"
 #include "game/race/LevelController.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/presentation/KartUpgradeController.h"
 #include "game/racers/control/PlayerCartController.h"
 #include "game/track/RacingUtilityController.h"
@@ -35,7 +35,7 @@ constexpr float kPortraitAspect = 0.5625f;
 /// How far from the kart, world units at the portrait aspect, the kill pop-up shows.
 constexpr float kKillPopupDistance = 2.0f;
 
-bool IsPlayer(rk::Collider& other) { return other.gameObject().GetComponentInParent<PlayerCartController>() != nullptr; }
+bool IsPlayersCollider(rk::Collider& other) { return other.gameObject().GetComponentInParent<PlayerCartController>() != nullptr; }
 }  // namespace
 
 void OpponentCartController::JoinRoster(CartManager& roster) { roster.opponentCarts.emplace_back(this); }
@@ -189,11 +189,11 @@ rk::Routine OpponentCartController::CatchupRoutine(bool force) {
 }
 
 void OpponentCartController::OnPlayerTriggerEnter(rk::Collider& other) {
-  if (IsPlayer(other)) isNearPlayer = true;
+  if (IsPlayersCollider(other)) isNearPlayer = true;
 }
 
 void OpponentCartController::OnPlayerTriggerExit(rk::Collider& other) {
-  if (!IsPlayer(other)) return;
+  if (!IsPlayersCollider(other)) return;
   isNearPlayer = false;
   // Exits also come at once when a collider leaves the world (disabled, deactivated, destroyed)
   // or a knocked-out kart changes layer. Only the player really driving out ahead of a kart
@@ -243,7 +243,7 @@ void OpponentCartController::KillBounce(float direction) {
   for (std::size_t i = 0; i < standings.size(); ++i) {
     if (standings[i].Get() != player->cart.Get()) continue;
     if (i + 1 < standings.size() && standings[i + 1])
-      if (auto* next = dynamic_cast<OpponentCartController*>(standings[i + 1]->cartController())) next->PlayerCatchup(true);
+      if (auto* next = rk::ComponentCast<OpponentCartController>(standings[i + 1]->cartController())) next->PlayerCatchup(true);
     break;
   }
 }

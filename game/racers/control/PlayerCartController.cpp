@@ -16,7 +16,7 @@
 #include "game/presentation/Haptic.h"
 #include "game/core/IInput.h"
 #include "game/racers/control/OpponentCartController.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/audio/AudioManager.h"
 #include "game/track/objects/LandingPad.h"
 #include "game/screens/UserInterfaceController.h"

@@ -135,6 +135,7 @@ class PlayerCartController : public CartController, public PlayerDrivingValues {
 
   void JoinRoster(CartManager& roster) override;
   [[nodiscard]] bool presentsRace() const override { return true; }
+  [[nodiscard]] bool IsPlayer() const override { return true; }
   [[nodiscard]] bool inFeverMode() const override { return feverModeActive; }
   void StartFeverMode() override;
   void EndFeverMode() override { feverModeActive = false; }

@@ -14,7 +14,7 @@
 #include "game/race/CartManager.h"
 #include "game/race/GameState.h"
 #include "game/presentation/Haptic.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/audio/AudioManager.h"
 #include "game/racers/control/PlayerCartController.h"
 #include "game/screens/UserInterfaceController.h"
@@ -86,18 +86,36 @@ void Collectible::OnCollectibleTriggered(rk::Collider& col) {
 void FlyingCoinVisibility::LateUpdate() {
   const rk::Camera* camera = GameContext::Of(*this).camera.Get();
   if (!camera) return;
+  if (shapes_.empty()) {
+    std::vector<rk::MeshRenderer*> renderers;
+    gameObject().GetComponentsInChildren(renderers, true);
+    for (rk::MeshRenderer* r : renderers) shapes_.emplace_back(&r->transform(), r->transform().localScale());
+  }
   const rk::Vec3 eye = camera->transform().position();
-  const Collectible* coin = gameObject().GetComponent<Collectible>();
+  Collectible* coin = gameObject().GetComponent<Collectible>();
   float kartDistance = 0.0f;
   if (const CartManager* roster = GameContext::Of(*this).cartManager.Get(); roster && roster->playerCart && roster->playerCart->cart)
     if (const rk::Rigidbody* body = roster->playerCart->cart->rigidbody.Get())
       kartDistance = glm::distance(body->gameObject().transform().position(), eye);
-  const bool show = Shows(coin && !coin->enabled(), glm::distance(transform().position(), eye), kartDistance);
+  const bool taken = coin && !coin->enabled();
+  const float distance = glm::distance(transform().position(), eye);
+  const bool show = Shows(taken, distance, kartDistance);
+  const float size = show ? SizeAt(distance) : size_;
+  if (show && size != size_) {
+    size_ = size;
+    for (auto& [shape, full] : shapes_) shape->SetLocalScale(full * size);
+  }
+  // The sparkle plays only around a coin at its full size: it does not shrink with the coin and
+  // would glow as a big blot by the lens (a taken coin has stopped its own and plays its burst).
+  const bool sparkle = show && size_ >= 1.0f;
+  if (sparkle != sparkling_ && !taken && coin) {
+    sparkling_ = sparkle;
+    if (rk::ParticleSystem* idle = coin->idleVFX.Get()) sparkle ? idle->Play() : idle->Stop();
+  }
   if (show == shown_) return;
   shown_ = show;
-  std::vector<rk::MeshRenderer*> shapes;
-  gameObject().GetComponentsInChildren(shapes, true);
-  for (rk::MeshRenderer* r : shapes) r->SetEnabled(show);
+  for (auto& [shape, full] : shapes_)
+    if (rk::MeshRenderer* r = shape->gameObject().GetComponent<rk::MeshRenderer>()) r->SetEnabled(show);
 }
 
 }  // namespace game

@@ -22,6 +22,19 @@ void PlaySound(const rk::Component& by, const char* name) {
   if (AudioManager* audio = GameContext::Of(by).audioManager.Get()) audio->Play(name, -1.0f, -1.0f);
 }
 
+/// What breaking an obstacle shows on the kart that broke it, and sounds like.
+struct Breaking {
+  rk::Ref<rk::ParticleSystem> Cart::*effect;
+  const char* sound;
+};
+
+const Breaking& BreakingOf(RacingUtilitySlowType type) {
+  static const Breaking crate{&Cart::crateDestructionVFX, "Wood"};
+  static const Breaking barrier{&Cart::barrierDestructionVFX, "Wood"};
+  static const Breaking barrel{&Cart::barrelDestructionVFX, "Explosion"};
+  return type == RacingUtilitySlowType::Crate ? crate : type == RacingUtilitySlowType::Barrier ? barrier : barrel;
+}
+
 /// Takes the listener off its pad and removes the obstacle with everything under it.
 void Remove(rk::Component& obstacle, rk::Ref<BoostPad>& pad, rk::CallbackId& subscription) {
   if (BoostPad* p = pad.Get()) p->OnTrigger.Remove(subscription);
@@ -55,17 +68,13 @@ void RacingUtilitySlow::Trigger(Cart& cart) {
       PlaySound(*this, "Water");
       break;
     case RacingUtilitySlowType::Crate:
-      PlayIf(cart.crateDestructionVFX);
-      PlaySound(*this, "Wood");
-      break;
     case RacingUtilitySlowType::Barrier:
-      PlayIf(cart.barrierDestructionVFX);
-      PlaySound(*this, "Wood");
+    case RacingUtilitySlowType::Barrel: {
+      const Breaking& breaking = BreakingOf(type);
+      PlayIf(cart.*breaking.effect);
+      PlaySound(*this, breaking.sound);
       break;
-    case RacingUtilitySlowType::Barrel:
-      PlayIf(cart.barrelDestructionVFX);
-      PlaySound(*this, "Explosion");
-      break;
+    }
     case RacingUtilitySlowType::Cone:
       if (rk::ParticleSystem* cone = cart.coneDestructionVFX.Get()) {
         if (cone->bursts.empty()) cone->bursts.push_back({});

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Data.h"
 #include "tests/engine/audio/WavBytes.h"
+#include "tests/DataErrorOf.h"
 
 namespace rk::test {
 namespace {
@@ -144,14 +145,9 @@ TEST(AudioClip, BadFilesNameTheFileAndWhatWasExpected) {
   }
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
-    try {
-      (void)AudioClip::FromWav(c.file, "sounds/Bad.wav");
-      ADD_FAILURE() << "accepted a bad file";
-    } catch (const DataError& e) {
-      const std::string message = e.what();
-      EXPECT_EQ(message.rfind("sounds/Bad.wav: ", 0), 0u) << message;
-      EXPECT_NE(message.find(c.expected), std::string::npos) << message;
-    }
+    const std::string message = DataErrorOf([&] { (void)AudioClip::FromWav(c.file, "sounds/Bad.wav"); });
+    EXPECT_EQ(message.rfind("sounds/Bad.wav: ", 0), 0u) << message;
+    EXPECT_NE(message.find(c.expected), std::string::npos) << message;
   }
 }
 
@@ -171,12 +167,8 @@ TEST(AudioClip, LoadsFromDiskAndNamesAMissingFile) {
   EXPECT_EQ(AudioClip::Shared(file), AudioClip::Shared(dir / "." / "Blip.wav"));
 
   const auto missing = dir / "Missing.wav";
-  try {
-    (void)AudioClip::Load(missing);
-    ADD_FAILURE() << "loaded a missing file";
-  } catch (const DataError& e) {
-    EXPECT_NE(std::string(e.what()).find(missing.string()), std::string::npos) << e.what();
-  }
+  const std::string message = DataErrorOf([&] { (void)AudioClip::Load(missing); });
+  EXPECT_NE(message.find(missing.string()), std::string::npos) << message;
   std::filesystem::remove_all(dir);
 }
 
@@ -211,12 +203,8 @@ TEST(AudioClip, AnOggStandsInForTheWavItWasMadeFrom) {
 
   // Bytes that are not Vorbis name the file.
   std::ofstream(dir / "sounds/Bad.ogg", std::ios::binary) << "OggS but not really";
-  try {
-    (void)AudioClip::Load(dir / "sounds/Bad.ogg");
-    ADD_FAILURE() << "decoded a broken file";
-  } catch (const DataError& e) {
-    EXPECT_NE(std::string(e.what()).find("Bad.ogg"), std::string::npos) << e.what();
-  }
+  const std::string message = DataErrorOf([&] { (void)AudioClip::Load(dir / "sounds/Bad.ogg"); });
+  EXPECT_NE(message.find("Bad.ogg"), std::string::npos) << message;
   std::filesystem::remove_all(dir);
 }
 

@@ -1,4 +1,5 @@
 #include "engine/core/Data.h"
+#include "tests/DataErrorOf.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <string>
 
 namespace rk::test {
@@ -15,21 +17,27 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string ErrorOf(const std::string& text, const std::function<void(const DataNode&)>& read) {
-  try {
-    const DataFile f = DataFile::Parse(text, "t.json");
-    read(f.root());
-  } catch (const DataError& e) {
-    return e.what();
+  return DataErrorOf([&] { read(DataFile::Parse(text, "t.json").root()); });
+}
+
+struct Case {
+  const char* value;
+  const char* error;  ///< "" when the value is read
+};
+
+/// Reads `{"<key>": value}` for each case: a case without an error must be read, any other must
+/// fail with a message that holds its error.
+void ExpectReads(std::span<const Case> cases, const char* key, const std::function<void(const DataNode&)>& read) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string e = ErrorOf(std::string("{\"") + key + "\": " + c.value + "}", read);
+    if (*c.error == '\0') EXPECT_EQ(e, "");
+    else EXPECT_NE(e.find(c.error), std::string::npos) << e;
   }
-  return "";
 }
 
 // Integers are compared before they are narrowed; floats must be finite floats.
 TEST(DataNode, NumbersAreCheckedBeforeTheyAreNarrowed) {
-  struct Case {
-    const char* value;
-    const char* error;  ///< "" when the value is read
-  };
   const Case ints[] = {
       {"10", ""},
       {"4294967297", "t.json: n: expected an integer in 0..10, found 4294967297"},
@@ -38,12 +46,7 @@ TEST(DataNode, NumbersAreCheckedBeforeTheyAreNarrowed) {
       {"18446744073709551615", "expected an integer that fits 64 bits"},
       {"1.5", "expected an integer, found 1.5"},
   };
-  for (const Case& c : ints) {
-    SCOPED_TRACE(c.value);
-    const std::string e = ErrorOf(std::string("{\"n\": ") + c.value + "}", [](const DataNode& r) { (void)r.Int("n", 0, 10); });
-    if (*c.error == '\0') EXPECT_EQ(e, "");
-    else EXPECT_NE(e.find(c.error), std::string::npos) << e;
-  }
+  ExpectReads(ints, "n", [](const DataNode& r) { (void)r.Int("n", 0, 10); });
   EXPECT_NE(ErrorOf("{\"n\": 4294967297}", [](const DataNode& r) { (void)r.Int("n"); }).find("expected an integer in -2147483648..2147483647"),
             std::string::npos);
 
@@ -53,16 +56,26 @@ TEST(DataNode, NumbersAreCheckedBeforeTheyAreNarrowed) {
       {"-1e39", "found -1e+39"},
       {"1e400", "t.json: n: expected a number within double range, found 1e400"},
   };
-  for (const Case& c : floats) {
-    SCOPED_TRACE(c.value);
-    const std::string e = ErrorOf(std::string("{\"n\": ") + c.value + "}", [](const DataNode& r) { (void)r.Float("n"); });
-    if (*c.error == '\0') EXPECT_EQ(e, "");
-    else EXPECT_NE(e.find(c.error), std::string::npos) << e;
-  }
+  ExpectReads(floats, "n", [](const DataNode& r) { (void)r.Float("n"); });
   EXPECT_NE(ErrorOf("{\"v\": [0, 1e39, 0]}", [](const DataNode& r) { (void)r.Vec3Field("v"); }).find("t.json: v: expected [x, y, z] of finite"),
             std::string::npos);
   EXPECT_NE(ErrorOf("{\"a\": [{\"b\": 1}, {\"b\": [1, 2e999]}]}", [](const DataNode&) {}).find("t.json: a[1].b[1]: expected a number within double range"),
             std::string::npos);
+}
+
+// A range is two numbers in order inside its bounds; the ends themselves are allowed.
+TEST(DataNode, RangesAreOrderedAndInsideTheirBounds) {
+  const Case cases[] = {
+      {"[0, 1]", ""},
+      {"[0.5, 0.5]", ""},
+      {"[0.75, 0.25]", "t.json: r: expected [low, high] with 0 <= low <= high <= 1, found"},
+      {"[-0.5, 0.5]", "expected [low, high] with 0 <= low <= high <= 1"},
+      {"[0.5, 1.5]", "expected [low, high] with 0 <= low <= high <= 1"},
+      {"[0.5]", "t.json: r: expected [x, y]"},
+  };
+  ExpectReads(cases, "r", [](const DataNode& r) { (void)r.RangeField("r", 0.0f, 1.0f); });
+  const DataFile empty = DataFile::Parse("{}", "t.json");
+  EXPECT_EQ(empty.root().RangeOr("r", Vec2(0.25f, 0.75f), 0.0f, 1.0f), Vec2(0.25f, 0.75f));
 }
 
 TEST(DataFile, DeepNestingIsRefusedBeforeParsing) {

@@ -71,6 +71,48 @@ TEST_F(RigidbodyTest, AKinematicBodyFollowsMovePositionAndPushesDynamicBodies) {
   EXPECT_NEAR(pusher.transform().position().y, 0.5f, 1e-5f);  // gravity never moves it
 }
 
+// Karts held on the grid: kinematic bodies standing still, touching triggers, step after step. The
+// world stays as it was (contacts and their stays included) and sees every change made meanwhile.
+TEST_F(RigidbodyTest, KinematicBodiesStandingStillKeepTheirContactsAndSeeEveryChange) {
+  CreateFloor(0.0f);
+  GameObject& pad = CreateBox({0.0f, 0.5f, 0.0f}, {2.0f, 2.0f, 2.0f}, false, "Pad");
+  pad.GetComponent<BoxCollider>()->SetTrigger(true);
+  GameObject& kart = CreateBox({0.0f, 0.5f, 0.0f}, Vec3(1.0f), true, "Kart");
+  auto& log = kart.AddComponent<ContactRecorder>();
+  auto& rb = *kart.GetComponent<Rigidbody>();
+  rb.SetKinematic(true);
+
+  Step(30);
+  EXPECT_EQ(log.Count("TriggerEnter Pad"), 1);
+  EXPECT_EQ(log.Count("TriggerStay Pad"), 29);  // one each step after the enter
+  EXPECT_EQ(kart.transform().position(), Vec3(0.0f, 0.5f, 0.0f));
+
+  rb.SetVelocity({3.0f, 0.0f, 0.0f});  // a kinematic body's velocity is its move in the step: none
+  Step(1);
+  EXPECT_EQ(rb.velocity(), Vec3(0.0f));
+  EXPECT_EQ(kart.transform().position(), Vec3(0.0f, 0.5f, 0.0f));
+
+  rb.MovePosition({0.1f, 0.5f, 0.0f});
+  Step(1);
+  EXPECT_NEAR(kart.transform().position().x, 0.1f, 1e-6f);
+  EXPECT_NEAR(rb.velocity().x, 0.1f / kStep, 1e-2f);
+  Step(5);
+  EXPECT_EQ(rb.velocity(), Vec3(0.0f));
+
+  pad.transform().SetPosition({10.0f, 0.5f, 0.0f});  // the trigger moved away by code
+  Step(1);
+  EXPECT_EQ(log.Count("TriggerExit Pad"), 1);
+  Step(30);
+  EXPECT_EQ(log.Count("TriggerEnter Pad"), 1);
+
+  kart.transform().SetPosition({0.0f, 3.0f, 0.0f});  // lifted, then let go
+  Step(10);
+  rb.SetKinematic(false);
+  Step(120);
+  EXPECT_NEAR(kart.transform().position().y, 0.5f, 0.01f);  // fell onto the floor
+  EXPECT_NEAR(kart.transform().position().x, 0.0f, 1e-3f);
+}
+
 TEST_F(RigidbodyTest, ForceModesChangeVelocityAsTheirNamesSay) {
   struct Row {
     ForceMode mode;

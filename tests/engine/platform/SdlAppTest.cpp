@@ -12,6 +12,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderer.h"
+#include "tests/TempFolder.h"
 
 namespace rk {
 namespace {
@@ -45,13 +46,20 @@ class CloseWindowAfter : public Component {
   int seen = 0;
 };
 
-std::filesystem::path TempFile(const char* name) { return std::filesystem::path(RAMKART_BINARY_DIR) / name; }
-
-TEST(SdlAppTest, OffscreenRunDrawsTheSceneAndSavesTheLastFrame) {
+/// An engine whose save file and screenshot go to the test's own folder.
+class SdlAppTest : public test::TempFolder {
+ protected:
+  void SetUp() override {
+    TempFolder::SetUp();
+    prefsFile = dir / "prefs.json";
+    shotFile = dir / "shot.png";
+    engine.SetPrefs(std::make_unique<PreferenceStore>(prefsFile));
+  }
   Engine engine;
-  const auto prefsFile = TempFile("sdlapp_test_prefs.json");
-  std::filesystem::remove(prefsFile);
-  engine.SetPrefs(std::make_unique<PreferenceStore>(prefsFile));
+  std::filesystem::path prefsFile, shotFile;
+};
+
+TEST_F(SdlAppTest, OffscreenRunDrawsTheSceneAndSavesTheLastFrame) {
   engine.prefs().SetFloat("coins", 42.0f);
 
   GameObject& cam = engine.CreateObject("Camera");
@@ -68,8 +76,7 @@ TEST(SdlAppTest, OffscreenRunDrawsTheSceneAndSavesTheLastFrame) {
   options.width = 90;
   options.height = 160;
   options.frames = 4;
-  options.screenshotPath = TempFile("sdlapp_test_shot.png").string();
-  std::filesystem::remove(options.screenshotPath);
+  options.screenshotPath = shotFile.string();
 
   SdlApp app;
   const int status = app.Run(engine, options);
@@ -88,12 +95,9 @@ TEST(SdlAppTest, OffscreenRunDrawsTheSceneAndSavesTheLastFrame) {
 
   PreferenceStore reread(prefsFile);
   EXPECT_FLOAT_EQ(reread.GetFloat("coins"), 42.0f) << "the run ends with a save";
-  std::filesystem::remove(prefsFile);
-  std::filesystem::remove(options.screenshotPath);
 }
 
-TEST(SdlAppTest, EngineQuitRequestEndsTheRun) {
-  Engine engine;
+TEST_F(SdlAppTest, EngineQuitRequestEndsTheRun) {
   auto& quitter = engine.CreateObject("Quit").AddComponent<QuitAfter>(3);
   engine.time().targetFrameRate = 120;
   AppOptions options;
@@ -107,11 +111,7 @@ TEST(SdlAppTest, EngineQuitRequestEndsTheRun) {
   EXPECT_GE(app.runStats().averageFrameMs, 1000.0 / 120.0 * 0.5) << "paced to the target frame rate";
 }
 
-TEST(SdlAppTest, ClosingTheWindowStillSavesTheLastFrameAndThePrefs) {
-  Engine engine;
-  const auto prefsFile = TempFile("sdlapp_close_prefs.json");
-  std::filesystem::remove(prefsFile);
-  engine.SetPrefs(std::make_unique<PreferenceStore>(prefsFile));
+TEST_F(SdlAppTest, ClosingTheWindowStillSavesTheLastFrameAndThePrefs) {
   engine.prefs().SetInt("level", 5);
   auto& closer = engine.CreateObject("Closer").AddComponent<CloseWindowAfter>();
   auto& camera = engine.CreateObject("Camera").AddComponent<Camera>();
@@ -121,16 +121,13 @@ TEST(SdlAppTest, ClosingTheWindowStillSavesTheLastFrameAndThePrefs) {
   options.offscreen = true;
   options.width = 40;
   options.height = 60;
-  options.screenshotPath = TempFile("sdlapp_close_shot.png").string();
-  std::filesystem::remove(options.screenshotPath);
+  options.screenshotPath = shotFile.string();
   SdlApp app;
   if (app.Run(engine, options) != 0) GTEST_SKIP() << "no window or GL context: " << app.error();
   EXPECT_EQ(closer.seen, 3) << "the quit event ends the loop before another frame";
   const Image shot = Image::LoadPng(options.screenshotPath);
   EXPECT_EQ(shot.At(20, 30), Color(0, 0, 1, 1));
   EXPECT_EQ(PreferenceStore(prefsFile).GetInt("level"), 5);
-  std::filesystem::remove(prefsFile);
-  std::filesystem::remove(options.screenshotPath);
 }
 
 }  // namespace

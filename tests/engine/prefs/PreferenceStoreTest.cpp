@@ -41,7 +41,9 @@ TEST_F(PrefsTest, TypedValuesRoundTripThroughTheFile) {
   EXPECT_FALSE(p.HasKey("level"));
 }
 
-TEST_F(PrefsTest, ASaveKilledMidwayKeepsThePreviousFile) {
+/// Saves level 1, then has a child process save level 2 with the store set up by `arm` to be
+/// killed on the way; checks that the kill landed.
+void KillASaveOfLevelTwo(const fs::path& file, void (*arm)(PreferenceStore&)) {
   {
     PreferenceStore p(file);
     p.SetInt("level", 1);
@@ -51,17 +53,23 @@ TEST_F(PrefsTest, ASaveKilledMidwayKeepsThePreviousFile) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     PreferenceStore p(file);
-    for (int i = 0; i < 200; ++i) p.SetString("filler" + std::to_string(i), std::string(40, 'x'));
+    arm(p);
     p.SetInt("level", 2);
-    p.onSaveProgress = [](std::size_t written) {
-      if (written > 1000) ::kill(::getpid(), SIGKILL);
-    };
     p.Save();
     ::_exit(0);  // not reached
   }
   int status = 0;
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+TEST_F(PrefsTest, ASaveKilledMidwayKeepsThePreviousFile) {
+  ASSERT_NO_FATAL_FAILURE(KillASaveOfLevelTwo(file, [](PreferenceStore& p) {
+    for (int i = 0; i < 200; ++i) p.SetString("filler" + std::to_string(i), std::string(40, 'x'));
+    p.onSaveProgress = [](std::size_t written) {
+      if (written > 1000) ::kill(::getpid(), SIGKILL);
+    };
+  }));
   PreferenceStore after(file);
   EXPECT_EQ(after.GetInt("level"), 1);
   EXPECT_FALSE(after.quarantined().has_value());
@@ -166,16 +174,7 @@ TEST_F(PrefsTest, NonFiniteFloatsAreNeverStored) {
 // Anything but a regular file is refused at once (no blocking on a FIFO, no endless device), and
 // never replaced: the player's progress may be behind it.
 TEST_F(PrefsTest, ASaveThatCannotBeReadIsLeftUntouched) {
-  const struct {
-    const char* name;
-    void (*make)(const fs::path&);
-  } rows[] = {
-      {"fifo", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }},
-      {"link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
-      {"folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
-      {"link to itself", [](const fs::path& f) { fs::create_symlink(f, f); }},
-  };
-  for (const auto& row : rows) {
+  for (const UnreadableKind& row : kUnreadableKinds) {
     SCOPED_TRACE(row.name);
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -225,23 +224,8 @@ TEST_F(PrefsTest, AFileTooLargeToBeASaveIsMovedAside) {
 // A kill after the temporary file is complete but before it replaces the save: the old save
 // stands, the stale temporary file is ignored, and the next save goes through.
 TEST_F(PrefsTest, AKillBetweenTheWriteAndTheRenameKeepsThePreviousSave) {
-  {
-    PreferenceStore p(file);
-    p.SetInt("level", 1);
-    ASSERT_TRUE(p.Save());
-  }
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    PreferenceStore p(file);
-    p.SetInt("level", 2);
-    p.onBeforeRename = [] { ::kill(::getpid(), SIGKILL); };
-    p.Save();
-    ::_exit(0);  // not reached
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_NO_FATAL_FAILURE(
+      KillASaveOfLevelTwo(file, [](PreferenceStore& p) { p.onBeforeRename = [] { ::kill(::getpid(), SIGKILL); }; }));
   EXPECT_TRUE(fs::exists(dir / "prefs.json.tmp"));  // the kill really landed before the rename
   PreferenceStore after(file);
   EXPECT_EQ(after.GetInt("level"), 1);

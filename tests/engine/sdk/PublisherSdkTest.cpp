@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/sdk/PublisherSdk.h"
+#include "tests/TempFolder.h"
 #include <nlohmann/json.hpp>
 
 namespace rk::test {
@@ -16,15 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SdkTest : public ::testing::Test {
+class SdkTest : public TempFolder {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("ramkart-sdk-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
   LocalPublisherSdk Make(std::optional<std::string> cohort, AdsMode ads = AdsMode::Always, bool keepFiles = true) {
     return LocalPublisherSdk(engine, {std::move(cohort), ads, keepFiles ? dir : fs::path{}});
   }
@@ -43,7 +37,6 @@ class SdkTest : public ::testing::Test {
   }
 
   Engine engine;
-  fs::path dir;
 };
 
 TEST_F(SdkTest, StartsOnALaterFrameAndLateSubscribersStillHearOfIt) {

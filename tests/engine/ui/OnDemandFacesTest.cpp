@@ -9,6 +9,7 @@
 #include "engine/core/Data.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/OnDemandFaces.h"
+#include "tests/DataErrorOf.h"
 #include "engine/ui/Utf8.h"
 #include "tests/engine/prefs/SaveFolder.h"
 
@@ -106,13 +107,9 @@ TEST(OnDemandFaceIndex, BadIndexesNameTheField) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.json);
-    try {
-      (void)OnDemandFaces::Parse(c.json, "fonts/index.json");
-      ADD_FAILURE() << "accepted";
-    } catch (const DataError& e) {
-      EXPECT_NE(std::string(e.what()).find("fonts/index.json"), std::string::npos) << e.what();
-      EXPECT_NE(std::string(e.what()).find(c.field), std::string::npos) << e.what();
-    }
+    const std::string message = DataErrorOf([&] { (void)OnDemandFaces::Parse(c.json, "fonts/index.json"); });
+    EXPECT_NE(message.find("fonts/index.json"), std::string::npos) << message;
+    EXPECT_NE(message.find(c.field), std::string::npos) << message;
   }
   const OnDemandFace face = OnDemandFaces::Parse(
       R"({"faces": [{"bold": "a.ttf", "regular": "b.ttf", "covers": [[10, 20], [30, 30]]}]})", "x")[0];

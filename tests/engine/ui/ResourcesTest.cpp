@@ -7,6 +7,7 @@
 #include "engine/core/Data.h"
 #include "engine/render/Image.h"
 #include "engine/ui/Resources.h"
+#include "tests/DataErrorOf.h"
 
 namespace rk::test {
 namespace {
@@ -53,12 +54,8 @@ TEST(Resources, SubfoldersCountAbsentFoldersAreEmptyAndBadFilesAreNamed) {
 
   { std::ofstream(dir / "Icons" / "c.png") << "broken"; }
   Resources::ClearCache();
-  try {
-    (void)Resources::LoadSprites("Icons");
-    FAIL() << "a broken PNG loaded";
-  } catch (const DataError& e) {
-    EXPECT_NE(std::string(e.what()).find("c.png"), std::string::npos) << e.what();
-  }
+  const std::string message = DataErrorOf([] { (void)Resources::LoadSprites("Icons"); });
+  EXPECT_NE(message.find("c.png"), std::string::npos) << message;
   std::filesystem::remove_all(dir);
 }
 

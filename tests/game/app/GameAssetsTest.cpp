@@ -29,13 +29,31 @@ fs::path AssetsWith(const std::string& file, const std::string& text) {
   return dir;
 }
 
+/// The assets with `file` replaced by `text` are refused with a message naming the file and the
+/// field.
+void ExpectRefused(const std::string& file, const std::string& text, const std::string& field) {
+  const fs::path dir = AssetsWith(file, text);
+  try {
+    GameAssets::Load(dir);
+    ADD_FAILURE() << file << " with a bad " << field << " loaded";
+  } catch (const rk::DataError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find(file), std::string::npos) << what;
+    EXPECT_NE(what.find(field), std::string::npos) << what;
+  }
+  fs::remove_all(dir);
+}
+
 TEST(GameAssets, CameraAndKartBodyValuesComeFromTheirFiles) {
-  const fs::path dir = AssetsWith("kart.json", R"({"groundProbeLength": 3, "chassisTiltRate": 5, "hiddenTagPosition": [1, 2, 3]})");
+  const fs::path dir = AssetsWith("kart.json", R"({"groundProbeLength": 3, "chassisTiltRate": 5, "hiddenTagPosition": [1, 2, 3],
+      "spacing": {"length": 2.5, "width": 2, "height": 1.5, "speed": 8, "returnSpeed": 2, "maxOffset": 1.5}})");
   GameAssets::Load(dir);
   const GameAssets& a = GameAssets::Get();
   EXPECT_FLOAT_EQ(a.kartBody.groundProbeLength, 3.0f);
   EXPECT_FLOAT_EQ(a.kartBody.chassisTiltRate, 5.0f);
   EXPECT_FLOAT_EQ(a.kartBody.hiddenTagPosition.z, 3.0f);
+  EXPECT_FLOAT_EQ(a.kartBody.spacing.length, 2.5f);
+  EXPECT_FLOAT_EQ(a.kartBody.spacing.maxOffset, 1.5f);
   EXPECT_GT(a.camera.lens.lookAt.z, a.camera.lens.localPosition.z);  // the lens looks down the road
   EXPECT_EQ(a.kartLooks.stages.size(), 10u);
   EXPECT_GT(a.camera.farClipPlane, 0.0f);
@@ -52,21 +70,15 @@ TEST(GameAssets, ABadCameraOrKartFileNamesTheFileAndTheField) {
   const Case cases[] = {
       {"kart.json", R"({"groundProbeLength": -1, "chassisTiltRate": 8, "hiddenTagPosition": [0, 0, -50]})", "groundProbeLength"},
       {"kart.json", R"({"groundProbeLength": 2, "chassisTiltRate": 8, "hiddenTagPosition": [0, 0]})", "hiddenTagPosition"},
+      {"kart.json", R"({"groundProbeLength": 2, "chassisTiltRate": 8, "hiddenTagPosition": [0, 0, -50],
+          "spacing": {"length": 2.5, "width": 2, "height": 1.5, "speed": 2, "returnSpeed": 2, "maxOffset": 1.5}})", "returnSpeed"},
       {"roster.json", R"({"defaultGravity": 20, "opponentCount": 7})", "defaultGravity"},
       {"roster.json", R"({"defaultGravity": -20, "opponentCount": -1})", "opponentCount"},
       {"objects.json", R"({"population": {"utilityCount": 24}, "kinds": []})", "templates"},
   };
   for (const Case& c : cases) {
-    const fs::path dir = AssetsWith(c.file, c.text);
-    try {
-      GameAssets::Load(dir);
-      ADD_FAILURE() << c.file << " with a bad " << c.field << " loaded";
-    } catch (const rk::DataError& e) {
-      const std::string what = e.what();
-      EXPECT_NE(what.find(c.file), std::string::npos) << what;
-      EXPECT_NE(what.find(c.field), std::string::npos) << what;
-    }
-    fs::remove_all(dir);
+    SCOPED_TRACE(c.field);
+    ExpectRefused(c.file, c.text, c.field);
   }
 }
 
@@ -126,16 +138,8 @@ TEST(GameAssets, ABadCameraOrLooksValueNamesTheFileAndTheField) {
     } else {
       doc[at.parent_pointer()].erase(at.back());
     }
-    const fs::path dir = AssetsWith(c.file, doc.dump());
-    try {
-      GameAssets::Load(dir);
-      ADD_FAILURE() << c.file << " with a bad " << c.pointer << " loaded";
-    } catch (const rk::DataError& e) {
-      const std::string what = e.what();
-      EXPECT_NE(what.find(c.file), std::string::npos) << what;
-      EXPECT_NE(what.find(c.field), std::string::npos) << c.pointer << ": " << what;
-    }
-    fs::remove_all(dir);
+    SCOPED_TRACE(c.pointer);
+    ExpectRefused(c.file, doc.dump(), c.field);
   }
   GameAssets::Load(RAMKART_ASSET_DIR);
 }

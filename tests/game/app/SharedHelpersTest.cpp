@@ -76,7 +76,7 @@ TEST(VectorExtensions, EditsAndPlaneConversions) {
 #include "engine/render/Camera.h"
 #include "game/core/GetResources.h"
 #include "game/core/IInput.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "../TheGame.h"
 
 namespace game::test {

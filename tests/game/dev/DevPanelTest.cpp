@@ -19,10 +19,11 @@
 #include "game/race/CartManager.h"
 #include "game/dev/LiveTuning.h"
 #include "game/dev/TuningWatcher.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/racers/control/OpponentCartController.h"
 #include "game/racers/control/PlayerCartController.h"
 #include "../TheGame.h"
+#include "tests/TempFolder.h"
 
 namespace game::test {
 namespace {
@@ -115,23 +116,21 @@ TEST(DevPanelFields, AClonedKartDescribesItsOwnFieldsAndStillPointsAtItsOwnParts
 }
 
 /// A copy of assets/camera.json in a folder of the test's own, edited and read again.
-class TuningFiles : public ::testing::Test {
+class TuningFiles : public rk::test::TempFolder {
  protected:
-  void SetUp() override { Use("camera.json"); }
+  void SetUp() override {
+    TempFolder::SetUp();
+    Use("camera.json");
+  }
   /// Works on a copy of this file of assets/ instead.
   void Use(const std::string& name) {
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ramkart-tuning-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(dir_);
-    file_ = dir_ / name;
+    file_ = dir / name;
     std::ifstream in(std::filesystem::path(RAMKART_ASSET_DIR) / name);
     std::stringstream text;
     text << in.rdbuf();
     original_ = text.str();
     Write(original_);
   }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   /// Writes the file with a modification time unlike any before, as a save in an editor does.
   void Write(const std::string& text) {
@@ -150,7 +149,7 @@ class TuningFiles : public ::testing::Test {
     return text;
   }
 
-  std::filesystem::path dir_, file_;
+  std::filesystem::path file_;
   std::string original_;
   std::filesystem::file_time_type stamp_ = std::filesystem::file_time_type::clock::now();
 };

@@ -7,7 +7,7 @@
 #include "game/race/GameState.h"
 #include "game/race/LevelController.h"
 #include "game/race/LevelManager.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/presentation/LightingManager.h"
 #include "../TheGame.h"
 

@@ -6,6 +6,8 @@
 
 #include "../KartFixture.h"
 #include "engine/core/Data.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/Utf8.h"
@@ -92,6 +94,28 @@ TEST_F(CrownTest, APlayerLeadingAloneForcesNoCatchUp) {
   Lead(crown, player, 0.6f);
   EXPECT_EQ(crown.target(), &player);
   EXPECT_FALSE(dynamic_cast<OpponentCartController*>(opponent.cartController())->catchingUp());
+}
+
+TEST_F(CrownTest, AnOpponentsCrownNearerTheCameraThanThePlayersKartIsNotShown) {
+  Cart& opponent = SpawnKart<OpponentCartController>(rk::Vec3(0.0f, 0.0f, 10.0f));
+  Cart& player = SpawnKart<PlayerCartController>(rk::Vec3(0.0f, 0.0f, 0.0f));
+  roster->playerCart = *dynamic_cast<PlayerCartController*>(player.cartController());
+  rk::GameObject& lens = engine.CreateObject("Lens");
+  GameContext::Of(engine).camera = lens.AddComponent<rk::Camera>();
+  Crown& crown = MakeCrown();
+  const rk::MeshRenderer& gem = engine.CreateObject("Gem", &crown.transform()).AddComponent<rk::MeshRenderer>();
+  Frames(1);
+  Lead(crown, opponent, 0.6f);
+  ASSERT_EQ(crown.target(), &opponent);
+  lens.transform().SetPosition(rk::Vec3(0.0f, 2.0f, -6.0f));  // behind both: the crown ahead shows
+  Frames(1);
+  EXPECT_TRUE(gem.enabled());
+  lens.transform().SetPosition(rk::Vec3(0.0f, 3.0f, 14.0f));  // past the opponent: its crown by the lens goes
+  Frames(1);
+  EXPECT_FALSE(gem.enabled());
+  lens.transform().SetPosition(rk::Vec3(0.0f, 2.0f, -6.0f));
+  Frames(1);
+  EXPECT_TRUE(gem.enabled());
 }
 
 class ActorTagTest : public KartFixture {
@@ -304,6 +328,15 @@ TEST(FlyingCoinVisibility, ACoinShowsOnlyUntakenBeyondTheKartAndTheCamerasNearLi
       {false, 7.0f, 7.0f, true},
   };
   for (const auto& r : rows) EXPECT_EQ(v.Shows(r.taken, r.coin, r.kart), r.shows) << r.coin << " " << r.kart;
+
+  // Nearing the lens it shrinks, from full size 4 units beyond the near limit to nothing at it.
+  EXPECT_FLOAT_EQ(v.SizeAt(30.0f), 1.0f) << "without a shrink distance it keeps its size";
+  v.shrinkDistance = 4.0f;
+  EXPECT_FLOAT_EQ(v.SizeAt(30.0f), 1.0f);
+  EXPECT_FLOAT_EQ(v.SizeAt(11.0f), 1.0f);
+  EXPECT_FLOAT_EQ(v.SizeAt(9.0f), 0.5f);
+  EXPECT_FLOAT_EQ(v.SizeAt(7.0f), 0.0f);
+  EXPECT_FLOAT_EQ(v.SizeAt(3.0f), 0.0f);
 }
 
 TEST(PresentationTuning, TheTagLayoutIsChecked) {

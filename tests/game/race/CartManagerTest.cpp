@@ -4,7 +4,7 @@
 #include "../KartFixture.h"
 #include "engine/core/Data.h"
 #include "engine/physics/Collision.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/progression/UserProgression.h"
 #include "../TheGame.h"
 

@@ -7,7 +7,7 @@
 #include "engine/physics/RaycastHit.h"
 #include "game/race/LevelData.h"
 #include "game/presentation/Haptic.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 
 namespace game::test {
 namespace {

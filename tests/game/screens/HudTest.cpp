@@ -13,7 +13,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
 #include "game/core/SuperInvoke.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/screens/UserInterfaceController.h"
 #include "game/screens/widgets/CoinPickup.h"
 #include "game/screens/widgets/UIPopup.h"

@@ -64,7 +64,7 @@ TEST(TrackObjectData, TheGamesTemplatesCarryTheirBehaviour) {
       for (const TrackObjectChild& child : t->children) EXPECT_FALSE(c.Find(child.of)->behaviour.fan) << name << ": " << child.of;
     }
   EXPECT_TRUE(c.Find("Coin")->behaviour.coinSpinSpeed);
-  EXPECT_EQ(c.Find("FlyingCoin")->behaviour.collectibleCoinAmount, 10);
+  EXPECT_EQ(c.Find("FlyingCoin")->behaviour.collectibleCoinAmount, 2);
   ASSERT_TRUE(c.Find("ItemBox")->behaviour.itemBox);
   EXPECT_EQ(c.Find("ItemBox")->behaviour.itemBox->items.size(), 2u);
   ASSERT_NE(c.FindItem("Rocket"), nullptr);

@@ -134,13 +134,19 @@ TEST(TrackPopulation, CoinRowsFollowTheTrackFromTheirSlot) {
   EXPECT_EQ(rows, 5);
 }
 
-TEST(TrackPopulation, FlyingCoinsArcFromTheKartTowardsTheLandingTarget) {
-  GameFixture f;
-  f.StartRace();
+/// A population with no track objects and no jump pads: only the flying coins of the finish.
+PopulationSetup FlyingCoinsOnly() {
   PopulationSetup setup;
   setup.utilityCount = 0;
   setup.jumpPadCount = 0;
   setup.records = {Record(Kind::Mix, 0, 0.0f)};
+  return setup;
+}
+
+TEST(TrackPopulation, FlyingCoinsArcFromTheKartTowardsTheLandingTarget) {
+  GameFixture f;
+  f.StartRace();
+  PopulationSetup setup = FlyingCoinsOnly();
   setup.tweak = [](rk::Engine& e, RacingUtilityController& u) {
     u.collectible = e.CreateTemplate("FlyingCoin");
     u.flyingCoins = rk::Curve::Linear(0.0f, 1.0f, 1.0f, 0.0f);
@@ -168,6 +174,16 @@ TEST(TrackPopulation, FlyingCoinsArcFromTheKartTowardsTheLandingTarget) {
     EXPECT_NEAR(c.forward().z, 1.0f, 1e-4f) << i;
   }
   EXPECT_NEAR(coins.back()->transform().position().z, 400.0f + 100.0f * (0.3f + 0.45f * 3.0f / 4.0f), 1e-3f);
+
+  // An authored span lays the same number of coins from its first share towards its end.
+  for (rk::GameObject* c : coins) c->name = "FirstArc";
+  u.flyingCoinsSpan = rk::Vec2(0.2f, 1.0f);
+  u.SpawnFlyingCoinsFrom(start);
+  std::vector<float> zs;
+  for (const auto& o : f.engine.objects())
+    if (o->name == "FlyingCoin" && !o->isTemplate()) zs.push_back(o->transform().position().z);
+  ASSERT_EQ(zs.size(), 4u);
+  for (std::size_t i = 0; i < zs.size(); ++i) EXPECT_NEAR(zs[i], 400.0f + 100.0f * (0.2f + 0.8f * static_cast<float>(i) / 4.0f), 1e-3f) << i;
 }
 
 // The course end, the opponents' glide target and the coins' aim are one point, even when the
@@ -175,10 +191,7 @@ TEST(TrackPopulation, FlyingCoinsArcFromTheKartTowardsTheLandingTarget) {
 TEST(TrackPopulation, TheLandingTargetIsOnePoint) {
   GameFixture f;
   f.StartRace();
-  PopulationSetup setup;
-  setup.utilityCount = 0;
-  setup.jumpPadCount = 0;
-  setup.records = {Record(Kind::Mix, 0, 0.0f)};
+  PopulationSetup setup = FlyingCoinsOnly();
   setup.tweak = [](rk::Engine& e, RacingUtilityController& u) {
     rk::GameObject& stray = e.CreateObject("StrayTarget");
     stray.transform().SetPosition(rk::Vec3(50.0f, -30.0f, 900.0f));

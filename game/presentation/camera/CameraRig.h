@@ -5,7 +5,7 @@
 #include "engine/core/FieldVisitor.h"
 #include "engine/core/MeshData.h"
 #include "engine/math/Math.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 
 namespace rk {
 class Camera;

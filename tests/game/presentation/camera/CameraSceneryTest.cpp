@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "../SeededRace.h"
+#include "tests/game/SeededRace.h"
 #include "engine/render/Camera.h"
 #include "game/race/GameState.h"
 #include "game/race/LevelController.h"
-#include "game/presentation/CameraController.h"
-#include "game/presentation/CameraObstacle.h"
+#include "game/presentation/camera/CameraController.h"
+#include "game/presentation/camera/CameraObstacle.h"
 #include "game/racers/control/PlayerCartController.h"
-#include "../TheGame.h"
+#include "tests/game/TheGame.h"
 
 namespace game::test {
 namespace {

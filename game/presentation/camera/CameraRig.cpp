@@ -1,4 +1,4 @@
-#include "game/presentation/CameraRig.h"
+#include "game/presentation/camera/CameraRig.h"
 
 #include "engine/core/Data.h"
 #include "engine/core/Engine.h"
@@ -7,7 +7,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/app/GameAssets.h"
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 #include "game/presentation/SpeedParticleController.h"
 
 namespace game {

@@ -14,7 +14,7 @@
 #include "engine/math/Math.h"
 #include "engine/render/Camera.h"
 #include "game/core/SceneSingleton.h"
-#include "game/presentation/CameraObstacle.h"
+#include "game/presentation/camera/CameraObstacle.h"
 
 namespace rk {
 class SplinePath;

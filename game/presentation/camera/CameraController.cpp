@@ -1,4 +1,4 @@
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 
 #include <cmath>
 
@@ -9,7 +9,7 @@
 #include "game/racers/Cart.h"
 #include "game/race/GameState.h"
 #include "game/race/LevelController.h"
-#include "game/presentation/CameraObstacle.h"
+#include "game/presentation/camera/CameraObstacle.h"
 #include "game/presentation/SpeedParticleController.h"
 #include "game/racers/control/PlayerCartController.h"
 #include "game/core/GameContext.h"

@@ -1,4 +1,4 @@
-#include "game/presentation/CameraObstacle.h"
+#include "game/presentation/camera/CameraObstacle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/presentation/CameraController.h"
+#include "game/presentation/camera/CameraController.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/presentation/CameraRig.h"
+#include "game/presentation/camera/CameraRig.h"
 #include "game/presentation/SpeedParticleController.h"
 #include "tests/game/KartFixture.h"
-#include "../TheGame.h"
+#include "tests/game/TheGame.h"
 
 namespace game::test {
 namespace {
