@@ -435,9 +435,9 @@ std::shared_ptr<LevelManager> BuildTemplatesNow(rk::Engine& engine, const LevelC
       manager->landingPads.emplace_back([=]() -> GameObject& { return kept(BuildLandingPads(*e, *palette, *l)); });
     }
   } else {
-    // A run that draws builds them all now, in catalogue order, as it always has: the renderer
-    // orders pieces of one depth by where their materials sit in memory, and the screenshots
-    // are compared pixel for pixel.
+    // A run that draws builds them all now, in catalogue order, as it always has: its load and
+    // its pictures stay exactly as they were (building on first clone is only for runs that
+    // never draw, where it saves the most).
     PartPalette palette(detail);
     for (const LevelData& data : catalogue.levels) {
       GameObject& level = BuildLevel(engine, palette, data);
