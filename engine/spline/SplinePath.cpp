@@ -1,9 +1,9 @@
 #include "engine/spline/SplinePath.h"
 
-#include <bit>
 #include <cstdint>
 #include <utility>
 
+#include "engine/core/FloatBits.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 
@@ -11,7 +11,7 @@ namespace rk {
 
 namespace {
 
-bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool SameBits(float a, float b) { return FloatBits(a) == FloatBits(b); }
 bool SameBits(const Vec3& a, const Vec3& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
 
 /// The same control points down to the last bit (so -0 and 0 differ, as they may downstream).

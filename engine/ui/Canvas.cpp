@@ -16,15 +16,9 @@
 #include "engine/ui/LayoutRebuilder.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiImage.h"
+#include "engine/core/FloatBits.h"
 
 namespace rk {
-
-/// The float's bits (std::bit_cast is missing from the web build's standard library).
-static std::uint32_t BitsOf(float f) {
-  std::uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
-}
 
 /// What the layout reads, as words compared exactly (floats by their bits: a value that is
 /// only equal as a number, 0 against -0, costs one layout more, never one less). A Writer
@@ -33,9 +27,9 @@ static std::uint32_t BitsOf(float f) {
 template <typename Sink>
 struct Words {
   void Flag(bool b) { self().Word(b ? 1u : 0u); }
-  void Number(float f) { self().Word(BitsOf(f)); }
+  void Number(float f) { self().Word(FloatBits(f)); }
   void Pair(const Vec2& v) {
-    self().Word(std::uint64_t{BitsOf(v.x)} << 32 | BitsOf(v.y));
+    self().Word(std::uint64_t{FloatBits(v.x)} << 32 | FloatBits(v.y));
   }
   void Pointer(const void* p) { self().Word(reinterpret_cast<std::uintptr_t>(p)); }
   void String(const std::string& s) {

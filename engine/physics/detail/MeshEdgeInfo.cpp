@@ -3,12 +3,12 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/core/FloatBits.h"
 #include "engine/physics/detail/MeshShapeCache.h"
 
 namespace rk::detail {
@@ -17,7 +17,7 @@ namespace {
 
 bool SameBits(const btVector3& a, const btVector3& b) {
   for (int i = 0; i < 3; ++i)
-    if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i])) return false;
+    if (FloatBits(a[i]) != FloatBits(b[i])) return false;
   return true;
 }
 
