@@ -171,7 +171,7 @@ def to_truetype(font):
 
 def cut(source, target, codes, font_number=0, truetype=False):
     """Writes source cut down to codes (with the layout HarfBuzz needs) as target."""
-    key = source_key(source, sorted(codes)[:50], len(codes), font_number, truetype)
+    key = source_key(source, sorted(codes), font_number, truetype)  # every code point: a new one re-cuts
     if stamp_ok(target, key):
         return
     options = subset.Options()
