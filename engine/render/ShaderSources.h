@@ -111,8 +111,9 @@ float Hash(vec3 p) {
 void main() {
   vec3 d = normalize(vDir);
   float y = d.y;
-  vec3 c = y >= 0.0 ? mix(uSkyHorizon.rgb, uSkyTop.rgb, pow(y, uSkyParams.x))
-                    : mix(uSkyHorizon.rgb, uSkyBottom.rgb, pow(min(-y * 4.0, 1.0), uSkyParams.x));
+  // One curve each way from the horizon; one pow, since both sides of a choice are worked out.
+  bool up = y >= 0.0;
+  vec3 c = mix(uSkyHorizon.rgb, up ? uSkyTop.rgb : uSkyBottom.rgb, pow(up ? y : min(-y * 4.0, 1.0), uSkyParams.x));
 #ifdef STARS
   if (y > 0.0) {
     vec3 p = d * 80.0;
