@@ -113,7 +113,7 @@ void FieldReader::OnValue(const FieldInfo& info, FieldValue value) {
     const auto lo = static_cast<std::size_t>(r.min);
     const std::size_t hi = r.max > 0.0f ? static_cast<std::size_t>(r.max) : items.size();
     if (items.size() < lo || items.size() > hi) {
-      const std::string most = r.max > 0.0f ? " to " + std::to_string(hi) : " or more";
+      const std::string most = r.max <= 0.0f ? " or more" : hi == lo ? "" : " to " + std::to_string(hi);
       n.Fail("a list of " + std::to_string(lo) + most + " " + noun, key);
     }
     out.clear();

@@ -32,6 +32,8 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -123,13 +125,16 @@ class FieldVisitor {
   void Optional(const char* name, Vec3& value, FieldRange range = {}) { OnValue(Left(name, range), &value); }
   void Optional(const char* name, Vec4& colour) { OnValue(Left(name, {}), &colour); }
   void Optional(const char* name, std::string& value, FieldRange length = {}) { OnValue(Left(name, length), &value); }
+  void Optional(const char* name, std::vector<std::string>& values, FieldRange count = {}) {
+    OnValue(Left(name, count), &values);
+  }
   void OptionalSpan(const char* name, Vec2& value, FieldRange range = {}) {
     OnValue({name, range, FieldKind::Span, true}, &value);
   }
 
   /// One of a few values, each named in the data by its entry in `options`.
   template <typename E>
-  void Choice(const char* name, E& value, std::span<const std::pair<E, const char*>> options) {
+  void Choice(const char* name, E& value, std::span<const std::pair<std::type_identity_t<E>, const char*>> options) {
     std::vector<const char*> names;
     int index = -1;
     for (std::size_t i = 0; i < options.size(); ++i) {
