@@ -142,7 +142,9 @@ rk::TextAssetPtr PresentationTuning::CheckNames(rk::TextAssetPtr names) {
 }
 
 PresentationTuning PresentationTuning::Load(const std::filesystem::path& dir) {
-  PresentationTuning p = FromData(rk::DataFile::Load(dir / "presentation.json").root());
+  const rk::DataFile file = rk::DataFile::Load(dir / "presentation.json");
+  PresentationTuning p = FromData(file.root());
+  file.RefuseUnread();  // a curve's own keys (reassignScale) are checked here
   p.names = CheckNames(rk::TextAsset::Load(dir / "names.txt"));
   return p;
 }

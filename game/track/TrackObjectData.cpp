@@ -310,11 +310,15 @@ TrackObjectCatalogue TrackObjectCatalogue::Load(const std::filesystem::path& fil
       items[i].Child("icon").Fail(std::string("a readable PNG (") + e.what() + ")");
     }
   }
+  f.RefuseUnread();  // a curve's own keys (flyingCoins) are checked here
   return c;
 }
 
 TrackObjectCatalogue TrackObjectCatalogue::Parse(const std::string& text, const std::string& name) {
-  return FromRoot(rk::DataFile::Parse(text, name).root());
+  const rk::DataFile f = rk::DataFile::Parse(text, name);
+  TrackObjectCatalogue c = FromRoot(f.root());
+  f.RefuseUnread();  // a curve's own keys (flyingCoins) are checked here
+  return c;
 }
 
 }  // namespace game
