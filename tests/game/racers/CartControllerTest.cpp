@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/app/GameAssets.h"
 #include "game/screens/UserInterfaceController.h"
+#include "tests/game/screens/InterfaceFixture.h"
 
 namespace game::test {
 namespace {
@@ -18,8 +19,7 @@ class CartControllerTest : public KartFixture {
   void SetUp() override {
     enterPreGame = true;  // these karts race from their first frame: no grid hold for them
     KartFixture::SetUp();
-    if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);  // the interface builds the real screens
-    ui = &engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
+    ui = &AddInterface(engine);
   }
 
   /// A course whose track is 400 units straight along +z with the landing target 100 beyond.
