@@ -3,6 +3,7 @@
 // markers, the place, the countdown, the coin and kill counters, the power-up display, the
 // flying-coin counter of the finish glide, and the pop-up layer where coins fly and pop-ups show.
 // The tuning rides on the file's "inGame" element.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,10 @@ class HudController : public rk::Component, public HudTuning {
   void Visit(rk::FieldVisitor& v) override;
 
  private:
+  /// Scales `target` from `rest` along `curve` (read at 0..1) over `duration` seconds, a step a
+  /// frame, then back to `rest` and runs `done`; stops where it is if the target goes.
+  rk::Routine ScaleAlongCurve(Rect target, rk::Vec3 rest, const rk::Curve& curve, float duration,
+                              std::function<void()> done);
   rk::RoutineHandle activePowerupCoroutine_;
   int powerupPickups_ = 0;
   float killStatsSide_ = 1.0f;  ///< +1: the kill stats right of "YOU", -1: left

@@ -2,6 +2,7 @@
 // The pre-race screen (assets/ui/pregame.json): the start control, the player's name, the
 // settings panel with the haptics, sound and privacy controls, and the upgrade shop.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@ class UiImage;
 
 namespace game {
 
+class GameState;
 class HudController;
 template <typename C>
 class ScreenTable;
@@ -89,6 +91,9 @@ class PreRaceController : public rk::Component {
 
  private:
   static const ScreenTable<PreRaceController>& Table();
+  /// Flips one of the saved settings switches of the game state and stores it under `key` (1 on,
+  /// -1 off); its new value, or none when the scene has no game state.
+  std::optional<bool> FlipSwitch(bool GameState::*setting, const char* key);
   rk::Ref<HudController> hud_;
   bool settingsVisible_ = false;
   Rect settingsShade_;
