@@ -13,13 +13,11 @@
 #include "engine/math/Math.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UiLayout.h"
+#include "game/screens/ScreenRefs.h"
 #include "game/screens/widgets/HudSettings.h"
 
 namespace rk {
 class CanvasGroup;
-class RectTransform;
-class Text;
-class UiImage;
 }  // namespace rk
 
 namespace game {
@@ -29,14 +27,9 @@ class UIPopup;
 
 /// The tuning (HudTuning: countdownTransition, playerPositionFormatting, coinPrefix, the kill
 /// stats' offsets, the bops, the power-up display, coinPickupRate) comes from the screen file.
-class HudController : public rk::Component, public HudTuning {
+class HudController : public rk::Component, public HudTuning, public ScreenRefs {
   RK_COMPONENT(HudController)
  public:
-  using Rect = rk::Ref<rk::RectTransform>;
-  using Label = rk::Ref<rk::Text>;
-  using Labels = std::vector<rk::Ref<rk::Text>>;
-  using Image = rk::Ref<rk::UiImage>;
-
   Rect inGame;
   Rect countdown;
   int countdownDuration = 3;

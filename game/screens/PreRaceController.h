@@ -11,13 +11,11 @@
 #include "engine/math/Math.h"
 #include "engine/ui/UiLayout.h"
 #include "game/progression/UserProgression.h"
+#include "game/screens/ScreenRefs.h"
 
 namespace rk {
 class Button;
 class InputField;
-class RectTransform;
-class Text;
-class UiImage;
 }  // namespace rk
 
 namespace game {
@@ -27,13 +25,9 @@ class HudController;
 template <typename C>
 class ScreenTable;
 
-class PreRaceController : public rk::Component {
+class PreRaceController : public rk::Component, public ScreenRefs {
   RK_COMPONENT(PreRaceController)
  public:
-  using Rect = rk::Ref<rk::RectTransform>;
-  using Label = rk::Ref<rk::Text>;
-  using Image = rk::Ref<rk::UiImage>;
-
   std::shared_ptr<UserProgression> userProgression;
   Rect preGame;
   rk::Ref<rk::InputField> nameInput;
