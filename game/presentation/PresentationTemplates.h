@@ -94,7 +94,7 @@ class OpponentMarkerSpawner : public rk::Component {
   std::vector<rk::Ref<rk::GameObject>> markers;
 
   void Start() override;
-  void Visit(rk::FieldVisitor& v) override { v(markerTemplate, markers); }
+  void Visit(rk::FieldVisitor& v) override { v("markerTemplate", markerTemplate, "markers", markers); }
 };
 
 }  // namespace game
