@@ -275,10 +275,8 @@ class FieldVisitor {
   template <typename T>
     requires requires(T& t, FieldVisitor& v) { t.Visit(v); }
   void Member(T& item, std::size_t /*index*/) {
-    const char* name = name_;  // the struct names its own references
-    name_ = nullptr;
+    name_ = nullptr;  // the struct names its own references
     item.Visit(*this);
-    name_ = name;
   }
   template <typename... A>
   void Member(CallbackList<A...>& list, std::size_t /*index*/) {
