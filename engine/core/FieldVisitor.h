@@ -79,7 +79,7 @@ using FieldValue = std::variant<float*, int*, bool*, Vec2*, Vec3*, Vec4*, Curve*
 /// `slot` holding a value, made with its default when it holds none.
 template <typename T>
 T& Ensure(std::optional<T>& slot) {
-  if (!slot) slot.emplace();
+  if (!slot) slot = T{};
   return *slot;
 }
 
