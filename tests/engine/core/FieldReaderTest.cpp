@@ -55,23 +55,23 @@ const char* kGood = R"({"speed": 2.5, "count": 3, "on": true, "span": [0.5, 1.5]
   "colour": "#ff0000", "curve": {"keys": [[0, 1], [1, 2]]}, "label": "hi", "colours": [[0, 0, 1]],
   "lens": {"near": 0.5, "far": 50}})";
 
-/// The error reading `text` gives, or "" when it reads.
-std::string ErrorOf(const std::string& text) {
+/// The error reading `text` into a fresh T gives, or "" when it reads.
+template <typename T = Sample>
+std::string ErrorOf(const std::string& text, const char* file = "sample.json") {
   try {
-    Sample s;
-    ReadFields(DataFile::Parse(text, "sample.json").root(), s);
+    T record;
+    ReadFields(DataFile::Parse(text, file).root(), record);
   } catch (const DataError& e) {
     return e.what();
   }
   return "";
 }
 
-/// kGood with one field's text swapped.
-std::string With(const std::string& from, const std::string& to) {
-  std::string s = kGood;
-  const auto at = s.find(from);
+/// `text` (kGood unless given) with one field's text swapped.
+std::string With(const std::string& from, const std::string& to, std::string text = kGood) {
+  const auto at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
-  return s.replace(at, from.size(), to);
+  return text.replace(at, from.size(), to);
 }
 
 TEST(FieldReader, ReadsEveryDescribedKindAndLeavesStateAlone) {
@@ -167,19 +167,6 @@ struct Layout {
 const char* kLayout = R"({"pads": [{"shape": "box"}, {"shape": "ball", "radius": 2, "name": "b"}],
   "ramp": {"length": 1}})";
 
-std::string LayoutError(const std::string& from, const std::string& to) {
-  std::string text = kLayout;
-  const auto at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  text.replace(at, from.size(), to);
-  try {
-    Layout l;
-    ReadFields(DataFile::Parse(text, "layout.json").root(), l);
-  } catch (const DataError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 TEST(FieldReader, ReadsListsOptionalRecordsGroupsAndChoices) {
   Layout l;
@@ -218,7 +205,7 @@ TEST(FieldReader, ReadsListsOptionalRecordsGroupsAndChoices) {
       {R"("ramp": {"length": 1})", R"("ramp": {"length": 1}, "tags": ["a", "b", "c"])", "layout.json: tags: expected a list of 0 to 2 names"},
   };
   for (const Case& c : cases) {
-    const std::string error = LayoutError(c.from, c.to);
+    const std::string error = ErrorOf<Layout>(With(c.from, c.to, kLayout), "layout.json");
     if (c.message.empty()) {
       EXPECT_EQ(error, "") << c.to;
     } else {
