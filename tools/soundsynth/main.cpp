@@ -298,7 +298,9 @@ Buffer Bump(Synth& syn) {
   // Two karts rubbing: a soft low thud with a short rubbery squeak over it.
   Buffer out = Thud(syn, 0.28, 120.0, 70.0, 0.5);
   Osc squeak;
-  Mix(out, [&](double t) { return 0.35 * squeak.Next(Sweep(900.0, 650.0, t / 0.12)) * Attack(t, 0.004) * Decay(t, 0.045); });
+  Mix(out, [&](double t) {
+    return 0.35 * squeak.Next(Sweep(900.0, 650.0, t / 0.12)) * Attack(t, 0.004) * Decay(t, 0.045);
+  });
   return out;
 }
 
