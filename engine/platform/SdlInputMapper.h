@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/platform/PointerSurface.h"
+#include "engine/platform/PrimaryFinger.h"
 
 namespace rk {
 
@@ -37,10 +39,8 @@ class SdlInputMapper {
  private:
   [[nodiscard]] Vec2 FromWindow(float x, float y) const;
 
-  int windowWidth_ = 720, windowHeight_ = 1280;
-  int drawableWidth_ = 720, drawableHeight_ = 1280;
-  bool fingerDown_ = false;
-  SDL_FingerID primaryFinger_ = 0;  ///< the finger that acts as the press button
+  PointerSurface surface_;  ///< the window in SDL's window units
+  PrimaryFinger<SDL_FingerID> finger_;
   struct CloseController {
     void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
   };
