@@ -145,14 +145,7 @@ PresentationTuning PresentationTuning::Load(const std::filesystem::path& dir) {
 rk::GameObject& BuildCrownTemplate(rk::Engine& engine, const PresentationTuning& tuning) {
   const CrownTuning& t = tuning.crown;
   rk::GameObject& root = engine.CreateTemplate("Crown");
-  Crown& crown = root.AddComponent<Crown>();
-  crown.offset = t.offset;
-  crown.defaultHeightOffset = t.defaultHeightOffset;
-  crown.playerHeightOffset = t.playerHeightOffset;
-  crown.playerScaleMultiplier = t.playerScaleMultiplier;
-  crown.rotationSpeed = t.rotationSpeed;
-  crown.reassignDuration = t.reassignDuration;
-  crown.reassignScale = t.reassignScale;
+  static_cast<CrownMotion&>(root.AddComponent<Crown>()) = t;
 
   rk::MaterialPtr gold = rk::Material::Lit(t.color);
   rk::MaterialPtr gem = rk::Material::Lit(t.gemColor);

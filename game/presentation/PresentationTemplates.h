@@ -18,6 +18,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/ui/TextAsset.h"
+#include "game/presentation/Crown.h"
 #include "game/presentation/RacerTagLayout.h"
 
 namespace rk {
@@ -30,14 +31,8 @@ namespace game {
 class CartManager;
 struct KartTemplate;
 
-struct CrownTuning {
-  rk::Vec3 offset{0.0f};
-  float defaultHeightOffset = 3.4f;
-  float playerHeightOffset = 3.4f;
-  float playerScaleMultiplier = 1.0f;
-  float rotationSpeed = 120.0f;
-  float reassignDuration = 0.6f;
-  rk::Curve reassignScale = rk::Curve::Constant(1.0f);
+/// The crown's motion, given to the template's Crown as it stands, and its look.
+struct CrownTuning : CrownMotion {
   float size = 1.0f;  ///< the crown's diameter, world units
   rk::Color color{1.0f, 0.78f, 0.18f, 1.0f};
   rk::Color gemColor{0.85f, 0.1f, 0.2f, 1.0f};

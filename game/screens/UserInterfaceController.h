@@ -21,6 +21,7 @@
 #include "game/screens/PopupsController.h"
 #include "game/screens/PreRaceController.h"
 #include "game/screens/ResultsController.h"
+#include "game/screens/ScreenRefs.h"
 
 namespace game {
 
@@ -38,11 +39,10 @@ struct InterfaceScreens {
   [[nodiscard]] static InterfaceScreens Load(const std::filesystem::path& dir);
 };
 
-class UserInterfaceController : public rk::Component, public SceneSingleton<UserInterfaceController> {
+class UserInterfaceController : public rk::Component, public SceneSingleton<UserInterfaceController>,
+                                public ScreenRefs {
   RK_COMPONENT(UserInterfaceController)
  public:
-  using Rect = rk::Ref<rk::RectTransform>;
-
   [[nodiscard]] PreRaceController& preRace() const { return *preRace_; }
   [[nodiscard]] HudController& hud() const { return *hud_; }
   [[nodiscard]] ResultsController& results() const { return *results_; }
