@@ -9,17 +9,16 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/NonCopyable.h"
 #include "engine/input/Input.h"
 #include "engine/platform/PointerSurface.h"
 #include "engine/platform/PrimaryFinger.h"
 
 namespace rk {
 
-class SdlInputMapper {
+class SdlInputMapper : NonCopyable {
  public:
   SdlInputMapper() = default;
-  SdlInputMapper(const SdlInputMapper&) = delete;
-  SdlInputMapper& operator=(const SdlInputMapper&) = delete;
 
   /// Window size in SDL's window units and the drawable size in pixels (they differ on
   /// high-density displays).
