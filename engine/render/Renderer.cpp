@@ -99,17 +99,23 @@ bool Renderer::BeginScaledScene() {
   Gpu& g = *gpu_;
   if (!g.sceneFbo) {
     glGenFramebuffers(1, &g.sceneFbo);
-    glGenRenderbuffers(1, &g.sceneColor);
+    glGenTextures(1, &g.sceneColor);
     glGenRenderbuffers(1, &g.sceneDepth);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
   if (w != g.sceneWidth || h != g.sceneHeight) {
-    glBindRenderbuffer(GL_RENDERBUFFER, g.sceneColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    // A texture, not a render buffer: stretching it with a drawn triangle is cheaper than a blit.
+    glBindTexture(GL_TEXTURE_2D, g.sceneColor);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindRenderbuffer(GL_RENDERBUFFER, g.sceneDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.sceneColor);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.sceneColor, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.sceneDepth);
     g.sceneWidth = w;
     g.sceneHeight = h;
@@ -129,14 +135,24 @@ bool Renderer::BeginScaledScene() {
 }
 
 void Renderer::EndScaledScene() {
-  const Gpu& g = *gpu_;
+  Gpu& g = *gpu_;
   viewportWidth_ = std::max(engine_.screen().width, 1);
   viewportHeight_ = std::max(engine_.screen().height, 1);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, g.sceneWidth, g.sceneHeight, 0, 0, viewportWidth_, viewportHeight_, GL_COLOR_BUFFER_BIT,
-                    GL_LINEAR);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, viewportWidth_, viewportHeight_);
+  const Gpu::Program* p = g.Get(rendering::ProgramKind::Upscale, 0);
+  if (!p->ok) return;
+  // One triangle over the whole screen, every pixel written: nothing to blend, test or clear.
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glUseProgram(p->shader.handle());
+  glUniform1i(p->shader.location(Uniform::Texture), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, g.sceneColor);
+  glBindVertexArray(g.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
   // The screen's depth is left as it is: the UI draws without depth testing, and a preview
   // clears the depth of its own rectangle.
 }

@@ -45,8 +45,8 @@ void Renderer::Gpu::Release() {
     glDeleteVertexArrays(3, vaos);
     glDeleteBuffers(1, &quadBuffer);
     if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
-    const unsigned rbs[] = {sceneColor, sceneDepth};
-    glDeleteRenderbuffers(2, rbs);
+    if (sceneColor) glDeleteTextures(1, &sceneColor);
+    if (sceneDepth) glDeleteRenderbuffers(1, &sceneDepth);
   }
   for (StreamBuffer* sb : streams()) sb->Release();
   sceneFbo = sceneColor = sceneDepth = 0;
@@ -111,6 +111,7 @@ Renderer::Gpu::Program* Renderer::Gpu::Get(ProgramKind kind, std::uint32_t bits)
       case ProgramKind::Particle: vs = shaders::kParticleVertex, fs = shaders::kParticleFragment; break;
       case ProgramKind::Shadow: vs = shaders::kShadowVertex, fs = shaders::kShadowFragment; break;
       case ProgramKind::Trail: vs = shaders::kTrailVertex, fs = shaders::kTrailFragment; break;
+      case ProgramKind::Upscale: vs = shaders::kUpscaleVertex, fs = shaders::kUpscaleFragment; break;
     }
     slot->ok = slot->shader.Build(Defines(bits), vs, fs);
     if (!slot->ok) std::fprintf(stderr, "ramkart: renderer: %s\n", slot->shader.error().c_str());

@@ -26,7 +26,7 @@ class TrailRenderer;
 
 namespace rendering {
 
-enum class ProgramKind : std::uint32_t { Mesh, Sky, Particle, Shadow, Trail };
+enum class ProgramKind : std::uint32_t { Mesh, Sky, Particle, Shadow, Trail, Upscale };
 
 // What a mesh's look asks of its shader. Only kTextured (and a sky's kStars) makes a program of its own (see
 // ShaderSources.h); the others are uniforms, and sort the draws so that they change seldom.

@@ -277,4 +277,21 @@ void main() {
 
 #undef RK_FOG_FUNCTION
 
+// The smaller 3D view stretched over the whole screen: one triangle covering it, filtered.
+inline constexpr const char* kUpscaleVertex = R"(
+out vec2 vUv;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
+  vUv = p * 0.5 + 0.5;
+}
+)";
+
+inline constexpr const char* kUpscaleFragment = R"(
+in vec2 vUv;
+uniform sampler2D uTexture;
+layout(location = 0) out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv); }
+)";
+
 }  // namespace rk::shaders
