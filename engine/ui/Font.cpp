@@ -227,7 +227,18 @@ FontPtr Font::Load(const std::filesystem::path& file) {
     if (auto f = it->second.lock()) return f;
   std::ifstream in(file, std::ios::binary);
   if (!in) throw DataError(file.string() + ": expected a readable TrueType font file");
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read at its size: the face keeps these bytes for the whole run (grown a byte at a time they
+  // would hold half as much again).
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  std::vector<unsigned char> data;
+  if (!ec) {
+    data.resize(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
+      throw DataError(file.string() + ": expected a readable TrueType font file");
+  } else {
+    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   auto font = std::make_shared<Font>(std::move(data), file);
   cache[file] = font;
   return font;
