@@ -44,9 +44,12 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform float uLit;          // 1: sun and ambient light; 0: the flat colour
 uniform float uVertexColor;  // 1: times the mesh's vertex colours
+uniform vec3 uFogColor;
 out vec4 vColor;
+#ifdef TEXTURE
 out vec2 vUv;
 out float vFog;
+#endif
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
@@ -60,25 +63,34 @@ void main() {
   float ndl = max(dot(n, -uSunDir), 0.0);
   vec3 light = uAmbient + uSunColor * ndl + vec3(uEmission);
   c.rgb *= uLit > 0.5 ? light : vec3(1.0);  // a choice, not a blend: an unlit mesh needs no normals
+  float fog = FogFactor(distance(world.xyz, uCameraPos));
+#ifdef TEXTURE
   vColor = c;
   vUv = aUv * uTexTransform.xy + uTexTransform.zw;
-  vFog = FogFactor(distance(world.xyz, uCameraPos));
+  vFog = fog;
+#else
+  // Without a texture the fog is mixed in here: across a face of one colour (the flat-shaded
+  // look) that is the same as mixing per pixel, for one value fewer to carry to every pixel.
+  vColor = vec4(mix(uFogColor, c.rgb, fog), c.a);
+#endif
 }
 )";
 
 inline constexpr const char* kMeshFragment = R"(
 in vec4 vColor;
+#ifdef TEXTURE
 in vec2 vUv;
 in float vFog;
 uniform sampler2D uTexture;
 uniform vec3 uFogColor;
+#endif
 layout(location = 0) out vec4 fragColor;
 void main() {
   vec4 c = vColor;
 #ifdef TEXTURE
   c *= texture(uTexture, vUv);
-#endif
   c.rgb = mix(uFogColor, c.rgb, vFog);
+#endif
   fragColor = c;
 }
 )";
@@ -111,8 +123,9 @@ float Hash(vec3 p) {
 void main() {
   vec3 d = normalize(vDir);
   float y = d.y;
-  vec3 c = y >= 0.0 ? mix(uSkyHorizon.rgb, uSkyTop.rgb, pow(y, uSkyParams.x))
-                    : mix(uSkyHorizon.rgb, uSkyBottom.rgb, pow(min(-y * 4.0, 1.0), uSkyParams.x));
+  // One curve each way from the horizon; one pow, since both sides of a choice are worked out.
+  bool up = y >= 0.0;
+  vec3 c = mix(uSkyHorizon.rgb, up ? uSkyTop.rgb : uSkyBottom.rgb, pow(up ? y : min(-y * 4.0, 1.0), uSkyParams.x));
 #ifdef STARS
   if (y > 0.0) {
     vec3 p = d * 80.0;

@@ -221,7 +221,7 @@ class UiLayout {
 
   void Add(const std::string& name, GameObject& object) { elements_[name] = object; }
   /// The canvas and its elements, for the owner's description (see FieldVisitor).
-  void Visit(FieldVisitor& v) { v(root_, elements_); }
+  void Visit(FieldVisitor& v) { v("root_", root_, "elements_", elements_); }
 
  private:
   [[noreturn]] void Missing(std::string_view name, std::string_view what) const;

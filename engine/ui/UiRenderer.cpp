@@ -2,6 +2,7 @@
 
 #include "engine/render/GlApi.h"
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -36,34 +37,50 @@ void main() {
 }
 )";
 
+// Plain colour, images and glyphs are three programs rather than branches: a software rasteriser
+// pays for every line of a shader on every pixel, and plain quads (panels, tag backgrounds, the
+// advert's band) need no texture sample at all.
 constexpr const char* kFragment = R"(
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;
-uniform int uSdf;
 out vec4 fragColor;
 void main() {
-  vec4 t = texture(uTexture, vUv);
-  if (uSdf == 1) {
-    // Glyph distance field: 0.5 is the outline; smooth over about a pixel on screen.
-    float d = t.a;
-    float w = max(fwidth(d) * 0.7, 0.001);
-    fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
-  } else {
-    fragColor = t * vColor;
-  }
+#if defined(SDF)
+  // Glyph distance field: 0.5 is the outline; smooth over about a pixel on screen.
+  float d = texture(uTexture, vUv).a;
+  float w = max(fwidth(d) * 0.7, 0.001);
+  fragColor = vec4(vColor.rgb, vColor.a * smoothstep(0.5 - w, 0.5 + w, d));
+#elif defined(IMAGE)
+  fragColor = texture(uTexture, vUv) * vColor;
+#else
+  fragColor = vColor;  // the white texture: what an image would give, without the sample
+#endif
 }
 )";
+
+/// The program a batch draws with, an index into UiRenderer::Gpu::programs.
+enum class UiProgram : std::size_t { Plain, Image, Glyph, Count };
+constexpr std::array<const char*, static_cast<std::size_t>(UiProgram::Count)> kProgramDefines = {
+    "", "#define IMAGE\n", "#define SDF\n"};
+
+UiProgram ProgramFor(const UiBatch& b) {
+  if (b.sdf) return UiProgram::Glyph;
+  return b.texture ? UiProgram::Image : UiProgram::Plain;
+}
 
 }  // namespace
 
 struct UiRenderer::Gpu {
   std::uint64_t generation = 0;
-  ShaderProgram program;
+  struct Program {
+    ShaderProgram program;
+    GLint toClip = -1, texture = -1;
+  };
+  std::array<Program, static_cast<std::size_t>(UiProgram::Count)> programs;  ///< by UiProgram
   GLuint vao = 0, ebo = 0;
   StreamBuffer vertices{GL_ARRAY_BUFFER};  ///< the frame's quads, all in one upload
-  GLint toClip = -1, texture = -1, sdf = -1;
   std::size_t indexQuads = 0;  ///< quads the index buffer covers (it never changes otherwise)
 
   ~Gpu() {
@@ -88,15 +105,16 @@ bool UiRenderer::EnsureGpu() {
   if (!error_.empty()) return false;
   auto g = std::make_unique<Gpu>();
   g->generation = GpuContext::generation();
-  if (!g->program.Build("", kVertex, kFragment)) {
-    error_ = "UI shader: " + g->program.error();
-    g->generation = 0;
-    return false;
+  for (std::size_t i = 0; i < g->programs.size(); ++i) {
+    Gpu::Program& p = g->programs[i];
+    if (!p.program.Build(kProgramDefines[i], kVertex, kFragment)) {
+      error_ = "UI shader: " + p.program.error();
+      g->generation = 0;
+      return false;
+    }
+    p.toClip = glGetUniformLocation(p.program.handle(), "uToClip");
+    p.texture = glGetUniformLocation(p.program.handle(), "uTexture");
   }
-  const GLuint program = g->program.handle();
-  g->toClip = glGetUniformLocation(program, "uToClip");
-  g->texture = glGetUniformLocation(program, "uTexture");
-  g->sdf = glGetUniformLocation(program, "uSdf");
 
   glGenVertexArrays(1, &g->vao);
   glGenBuffers(1, &g->ebo);
@@ -207,8 +225,6 @@ void UiRenderer::Render() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);  // world canvases test against the scene but never hide one another
     glDepthFunc(GL_LEQUAL);
-    glUseProgram(g.program.handle());
-    glUniform1i(g.texture, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(g.vao);
   };
@@ -234,14 +250,14 @@ void UiRenderer::Render() {
   }
 
   Renderer* renderer = engine.GetSystem<Renderer>();
-  int lastSdf = -1;
+  int lastProgram = -1;
   int lastDepth = -1;
   for (const UiSegment& seg : segments_) {
     if (seg.preview) {
       if (!renderer) continue;
       seg.preview->Render(*renderer);
       bindUi();
-      lastSdf = lastDepth = -1;
+      lastProgram = lastDepth = -1;
       continue;
     }
     const int depth = seg.depthTest ? 1 : 0;
@@ -250,15 +266,24 @@ void UiRenderer::Render() {
       else glDisable(GL_DEPTH_TEST);
       lastDepth = depth;
     }
-    glUniformMatrix4fv(g.toClip, 1, GL_FALSE, &seg.toClip[0][0]);
+    bool toClipSet = false;  // on the program in use
     for (std::uint32_t i = seg.firstBatch; i < seg.endBatch; ++i) {
       const UiBatch& b = mesh_.batches()[i];
-      const Texture* tex = b.texture ? b.texture : Texture::White().get();
-      glBindTexture(GL_TEXTURE_2D, tex->GpuHandle());
-      const int sdf = b.sdf ? 1 : 0;
-      if (sdf != lastSdf) {
-        glUniform1i(g.sdf, sdf);
-        lastSdf = sdf;
+      const auto which = static_cast<int>(ProgramFor(b));
+      const Gpu::Program& p = g.programs[static_cast<std::size_t>(which)];
+      if (which != lastProgram) {
+        glUseProgram(p.program.handle());
+        glUniform1i(p.texture, 0);
+        lastProgram = which;
+        toClipSet = false;
+      }
+      if (!toClipSet) {
+        glUniformMatrix4fv(p.toClip, 1, GL_FALSE, &seg.toClip[0][0]);
+        toClipSet = true;
+      }
+      if (which != static_cast<int>(UiProgram::Plain)) {
+        const Texture* tex = b.texture ? b.texture : Texture::White().get();
+        glBindTexture(GL_TEXTURE_2D, tex->GpuHandle());
       }
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.quadCount * 6), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(static_cast<std::size_t>(b.firstQuad) * 6u * sizeof(std::uint32_t)));

@@ -37,7 +37,7 @@ class Crown : public rk::Component, public LeaderCrown, public CrownMotion {
 
   void Start() override;
   void LateUpdate() override;
-  void Visit(rk::FieldVisitor& v) override { v(target_, pending_); }
+  void Visit(rk::FieldVisitor& v) override { v("target_", target_, "pending_", pending_); }
 
  private:
   void Assign(Cart& leader);

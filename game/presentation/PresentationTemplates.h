@@ -36,6 +36,7 @@ struct CrownTuning : CrownMotion {
   float size = 1.0f;  ///< the crown's diameter, world units
   rk::Color color{1.0f, 0.78f, 0.18f, 1.0f};
   rk::Color gemColor{0.85f, 0.1f, 0.2f, 1.0f};
+  void Visit(rk::FieldVisitor& v);
 };
 
 struct NameTagTuning {
@@ -48,12 +49,14 @@ struct NameTagTuning {
   rk::Color nameColor{1.0f};
   rk::Color playerColor{1.0f, 0.88f, 0.3f, 1.0f};
   TagLayoutTuning layout;  ///< readable size, fading and keeping clear of the player
+  void Visit(rk::FieldVisitor& v);
 };
 
 struct MarkerTuning {
   float size = 56.0f;  ///< pixels on a 720-wide screen, scaled with the screen's width
   rk::Color color{1.0f, 0.3f, 0.3f, 1.0f};
   int sortingOrder = 5;
+  void Visit(rk::FieldVisitor& v);
 };
 
 struct PresentationTuning {
@@ -61,6 +64,9 @@ struct PresentationTuning {
   NameTagTuning tag;
   MarkerTuning marker;
   rk::TextAssetPtr names;  ///< one opponent name a line
+
+  /// The fields of presentation.json with their ranges (see rk::FieldVisitor).
+  void Visit(rk::FieldVisitor& v);
 
   /// Reads presentation.json and names.txt under `dir`; bad data throws rk::DataError naming
   /// the file and the field or line.
@@ -88,7 +94,7 @@ class OpponentMarkerSpawner : public rk::Component {
   std::vector<rk::Ref<rk::GameObject>> markers;
 
   void Start() override;
-  void Visit(rk::FieldVisitor& v) override { v(markerTemplate, markers); }
+  void Visit(rk::FieldVisitor& v) override { v("markerTemplate", markerTemplate, "markers", markers); }
 };
 
 }  // namespace game

@@ -104,7 +104,7 @@ void HudController::Bind(const rk::UiLayout& layout) {
 
 void HudController::Visit(rk::FieldVisitor& v) {
   Table().Visit(*this, v);
-  v(activePowerupCoroutine_);
+  v("activePowerupCoroutine_", activePowerupCoroutine_);
 }
 
 void HudController::Update() {

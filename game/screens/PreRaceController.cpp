@@ -92,7 +92,7 @@ void PreRaceController::Bind(const rk::UiLayout& layout, HudController& hud) {
 
 void PreRaceController::Visit(rk::FieldVisitor& v) {
   Table().Visit(*this, v);
-  v(hud_);
+  v("hud_", hud_);
 }
 
 void PreRaceController::Start() {

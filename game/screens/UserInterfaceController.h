@@ -84,8 +84,9 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   void Start() override;
   void Update() override;
   void Visit(rk::FieldVisitor& v) override {
-    v(preRace_, hud_, results_, popups_);
-    v(preGameLayout_, hudLayout_, resultsLayout_, tutorialsLayout_, unlockLayout_, noticeLayout_);
+    v("preRace_", preRace_, "hud_", hud_, "results_", results_, "popups_", popups_);
+    v("preGameLayout_", preGameLayout_, "hudLayout_", hudLayout_, "resultsLayout_", resultsLayout_,
+      "tutorialsLayout_", tutorialsLayout_, "unlockLayout_", unlockLayout_, "noticeLayout_", noticeLayout_);
   }
 
  private:

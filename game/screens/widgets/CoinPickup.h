@@ -32,7 +32,7 @@ class CoinPickup : public rk::Component, public CoinFlight {
   /// Seconds of the spread phase: the third key of `scale` (0 without one) times `duration`.
   [[nodiscard]] float SpreadSeconds() const;
 
-  void Visit(rk::FieldVisitor& v) override { v(target); }
+  void Visit(rk::FieldVisitor& v) override { v("target", target); }
 };
 
 }  // namespace game
