@@ -14,9 +14,14 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/physics/detail/SphereOnMesh.h"
+
 namespace rk::detail {
 
 namespace {
+
+/// Marks the shapes built here among Bullet's (in the shape's user index).
+constexpr int kFilteredMeshMark = 0x524b4d53;
 
 struct Cache {
   /// Several shapes may share a key (a hash); each holds its full geometry to tell them apart.
@@ -262,6 +267,8 @@ class SingleSphereMeshAlgorithm final : public btCompoundCollisionAlgorithm {
       btCompoundCollisionAlgorithm::processCollision(w0, w1, info, result);
       return;
     }
+    if (const FilteredMeshShape* mesh = AsFilteredMesh(meshWrap->getCollisionShape()); mesh && FastContacts(*mesh, bodyWrap, meshWrap, childWorld))
+      return;
     // The stock test refreshes the child's manifolds first.
     if (btCollisionAlgorithm* child = m_childCollisionAlgorithms[0]) {
       thread_local btManifoldArray manifolds;
@@ -295,6 +302,31 @@ class SingleSphereMeshAlgorithm final : public btCompoundCollisionAlgorithm {
     child->processCollision(&childWrap, meshWrap, info, result);
     if (bodyFirst) result->setBody0Wrap(kept);
     else result->setBody1Wrap(kept);
+  }
+
+  /// The sphere's contacts with a mesh shape above, worked out directly (SphereMeshContacts) into
+  /// the manifold of the child's test; false when the mesh cannot answer that way.
+  bool FastContacts(const FilteredMeshShape& mesh, const btCollisionObjectWrapper* bodyWrap,
+                    const btCollisionObjectWrapper* meshWrap, const btTransform& childWorld) {
+    const btCollisionShape* sphere = static_cast<const btCompoundShape*>(bodyWrap->getCollisionShape())->getChildShape(0);
+    btCollisionObjectWrapper childWrap(bodyWrap, sphere, bodyWrap->getCollisionObject(), childWorld, -1, 0);
+    if (!m_childCollisionAlgorithms[0])
+      m_childCollisionAlgorithms[0] =
+          m_dispatcher->findAlgorithm(&childWrap, meshWrap, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
+    thread_local btManifoldArray manifolds;
+    manifolds.resize(0);
+    m_childCollisionAlgorithms[0]->getAllContactManifolds(manifolds);
+    btPersistentManifold* manifold = manifolds.size() == 1 ? manifolds[0] : nullptr;
+    manifolds.resize(0);
+    if (!manifold) return false;
+    if (gCompoundChildShapePairCallback && !gCompoundChildShapePairCallback(meshWrap->getCollisionShape(), sphere)) {
+      // Layers that do not meet: what was there is only kept up to date, as the stock test does.
+      manifold->setBodies(bodyWrap->getCollisionObject(), meshWrap->getCollisionObject());
+      if (manifold->getNumContacts())
+        manifold->refreshContactPoints(bodyWrap->getWorldTransform(), meshWrap->getWorldTransform());
+      return true;
+    }
+    return SphereMeshContacts(mesh, this, &childWrap, 0, meshWrap, *manifold);
   }
 
   template <bool Swapped>
@@ -403,6 +435,19 @@ void FilteredMeshShape::processAllTriangles(btTriangleCallback* callback, const 
       ProcessFromLeafCache(leafCaches_[tSphereQuery.asker], &f, aabbMin, aabbMax, tSphereQuery.centre, tSphereQuery.reach))
     return;
   btBvhTriangleMeshShape::processAllTriangles(&f, aabbMin, aabbMax);
+}
+
+bool FilteredMeshShape::TrianglesNearSphere(const void* asker, btTriangleCallback* callback, const btVector3& centre,
+                                            btScalar reach) const {
+  if (!filter) return false;
+  const btVector3 around(reach, reach, reach);
+  return ProcessFromLeafCache(leafCaches_[asker], callback, centre - around, centre + around, centre, reach);
+}
+
+const FilteredMeshShape* AsFilteredMesh(const btCollisionShape* shape) {
+  return shape && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE && shape->getUserIndex() == kFilteredMeshMark
+             ? static_cast<const FilteredMeshShape*>(shape)
+             : nullptr;
 }
 
 bool FilteredMeshShape::ProcessFromLeafCache(LeafCache& cache, btTriangleCallback* callback, const btVector3& aabbMin,
@@ -523,6 +568,7 @@ std::shared_ptr<const MeshShape> CachedMeshShape(const MeshData& mesh, const Vec
       static_cast<int>(entry->vertices.size() / 3), entry->vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
   entry->shape = std::make_unique<FilteredMeshShape>(entry->array.get(), true);
   entry->shape->setMargin(0);
+  entry->shape->setUserIndex(kFilteredMeshMark);
   entry->edgeInfo = std::make_unique<btTriangleInfoMap>();
   entry->shape->BuildEdgeInfo(*entry->edgeInfo);
   entry->shape->filter = true;

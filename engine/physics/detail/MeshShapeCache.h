@@ -37,6 +37,11 @@ class FilteredMeshShape final : public btBvhTriangleMeshShape {
   /// The stock value, worked out once: it walks the whole mesh's box each time, and every contact
   /// test against the mesh asks for it. The mesh never changes once built.
   [[nodiscard]] btScalar getContactBreakingThreshold(btScalar defaultContactThresholdFactor) const override;
+  /// Hands the callback the triangles near a sphere (its centre and reach in the mesh's space),
+  /// from the asker's cache as a query of the box around that reach would get them; false when
+  /// the mesh is not laid out the way the cache knows.
+  bool TrianglesNearSphere(const void* asker, btTriangleCallback* callback, const btVector3& centre,
+                           btScalar reach) const;
 
  private:
   /// One kept leaf: its box as the tree stores it and its triangle as the walk hands it on.
@@ -83,6 +88,9 @@ class FilteredMeshShape final : public btBvhTriangleMeshShape {
   /// never changes, and a cache holds for any query inside its box, whoever asks.
   mutable std::unordered_map<const void*, LeafCache> leafCaches_;
 };
+
+/// The shape as a mesh shape above, or null when it is another kind of shape.
+[[nodiscard]] const FilteredMeshShape* AsFilteredMesh(const btCollisionShape* shape);
 
 /// Lets a sphere meeting a mesh shape above hand the shape its centre and reach, so the triangles
 /// are tested against the sphere itself rather than its box: a resting sphere then gets the one
