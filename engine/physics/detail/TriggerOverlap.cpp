@@ -1,6 +1,10 @@
 #include "engine/physics/detail/TriggerOverlap.h"
 
+#include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <cmath>
@@ -105,11 +109,114 @@ class SphereBoxTriggerAlgorithm final : public btActivatingCollisionAlgorithm {
   bool sphereFirst_;
 };
 
+/// A body whose compound holds a single sphere, against a box, one of them a trigger: the stock
+/// compound test with its steps written out for the one child. The child's manifolds are
+/// refreshed, the box is tested against the child's box in the body's frame (the compound's tree
+/// is that one leaf), then in the world, the child's test runs when both meet, and the child's
+/// test is dropped when the boxes no longer meet, all as the stock test does; only the walk
+/// through the tree, the repeated boxes and turns of the same two shapes, and the list of
+/// manifolds are left out. Anything else goes to the stock test, which shares this one's state.
+class SingleSphereBoxAlgorithm final : public btCompoundCollisionAlgorithm {
+ public:
+  using btCompoundCollisionAlgorithm::btCompoundCollisionAlgorithm;
+
+  void processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
+                        const btDispatcherInfo& info, btManifoldResult* result) override {
+    const btCollisionObjectWrapper* bodyWrap = m_isSwapped ? w1 : w0;
+    const btCollisionObjectWrapper* boxWrap = m_isSwapped ? w0 : w1;
+    const auto* compound = static_cast<const btCompoundShape*>(bodyWrap->getCollisionShape());
+    const btDbvt* tree = compound->getDynamicAabbTree();
+    if (compound->getUpdateRevision() != m_compoundShapeRevision || m_childCollisionAlgorithms.size() != 1 ||
+        compound->getNumChildShapes() != 1 || !tree || !tree->m_root || !tree->m_root->isleaf() ||
+        compound->getChildShape(0)->getShapeType() != SPHERE_SHAPE_PROXYTYPE ||
+        result->m_closestPointDistanceThreshold > 0) {
+      btCompoundCollisionAlgorithm::processCollision(w0, w1, info, result);
+      return;
+    }
+    const btCollisionShape* sphere = compound->getChildShape(0);
+    const btCollisionShape* box = boxWrap->getCollisionShape();
+    btCollisionAlgorithm*& child = m_childCollisionAlgorithms[0];
+    if (child) {
+      child->getAllContactManifolds(manifolds_);
+      for (int m = 0; m < manifolds_.size(); ++m) {
+        if (manifolds_[m]->getNumContacts()) {
+          result->setPersistentManifold(manifolds_[m]);
+          result->refreshContactPoints();
+          result->setPersistentManifold(nullptr);
+        }
+      }
+      manifolds_.resize(0);
+    }
+    const btTransform& bodyPose = bodyWrap->getWorldTransform();
+    const btTransform& boxPose = boxWrap->getWorldTransform();
+    // The compound's tree, in the body's frame.
+    btTransform boxInBody;
+    boxInBody = bodyPose.inverse() * boxPose;
+    btVector3 localMin;
+    btVector3 localMax;
+    box->getAabb(boxInBody, localMin, localMax);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(localMin, localMax);
+    // The child and the box in the world: the same two boxes for the test and for the drop.
+    const btTransform childPose = bodyPose * compound->getChildTransform(0);
+    btVector3 childMin;
+    btVector3 childMax;
+    sphere->getAabb(childPose, childMin, childMax);
+    btVector3 boxMin;
+    btVector3 boxMax;
+    box->getAabb(boxPose, boxMin, boxMax);
+    const bool meet = TestAabbAgainstAabb2(childMin, childMax, boxMin, boxMax);
+    if (Intersect(tree->m_root->volume, bounds) &&
+        (!gCompoundChildShapePairCallback || gCompoundChildShapePairCallback(box, sphere)) && meet) {
+      btCollisionObjectWrapper childWrap(bodyWrap, sphere, bodyWrap->getCollisionObject(), childPose,
+                                         compound->getChildTransform(0), -1, 0);
+      if (!child) child = m_dispatcher->findAlgorithm(&childWrap, boxWrap, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
+      const bool bodyFirst = result->getBody0Internal() == bodyWrap->getCollisionObject();
+      const btCollisionObjectWrapper* kept = bodyFirst ? result->getBody0Wrap() : result->getBody1Wrap();
+      if (bodyFirst) {
+        result->setBody0Wrap(&childWrap);
+        result->setShapeIdentifiersA(-1, 0);
+      } else {
+        result->setBody1Wrap(&childWrap);
+        result->setShapeIdentifiersB(-1, 0);
+      }
+      child->processCollision(&childWrap, boxWrap, info, result);
+      if (bodyFirst) result->setBody0Wrap(kept);
+      else result->setBody1Wrap(kept);
+    }
+    if (child && !meet) {
+      child->~btCollisionAlgorithm();
+      m_dispatcher->freeCollisionAlgorithm(child);
+      child = nullptr;
+    }
+  }
+
+  /// Makes this test when one side is a trigger, the configuration's compound test otherwise.
+  struct Create final : btCollisionAlgorithmCreateFunc {
+    btCollisionAlgorithmCreateFunc* fallback = nullptr;
+    bool compoundFirst = true;
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* w0,
+                                                   const btCollisionObjectWrapper* w1) override {
+      if (Responds(w0) && Responds(w1)) return fallback->CreateCollisionAlgorithm(ci, w0, w1);
+      void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(SingleSphereBoxAlgorithm));
+      return new (mem) SingleSphereBoxAlgorithm(ci, w0, w1, !compoundFirst);
+    }
+  };
+
+ private:
+  static thread_local btManifoldArray manifolds_;
+};
+thread_local btManifoldArray SingleSphereBoxAlgorithm::manifolds_;
+// The dispatcher's pool is sized for the stock algorithms: this one adds nothing to them.
+static_assert(sizeof(SingleSphereBoxAlgorithm) == sizeof(btCompoundCollisionAlgorithm));
+
 }  // namespace
 
 struct TriggerOverlapAlgorithms::Funcs {
   SphereBoxTriggerAlgorithm::Create sphereFirst;
   SphereBoxTriggerAlgorithm::Create boxFirst;
+  SingleSphereBoxAlgorithm::Create compoundFirst;
+  SingleSphereBoxAlgorithm::Create compoundSecond;
 };
 
 TriggerOverlapAlgorithms::TriggerOverlapAlgorithms() : funcs_(std::make_unique<Funcs>()) {}
@@ -122,6 +229,11 @@ void TriggerOverlapAlgorithms::Register(btCollisionDispatcher& dispatcher, btCol
   f.boxFirst.sphereFirst = false;
   dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &f.sphereFirst);
   dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &f.boxFirst);
+  f.compoundFirst.fallback = config.getCollisionAlgorithmCreateFunc(COMPOUND_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
+  f.compoundSecond.fallback = config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE);
+  f.compoundSecond.compoundFirst = false;
+  dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &f.compoundFirst);
+  dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE, &f.compoundSecond);
 }
 
 }  // namespace rk::detail
