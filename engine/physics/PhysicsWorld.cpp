@@ -25,6 +25,10 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o), engine(&Engine::Get()) {
   btContactSolverInfo& info = world.getSolverInfo();
   info.m_splitImpulse = 1;
   info.m_splitImpulsePenetrationThreshold = 0;  // never turn penetration recovery into bounce
+  // Each island is solved on its own, so one whose impulses have settled stops iterating while
+  // another is still working; a kart alone on the road settles at once. Islands share no bodies,
+  // so each comes out as it would among all the others.
+  info.m_minimumSolverBatchSize = 1;
 }
 
 PhysicsWorld::Impl::~Impl() {
