@@ -250,6 +250,10 @@ class SingleSphereMeshAlgorithm final : public btCompoundCollisionAlgorithm {
     }
     const auto* sphere = static_cast<const btSphereShape*>(compound->getChildShape(0));
     const btTransform childWorld = bodyWrap->getWorldTransform() * compound->getChildTransform(0);
+    // A mesh shape above gives the sphere's contacts itself, wherever the sphere is.
+    if (const FilteredMeshShape* mesh = AsFilteredMesh(meshWrap->getCollisionShape());
+        mesh && FastContacts(*mesh, bodyWrap, meshWrap, childWorld))
+      return;
     btVector3 boxMin;
     btVector3 boxMax;
     meshWrap->getCollisionShape()->getAabb(meshWrap->getWorldTransform(), boxMin, boxMax);
@@ -267,8 +271,6 @@ class SingleSphereMeshAlgorithm final : public btCompoundCollisionAlgorithm {
       btCompoundCollisionAlgorithm::processCollision(w0, w1, info, result);
       return;
     }
-    if (const FilteredMeshShape* mesh = AsFilteredMesh(meshWrap->getCollisionShape()); mesh && FastContacts(*mesh, bodyWrap, meshWrap, childWorld))
-      return;
     // The stock test refreshes the child's manifolds first.
     if (btCollisionAlgorithm* child = m_childCollisionAlgorithms[0]) {
       thread_local btManifoldArray manifolds;
@@ -444,6 +446,63 @@ bool FilteredMeshShape::TrianglesNearSphere(const void* asker, btTriangleCallbac
   return ProcessFromLeafCache(leafCaches_[asker], callback, centre - around, centre + around, centre, reach);
 }
 
+void FilteredMeshShape::BuildFaces() {
+  faces_.clear();
+  const btStridingMeshInterface* mesh = getMeshInterface();
+  if (!mesh || mesh->getNumSubParts() != 1) return;
+  const unsigned char* vertexBase = nullptr;
+  const unsigned char* indexBase = nullptr;
+  int numVerts = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
+  PHY_ScalarType vertexType = PHY_FLOAT, indexType = PHY_INTEGER;
+  mesh->getLockedReadOnlyVertexIndexBase(&vertexBase, numVerts, vertexType, vertexStride, &indexBase, indexStride,
+                                         numFaces, indexType, 0);
+  if (vertexType == PHY_FLOAT && indexType == PHY_INTEGER && numFaces > 0) {
+    const btVector3& scale = mesh->getScaling();
+    faces_.resize(static_cast<std::size_t>(numFaces));
+    for (int t = 0; t < numFaces; ++t) {
+      const auto* index = reinterpret_cast<const int*>(indexBase + t * indexStride);
+      btVector3 c[3];
+      bool inRange = true;
+      for (int j = 0; j < 3; ++j) {
+        if (index[j] < 0 || index[j] >= numVerts) {
+          inRange = false;
+          break;
+        }
+        const auto* v = reinterpret_cast<const float*>(vertexBase + index[j] * vertexStride);
+        c[j] = btVector3(v[0] * scale.getX(), v[1] * scale.getY(), v[2] * scale.getZ());
+      }
+      if (!inRange) continue;
+      btVector3 n = (c[1] - c[0]).cross(c[2] - c[0]);
+      const btScalar length = n.length();
+      if (!(length > SIMD_EPSILON)) continue;  // left without a face: the nearest-point test answers
+      Face& f = faces_[static_cast<std::size_t>(t)];
+      n /= length;
+      f.normal = n;
+      f.offset = n.dot(c[0]);
+      for (int e = 0; e < 3; ++e) {
+        const btVector3& from = c[e];
+        const btVector3& to = c[(e + 1) % 3];
+        btVector3 in = n.cross(to - from);  // toward the face for either winding of the normal
+        in.normalize();
+        f.inward[e] = in;
+        f.inwardOffset[e] = in.dot(from);
+      }
+    }
+  }
+  mesh->unLockReadOnlyVertexBase(0);
+}
+
+void FilteredMeshShape::NeedEdgeInfo() const {
+  btTriangleInfoMap* map = deferredEdgeInfo_;
+  if (!map || getTriangleInfoMap()) return;
+  deferredEdgeInfo_ = nullptr;
+  auto& self = const_cast<FilteredMeshShape&>(*this);
+  const bool filtering = filter;
+  self.filter = false;  // the builder walks the whole tree, unfiltered
+  self.BuildEdgeInfo(*map);
+  self.filter = filtering;
+}
+
 const FilteredMeshShape* AsFilteredMesh(const btCollisionShape* shape) {
   return shape && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE && shape->getUserIndex() == kFilteredMeshMark
              ? static_cast<const FilteredMeshShape*>(shape)
@@ -569,8 +628,9 @@ std::shared_ptr<const MeshShape> CachedMeshShape(const MeshData& mesh, const Vec
   entry->shape = std::make_unique<FilteredMeshShape>(entry->array.get(), true);
   entry->shape->setMargin(0);
   entry->shape->setUserIndex(kFilteredMeshMark);
+  entry->shape->BuildFaces();
   entry->edgeInfo = std::make_unique<btTriangleInfoMap>();
-  entry->shape->BuildEdgeInfo(*entry->edgeInfo);
+  entry->shape->DeferEdgeInfo(entry->edgeInfo.get());
   entry->shape->filter = true;
   ++cache.builds;
   cache.shapes.emplace(key, entry);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/physics/detail/MeshShapeCache.h"
 
@@ -29,6 +30,7 @@ struct Found {
 /// Gathers the contacts of the triangles the mesh hands on: face contacts, and the edges and
 /// corners kept apart for afterwards.
 struct Gather final : btTriangleCallback {
+  const FilteredMeshShape* mesh = nullptr;
   btVector3 centre{0, 0, 0};
   btScalar radius = 0;
   btScalar breaking = 0;
@@ -38,11 +40,29 @@ struct Gather final : btTriangleCallback {
   int edgeCount = 0;
 
   void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
-    bool onFace = false;
-    const btVector3 nearest = NearestOnTriangle(triangle, centre, onFace);
     Found f;
     f.partId = partId;
     f.triangleIndex = triangleIndex;
+    if (const FilteredMeshShape::Face* face = mesh->FaceOf(partId, triangleIndex)) {
+      // The face's planes first: most triangles handed on are out of reach off one of its edges.
+      const btScalar reach = radius + breaking;
+      const btScalar height = face->normal.dot(centre) - face->offset;
+      if (std::abs(height) > reach) return;
+      btScalar inside = BT_LARGE_FLOAT;
+      for (int e = 0; e < 3; ++e) inside = std::min(inside, face->inward[e].dot(centre) - face->inwardOffset[e]);
+      if (inside < -reach) return;
+      if (inside >= 0) {  // over the face; two-sided: the side the centre is on
+        const btVector3 normal = height < 0 ? -face->normal : face->normal;
+        f.depth = std::abs(height) - radius;
+        if (f.depth > breaking) return;
+        f.normal = normal;
+        f.onMesh = centre - face->normal * height;
+        Keep(faces, faceCount, f);
+        return;
+      }
+    }
+    bool onFace = false;
+    const btVector3 nearest = NearestOnTriangle(triangle, centre, onFace);
     if (onFace) {
       btVector3 normal = (triangle[1] - triangle[0]).cross(triangle[2] - triangle[0]);
       const btScalar length = normal.length();
@@ -120,6 +140,7 @@ bool SphereMeshContacts(const FilteredMeshShape& mesh, const void* asker, const 
   const btTransform& bodyPose = body->getWorldTransform();
   const btTransform& meshPose = meshWrap->getWorldTransform();
   Gather gather;
+  gather.mesh = &mesh;
   gather.centre = meshPose.invXform(sphereWrap->getWorldTransform().getOrigin());
   gather.radius = sphere->getRadius();
   gather.breaking = manifold.getContactBreakingThreshold();
@@ -133,8 +154,9 @@ bool SphereMeshContacts(const FilteredMeshShape& mesh, const void* asker, const 
   Found kept[2 * kMostContacts];
   int count = 0;
   for (int i = 0; i < gather.faceCount; ++i) kept[count++] = gather.faces[i];
-  std::stable_sort(gather.edges, gather.edges + gather.edgeCount,
-                   [](const Found& x, const Found& y) { return x.depth < y.depth; });
+  for (int i = 1; i < gather.edgeCount; ++i)  // nearest first, in the order met among equals
+    for (int j = i; j > 0 && gather.edges[j].depth < gather.edges[j - 1].depth; --j)
+      std::swap(gather.edges[j], gather.edges[j - 1]);
   for (int i = 0; i < gather.edgeCount; ++i) {
     const Found& e = gather.edges[i];
     bool seam = false;
