@@ -439,6 +439,17 @@ void FilteredMeshShape::processAllTriangles(btTriangleCallback* callback, const 
   btBvhTriangleMeshShape::processAllTriangles(&f, aabbMin, aabbMax);
 }
 
+bool FilteredMeshShape::CacheServes(const LeafCache& cache, const btVector3& aabbMin, const btVector3& aabbMax,
+                                    btScalar reach) {
+  const btVector3 extent = aabbMax - aabbMin;
+  const bool sameSphere = reach <= cache.reach && extent.x() >= cache.queryExtent.x() - kExtentSlack &&
+                          extent.y() >= cache.queryExtent.y() - kExtentSlack &&
+                          extent.z() >= cache.queryExtent.z() - kExtentSlack;
+  return sameSphere && aabbMin.x() >= cache.boxMin.x() && aabbMin.y() >= cache.boxMin.y() &&
+         aabbMin.z() >= cache.boxMin.z() && aabbMax.x() <= cache.boxMax.x() && aabbMax.y() <= cache.boxMax.y() &&
+         aabbMax.z() <= cache.boxMax.z();
+}
+
 bool FilteredMeshShape::TrianglesNearSphere(const void* asker, btTriangleCallback* callback, const btVector3& centre,
                                             btScalar reach) const {
   if (!filter) return false;
@@ -511,6 +522,8 @@ const FilteredMeshShape* AsFilteredMesh(const btCollisionShape* shape) {
 
 bool FilteredMeshShape::ProcessFromLeafCache(LeafCache& cache, btTriangleCallback* callback, const btVector3& aabbMin,
                                              const btVector3& aabbMax, const btVector3& centre, btScalar reach) const {
+  if (cache.valid && cache.leaves.empty() && CacheServes(cache, aabbMin, aabbMax, reach))
+    return true;  // nothing of the mesh near (a kart over the ground far below the road, or in the air)
   btOptimizedBvh* bvh = const_cast<FilteredMeshShape*>(this)->getOptimizedBvh();
   const btStridingMeshInterface* mesh = getMeshInterface();
   if (!bvh || !bvh->isQuantized() || !mesh || mesh->getNumSubParts() != 1) return false;
@@ -521,13 +534,7 @@ bool FilteredMeshShape::ProcessFromLeafCache(LeafCache& cache, btTriangleCallbac
   // The leaves were kept for a sphere of this size and reach, whose centre a query box inside the
   // cache's own can be no farther than kReach from on any axis.
   const btVector3 extent = aabbMax - aabbMin;
-  const btScalar shrink = btScalar(1e-3);
-  const bool sameSphere = reach <= cache.reach && extent.x() >= cache.queryExtent.x() - shrink &&
-                          extent.y() >= cache.queryExtent.y() - shrink && extent.z() >= cache.queryExtent.z() - shrink;
-  const bool inside = cache.valid && sameSphere && aabbMin.x() >= cache.boxMin.x() &&
-                      aabbMin.y() >= cache.boxMin.y() && aabbMin.z() >= cache.boxMin.z() &&
-                      aabbMax.x() <= cache.boxMax.x() && aabbMax.y() <= cache.boxMax.y() &&
-                      aabbMax.z() <= cache.boxMax.z();
+  const bool inside = cache.valid && CacheServes(cache, aabbMin, aabbMax, reach);
   const unsigned char* vertexBase = nullptr;
   const unsigned char* indexBase = nullptr;
   int numVerts = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
@@ -562,7 +569,7 @@ bool FilteredMeshShape::ProcessFromLeafCache(LeafCache& cache, btTriangleCallbac
     // A later query the cache serves has its box inside the cache's, so its centre lies within
     // kReach of this one on every axis: a triangle farther than the reach plus that diagonal (and
     // a little for rounding) from this centre is out of that query's reach too.
-    const btScalar keep = reach + (kReach + shrink) * btScalar(1.7321) + btScalar(0.01);
+    const btScalar keep = reach + (kReach + kExtentSlack) * btScalar(1.7321) + btScalar(0.01);
     for (int i = 0; i < end;) {
       const btQuantizedBvhNode& node = nodes[i];
       const bool overlap =

@@ -91,6 +91,11 @@ class FilteredMeshShape final : public btBvhTriangleMeshShape {
   /// (then the stock walk answers). A refill keeps only the leaves whose triangle the sphere can
   /// still come within reach of from anywhere the cache serves: the others would never get past
   /// the reach test.
+  /// Whether a query of this box and reach is one the cache's leaves answer.
+  [[nodiscard]] static bool CacheServes(const LeafCache& cache, const btVector3& aabbMin, const btVector3& aabbMax,
+                                        btScalar reach);
+  /// How much smaller than the cached one a query box may be and still count as the same sphere's.
+  static constexpr btScalar kExtentSlack = btScalar(1e-3);
   bool ProcessFromLeafCache(LeafCache& cache, btTriangleCallback* callback, const btVector3& aabbMin,
                             const btVector3& aabbMax, const btVector3& centre, btScalar reach) const;
 
