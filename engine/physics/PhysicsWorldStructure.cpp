@@ -113,6 +113,10 @@ void PhysicsWorld::Impl::UpdateMassProps(BodyState& bs) {
   }
   b.setCollisionFlags(flags);
   b.setAngularFactor(rb.freezeRotation() ? 0 : 1);
+  // A body that never turns (its spin is cleared every step) has no gyroscopic torque to work out:
+  // with no spin Bullet's term comes to zero, at a cost in every step's solve.
+  if (rb.freezeRotation()) b.setFlags(b.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+  else b.setFlags(b.getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
   if (rb.freezeRotation()) b.setAngularVelocity(btVector3(0, 0, 0));
   if (rb.useGravity()) {
     b.setFlags(b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
