@@ -29,6 +29,7 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o), engine(&Engine::Get()) {
   // another is still working; a kart alone on the road settles at once. Islands share no bodies,
   // so each comes out as it would among all the others.
   info.m_minimumSolverBatchSize = 1;
+  info.m_leastSquaresResidualThreshold = detail::kSettledResidual;
 }
 
 PhysicsWorld::Impl::~Impl() {

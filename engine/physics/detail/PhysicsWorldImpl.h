@@ -41,6 +41,10 @@ constexpr float kContactOffset = 0.01f;
 /// is put back into the tree and tested against every static box every few steps instead of
 /// every step. Pairs then start a little early; contacts still come from the exact shapes.
 constexpr float kBoxPrediction = 2.0f;
+/// An island whose impulses changed by less than this in a solver pass (the sum of the squared
+/// changes, each over its row's mass) has settled: its remaining passes stop. Far below anything
+/// that moves a kart; a kart alone on the road settles in a pass or two instead of ten.
+constexpr float kSettledResidual = 1e-14f;
 /// Smallest half extent or radius built, so zero-size authoring does not make a degenerate shape.
 constexpr float kMinExtent = 0.001f;
 /// Room the collision configuration sets aside up front for contact manifolds and pair tests.
