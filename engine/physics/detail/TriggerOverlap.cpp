@@ -149,14 +149,8 @@ class SingleSphereBoxAlgorithm final : public btCompoundCollisionAlgorithm {
     }
     const btTransform& bodyPose = bodyWrap->getWorldTransform();
     const btTransform& boxPose = boxWrap->getWorldTransform();
-    // The compound's tree, in the body's frame.
-    btTransform boxInBody;
-    boxInBody = bodyPose.inverse() * boxPose;
-    btVector3 localMin;
-    btVector3 localMax;
-    box->getAabb(boxInBody, localMin, localMax);
-    const btDbvtVolume bounds = btDbvtVolume::FromMM(localMin, localMax);
-    // The child and the box in the world: the same two boxes for the test and for the drop.
+    // The child and the box in the world: the same two boxes for the test and for the drop. When
+    // they do not meet, the child is not tested whatever the tree says, so the tree is not asked.
     const btTransform childPose = bodyPose * compound->getChildTransform(0);
     btVector3 childMin;
     btVector3 childMax;
@@ -165,8 +159,8 @@ class SingleSphereBoxAlgorithm final : public btCompoundCollisionAlgorithm {
     btVector3 boxMax;
     box->getAabb(boxPose, boxMin, boxMax);
     const bool meet = TestAabbAgainstAabb2(childMin, childMax, boxMin, boxMax);
-    if (Intersect(tree->m_root->volume, bounds) &&
-        (!gCompoundChildShapePairCallback || gCompoundChildShapePairCallback(box, sphere)) && meet) {
+    if (meet && InTree(*tree, bodyPose, *box, boxPose) &&
+        (!gCompoundChildShapePairCallback || gCompoundChildShapePairCallback(box, sphere))) {
       btCollisionObjectWrapper childWrap(bodyWrap, sphere, bodyWrap->getCollisionObject(), childPose,
                                          compound->getChildTransform(0), -1, 0);
       if (!child) child = m_dispatcher->findAlgorithm(&childWrap, boxWrap, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
@@ -188,6 +182,18 @@ class SingleSphereBoxAlgorithm final : public btCompoundCollisionAlgorithm {
       m_dispatcher->freeCollisionAlgorithm(child);
       child = nullptr;
     }
+  }
+
+  /// The compound's tree (its one leaf) against the box, in the body's frame.
+  static bool InTree(const btDbvt& tree, const btTransform& bodyPose, const btCollisionShape& box,
+                     const btTransform& boxPose) {
+    btTransform boxInBody;
+    boxInBody = bodyPose.inverse() * boxPose;
+    btVector3 localMin;
+    btVector3 localMax;
+    box.getAabb(boxInBody, localMin, localMax);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(localMin, localMax);
+    return Intersect(tree.m_root->volume, bounds);
   }
 
   /// Makes this test when one side is a trigger, the configuration's compound test otherwise.
