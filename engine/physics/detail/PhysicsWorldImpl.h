@@ -357,11 +357,20 @@ struct PhysicsWorld::Impl {
   static void DeliverToObject(GameObject& object, Hook hook, Fn&& fn) {
     const Ref<GameObject> ref(object);
     const std::size_t n = object.components().size();  // components added by a callback wait
+    GameObject* g = nullptr;
+    bool look = true;  // whether the object may have gone: at the start, and after each callback
     for (std::size_t i = 0; i < n; ++i) {
-      GameObject* g = ref.Get();
-      if (!g || g->isDestroying() || i >= g->components().size()) return;
+      if (look) {
+        g = ref.Get();
+        if (!g || g->isDestroying()) return;
+        look = false;
+      }
+      if (i >= g->components().size()) return;
       Component& c = *g->components()[i];
-      if (Has(c.Hooks(), hook) && c.isActiveAndEnabled()) fn(c);
+      if (Has(c.Hooks(), hook) && c.isActiveAndEnabled()) {
+        fn(c);
+        look = true;
+      }
     }
   }
 
