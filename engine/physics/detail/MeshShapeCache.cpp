@@ -225,13 +225,15 @@ class SphereMeshAlgorithm final : public btConvexConcaveCollisionAlgorithm {
 };
 static_assert(sizeof(SphereMeshAlgorithm) == sizeof(btConvexConcaveCollisionAlgorithm));
 
-/// A body whose compound holds a single sphere, against a mesh: the stock compound test, minus
-/// the parts whose answer is known. When the sphere comes well within its own radius of the
-/// mesh's box, both of the stock test's box checks (the child against the mesh in the body's
-/// frame, and in the world) pass and the child's test is kept, so they are not worked out; the
-/// manifolds are refreshed, the child tested and the contacts written exactly as the stock test
-/// does. Anything else (more children, a changed compound, a closest-points query, a sphere near
-/// the edge of the mesh's box) goes to the stock test, which shares this one's state.
+/// A body whose compound holds a single sphere, against a mesh. Against a mesh shape above, the
+/// sphere's contacts are worked out directly (SphereMeshContacts) into the manifold of the child's
+/// test, wherever the sphere is. Against another mesh: the stock compound test, minus the parts
+/// whose answer is known. When the sphere comes well within its own radius of the mesh's box,
+/// both of the stock test's box checks (the child against the mesh in the body's frame, and in
+/// the world) pass and the child's test is kept, so they are not worked out; the manifolds are
+/// refreshed, the child tested and the contacts written exactly as the stock test does. Anything
+/// else (more children, a changed compound, a closest-points query, a sphere near the edge of the
+/// mesh's box) goes to the stock test, which shares this one's state.
 class SingleSphereMeshAlgorithm final : public btCompoundCollisionAlgorithm {
  public:
   using btCompoundCollisionAlgorithm::btCompoundCollisionAlgorithm;
