@@ -142,6 +142,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::SetGravity(const Vec3& gravity) {
   gravity_ = gravity;
   impl_->restBroken = true;
+  impl_->WakeAll();
   impl_->world.setGravity(ToBt(gravity));
 }
 
@@ -184,6 +185,7 @@ float PhysicsWorld::deepestPenetration() const { return impl_->deepestPenetratio
 void PhysicsWorld::SetSphereContacts(const SphereContacts& contacts) {
   sphereContacts_ = contacts;
   impl_->restBroken = true;
+  impl_->WakeAll();
   impl_->world.SetSphereContacts(contacts.enabled, contacts.overlap, contacts.reach);
 }
 
@@ -219,6 +221,7 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
   } else {
     w.world.stepSimulation(stepSeconds, 0, stepSeconds);
     w.NoteRest(stepSeconds);
+    w.CountSleepers();
   }
   for (auto& bs : w.bodies) {
     if (!bs->inWorld) continue;

@@ -45,6 +45,9 @@ constexpr float kBoxPrediction = 2.0f;
 /// changes, each over its row's mass) has settled: its remaining passes stop. Far below anything
 /// that moves a kart; a kart alone on the road settles in a pass or two instead of ten.
 constexpr float kSettledResidual = 1e-14f;
+/// How far around something that appeared, left or moved, sleeping bodies are woken: past the
+/// distance at which they keep contacts.
+constexpr float kWakeMargin = 0.1f;
 /// Smallest half extent or radius built, so zero-size authoring does not make a degenerate shape.
 constexpr float kMinExtent = 0.001f;
 /// Room the collision configuration sets aside up front for contact manifolds and pair tests.
@@ -234,6 +237,10 @@ struct PhysicsWorld::Impl {
   /// step, so the next step is a full one.
   bool restBroken = true;
   float restStepSeconds = 0.0f;  ///< the last full step's length
+  /// Bodies Bullet put to sleep (a body that has barely moved for a while, a knocked-out kart at
+  /// rest off the road) as the last step left them: they are left out of the steps until
+  /// something wakes them.
+  int sleepers = 0;
 
   std::map<PairKey, Pair> pairs;
   /// Counts the times pairs were ended from outside the dispatch loop (a collider leaving the
@@ -333,6 +340,17 @@ struct PhysicsWorld::Impl {
   /// Everything queries and the step need: structure always, transforms once per frame and step
   /// (or every time when full).
   void Sync(bool full);
+
+  // ---- sleeping bodies ----------------------------------------------------------------------
+
+  /// Wakes the sleeping bodies whose boxes come near the box (something appeared, left or moved
+  /// there), so none is left resting on what has gone or inside what came.
+  void WakeAround(const btVector3& boxMin, const btVector3& boxMax);
+  void WakeAround(const btCollisionObject& object);
+  /// Wakes every sleeping body (gravity, the layer table or the sphere contacts changed).
+  void WakeAll();
+  /// Counts the sleeping bodies after a step.
+  void CountSleepers();
 
   // ---- steps at rest -----------------------------------------------------------------------
 
