@@ -11,6 +11,9 @@
 
 namespace {
 
+/// How many inputs each bench cycles through (a power of two, so the index wraps with a mask).
+constexpr std::size_t kInputs = 4096;
+
 const rk::Spline& Track() {
   static const rk::Spline spline(rk::test::LongTrackPoints());
   return spline;
@@ -35,13 +38,17 @@ std::vector<double> Percents(std::size_t count) {
   return percents;
 }
 
+/// Times `query` on the inputs in turn, one input per iteration; `query(k)` asks about input k.
+template <typename Query>
+void Cycle(benchmark::State& state, Query&& query) {
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(query(i++ & (kInputs - 1)));
+}
+
 void BM_Project(benchmark::State& state) {
   const rk::Spline& spline = Track();
-  const std::vector<rk::Vec3> points = PointsNearTheRoad(4096);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(spline.Project(points[i++ & 4095]));
-  }
+  const std::vector<rk::Vec3> points = PointsNearTheRoad(kInputs);
+  Cycle(state, [&](std::size_t k) { return spline.Project(points[k]); });
   state.counters["length_m"] = spline.length();
   state.counters["pieces"] = static_cast<double>(spline.pieceCount());
 }
@@ -50,59 +57,45 @@ BENCHMARK(BM_Project);
 /// The same points searched only in a window round where they are, a little behind and ahead.
 void BM_ProjectInRange(benchmark::State& state) {
   const rk::Spline& spline = Track();
-  const std::vector<rk::Vec3> points = PointsNearTheRoad(4096);
+  const std::vector<rk::Vec3> points = PointsNearTheRoad(kInputs);
   std::vector<double> near(points.size());
   for (std::size_t k = 0; k < points.size(); ++k) near[k] = spline.Project(points[k]).percent;
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const std::size_t k = i++ & 4095;
-    benchmark::DoNotOptimize(spline.Project(points[k], std::max(0.0, near[k] - 0.05), std::min(1.0, near[k] + 0.1)));
-  }
+  Cycle(state, [&](std::size_t k) {
+    return spline.Project(points[k], std::max(0.0, near[k] - 0.05), std::min(1.0, near[k] + 0.1));
+  });
 }
 BENCHMARK(BM_ProjectInRange);
 
 void BM_ProjectFarFromTheRoad(benchmark::State& state) {
   const rk::Spline& spline = Track();
   rk::Random random(5);
-  std::vector<rk::Vec3> points(4096);
+  std::vector<rk::Vec3> points(kInputs);
   for (rk::Vec3& p : points) {
     const rk::SplineSample s = spline.Evaluate(random.Value());
     p = s.position + s.right * random.Range(-60.0f, 60.0f) + rk::Vec::Up * random.Range(-30.0f, 30.0f);
   }
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(spline.Project(points[i++ & 4095]));
-  }
+  Cycle(state, [&](std::size_t k) { return spline.Project(points[k]); });
 }
 BENCHMARK(BM_ProjectFarFromTheRoad);
 
 void BM_Evaluate(benchmark::State& state) {
   const rk::Spline& spline = Track();
-  const std::vector<double> percents = Percents(4096);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(spline.Evaluate(percents[i++ & 4095]));
-  }
+  const std::vector<double> percents = Percents(kInputs);
+  Cycle(state, [&](std::size_t k) { return spline.Evaluate(percents[k]); });
 }
 BENCHMARK(BM_Evaluate);
 
 void BM_EvaluatePosition(benchmark::State& state) {
   const rk::Spline& spline = Track();
-  const std::vector<double> percents = Percents(4096);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(spline.EvaluatePosition(percents[i++ & 4095]));
-  }
+  const std::vector<double> percents = Percents(kInputs);
+  Cycle(state, [&](std::size_t k) { return spline.EvaluatePosition(percents[k]); });
 }
 BENCHMARK(BM_EvaluatePosition);
 
 void BM_Travel(benchmark::State& state) {
   const rk::Spline& spline = Track();
-  const std::vector<double> percents = Percents(4096);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(spline.Travel(percents[i++ & 4095], 12.0f));
-  }
+  const std::vector<double> percents = Percents(kInputs);
+  Cycle(state, [&](std::size_t k) { return spline.Travel(percents[k], 12.0f); });
 }
 BENCHMARK(BM_Travel);
 

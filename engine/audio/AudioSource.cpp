@@ -5,15 +5,9 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Serial.h"
 
 namespace rk {
-
-namespace {
-std::uint64_t NextSerial() {
-  static std::uint64_t serial = 0;
-  return ++serial;
-}
-}  // namespace
 
 AudioSource::AudioSource(const AudioSource& other)
     : Component(other),
@@ -38,14 +32,14 @@ void AudioSource::Advance() const {
   advancedAt_ = now;
   if (scheduledAt_ && t.time >= *scheduledAt_) {
     scheduledAt_.reset();
-    if (clip) voices_.push_back(Voice{NextSerial(), clip, 0.0, 1.0f, true});
+    if (clip) voices_.push_back(Voice{NextSerial<Voice>(), clip, 0.0, 1.0f, true});
   }
 }
 
 void AudioSource::AddVoice(std::shared_ptr<AudioClip> voiceClip, float volumeScale, bool main) {
   Advance();
   if (main) std::erase_if(voices_, [](const Voice& v) { return v.main; });
-  voices_.push_back(Voice{NextSerial(), std::move(voiceClip), 0.0, volumeScale, main});
+  voices_.push_back(Voice{NextSerial<Voice>(), std::move(voiceClip), 0.0, volumeScale, main});
 }
 
 void AudioSource::NotifyDevice() {

@@ -12,19 +12,18 @@
 
 #include "engine/core/CallbackList.h"
 #include "engine/core/Engine.h"
+#include "engine/core/NonCopyable.h"
 #include "engine/core/Object.h"
 
 namespace rk {
 
 class AudioSource;
 
-class AudioSystem : public EngineSystem {
+class AudioSystem : public EngineSystem, NonCopyable {
  public:
   /// openDevice false never touches the sound hardware (headless runs, tests).
   explicit AudioSystem(bool openDevice = true);
   ~AudioSystem() override;
-  AudioSystem(const AudioSystem&) = delete;
-  AudioSystem& operator=(const AudioSystem&) = delete;
 
   [[nodiscard]] bool silent() const { return device_ == nullptr; }
   /// The opened device's name; empty when silent.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 
+#include "engine/core/Abort.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/sdk/Haptics.h"
 #include "engine/sdk/PublisherSdk.h"
@@ -73,14 +73,7 @@ Engine::~Engine() {
   CurrentEngine() = previous_;
 }
 
-Engine& Engine::Get() {
-  Engine* e = CurrentEngine();
-  if (!e) {
-    std::fputs("ramkart: no engine exists\n", stderr);
-    std::abort();
-  }
-  return *e;
-}
+Engine& Engine::Get() { return DerefOrAbort(CurrentEngine(), "no engine exists"); }
 
 bool Engine::Exists() { return CurrentEngine() != nullptr; }
 

@@ -13,6 +13,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
+#include "engine/core/NonCopyable.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
@@ -40,12 +41,10 @@ class EngineSystem {
 /// every object of the scene exists before the first one wakes.
 using SceneBuilder = std::function<void(Engine&)>;
 
-class Engine {
+class Engine : NonCopyable {
  public:
   Engine();
   ~Engine();
-  Engine(const Engine&) = delete;
-  Engine& operator=(const Engine&) = delete;
 
   /// The current engine. There must be one.
   [[nodiscard]] static Engine& Get();

@@ -37,11 +37,17 @@ void FieldReader::RefuseUnknown(const Level& level) {
   }
 }
 
-bool FieldReader::EnterRecord(const char* name) {
+bool FieldReader::Present(const FieldInfo& info) {
   Level& here = levels_.back();
-  here.known.emplace_back(name);
-  DataNode child = here.node.Child(name);
-  if (!child.IsObject()) here.node.Fail("an object", name);
+  here.known.emplace_back(info.name);
+  return !info.optional || here.node.Has(info.name);
+}
+
+bool FieldReader::EnterRecord(const FieldInfo& info, bool /*present*/) {
+  if (!Present(info)) return false;
+  const DataNode& here = levels_.back().node;
+  DataNode child = here.Child(info.name);
+  if (!child.IsObject()) here.Fail("an object", info.name);
   levels_.push_back({std::move(child), {}});
   return true;
 }
@@ -51,18 +57,68 @@ void FieldReader::LeaveRecord(const char* /*name*/) {
   levels_.pop_back();
 }
 
+long FieldReader::EnterList(const FieldInfo& info, std::size_t /*size*/) {
+  if (!Present(info)) return -1;
+  const DataNode& here = levels_.back().node;
+  const auto least = static_cast<std::size_t>(info.range.min);
+  std::vector<DataNode> items = here.Array(info.name, least);
+  if (info.range.max > 0.0f && items.size() > static_cast<std::size_t>(info.range.max))
+    here.Reject("at most " + Number(info.range.max) + " entries, found " + std::to_string(items.size()), info.name);
+  const long count = static_cast<long>(items.size());
+  lists_.push_back(std::move(items));
+  return count;
+}
+
+void FieldReader::EnterItem(std::size_t index) {
+  const DataNode& item = lists_.back()[index];
+  if (!item.IsObject()) item.Fail("an object");
+  levels_.push_back({item, {}});
+}
+
+void FieldReader::LeaveItem() { LeaveRecord(""); }
+
+void FieldReader::LeaveList(const char* /*name*/) { lists_.pop_back(); }
+
+void FieldReader::OnChoice(const FieldInfo& info, int& index, std::span<const char* const> names) {
+  if (!Present(info)) return;
+  const DataNode& n = levels_.back().node;
+  const std::string s = n.String(info.name);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (s == names[i]) {
+      index = static_cast<int>(i);
+      return;
+    }
+  std::string expected = "one of ";
+  for (std::size_t i = 0; i < names.size(); ++i) expected += (i ? ", " : "") + std::string(names[i]);
+  n.Fail(expected, info.name);
+}
+
+void FieldReader::OnCustom(const FieldInfo& info, const std::function<void(const DataNode&)>& read) {
+  if (Present(info)) read(levels_.back().node.Child(info.name));
+}
+
 void FieldReader::OnRule(bool holds, const char* field, const char* expected) {
   if (!holds) levels_.back().node.Fail(expected, field);
 }
 
 void FieldReader::OnValue(const FieldInfo& info, FieldValue value) {
-  if (info.kind == FieldKind::State) return;
-  Level& here = levels_.back();
-  const DataNode& n = here.node;
+  if (info.kind == FieldKind::State || std::holds_alternative<ObjectId*>(value)) return;
+  if (!Present(info)) return;
+  const DataNode& n = levels_.back().node;
   const std::string key = info.name;
-  here.known.push_back(key);
-  if (info.optional && !n.Has(key)) return;
   const FieldRange r = info.range;
+  // A list of values: its count checked, then each element read by `one`.
+  auto list = [&](auto& out, const char* noun, auto one) {
+    const std::vector<DataNode> items = n.Array(key);
+    const auto lo = static_cast<std::size_t>(r.min);
+    const std::size_t hi = r.max > 0.0f ? static_cast<std::size_t>(r.max) : items.size();
+    if (items.size() < lo || items.size() > hi) {
+      const std::string most = r.max <= 0.0f ? " or more" : hi == lo ? "" : " to " + std::to_string(hi);
+      n.Fail("a list of " + std::to_string(lo) + most + " " + noun, key);
+    }
+    out.clear();
+    for (const DataNode& item : items) out.push_back(one(item));
+  };
   std::visit(
       [&](auto* out) {
         using T = std::remove_pointer_t<decltype(out)>;
@@ -91,16 +147,16 @@ void FieldReader::OnValue(const FieldInfo& info, FieldValue value) {
           }
           *out = std::move(c);
         } else if constexpr (std::is_same_v<T, std::string>) {
-          *out = n.String(key);
-        } else {
-          static_assert(std::is_same_v<T, std::vector<Vec4>>);
-          const std::vector<DataNode> items = n.Array(key);
-          const std::size_t lo = r.bounded() ? static_cast<std::size_t>(r.min) : 0;
-          const std::size_t hi = r.bounded() ? static_cast<std::size_t>(r.max) : items.size();
-          if (items.size() < lo || items.size() > hi)
-            n.Fail("a list of " + std::to_string(lo) + " to " + std::to_string(hi) + " colours", key);
-          out->clear();
-          for (const DataNode& c : items) out->push_back(c.AsColor());
+          std::string s = n.String(key);
+          if (r.bounded() && (s.size() < static_cast<std::size_t>(r.min) || s.size() > static_cast<std::size_t>(r.max)))
+            n.Fail("a text of " + Number(r.min) + " to " + Number(r.max) + " characters", key);
+          *out = std::move(s);
+        } else if constexpr (std::is_same_v<T, std::vector<Vec4>>) {
+          list(*out, "colours", [](const DataNode& c) { return c.AsColor(); });
+        } else if constexpr (std::is_same_v<T, std::vector<Vec3>>) {
+          list(*out, "positions", [](const DataNode& p) { return p.AsVec3(); });
+        } else if constexpr (std::is_same_v<T, std::vector<std::string>>) {
+          list(*out, "names", [](const DataNode& s) { return s.AsString(); });
         }
       },
       value);

@@ -1,7 +1,7 @@
 #pragma once
 /// Reads a record's described fields (see FieldVisitor) from a data node, with one policy for
-/// every file: each authored field must be present, of its type and inside its range; a key
-/// that names no field is refused. Errors are rk::DataError naming the file and the field path.
+/// every file: each authored field must be present (unless described as optional), of its type
+/// and inside its range; a key that names no field is refused, in lists' items too. Errors are rk::DataError naming the file and the field path.
 ///
 ///   CameraTuning tuning;
 ///   rk::ReadFields(rk::DataFile::Load(dir / "camera.json").root(), tuning);
@@ -21,8 +21,14 @@ class FieldReader final : public FieldVisitor {
 
  protected:
   void OnValue(const FieldInfo& info, FieldValue value) override;
-  bool EnterRecord(const char* name) override;
+  void OnChoice(const FieldInfo& info, int& index, std::span<const char* const> names) override;
+  void OnCustom(const FieldInfo& info, const std::function<void(const DataNode&)>& read) override;
+  bool EnterRecord(const FieldInfo& info, bool present) override;
   void LeaveRecord(const char* name) override;
+  long EnterList(const FieldInfo& info, std::size_t size) override;
+  void EnterItem(std::size_t index) override;
+  void LeaveItem() override;
+  void LeaveList(const char* name) override;
   void OnRule(bool holds, const char* field, const char* expected) override;
 
  private:
@@ -30,8 +36,11 @@ class FieldReader final : public FieldVisitor {
     DataNode node;
     std::vector<std::string> known;
   };
+  /// Notes `info`'s key as known; false when it is optional and the data leaves it out.
+  bool Present(const FieldInfo& info);
   static void RefuseUnknown(const Level& level);
   std::vector<Level> levels_;
+  std::vector<std::vector<DataNode>> lists_;  ///< the items of each list being read
 };
 
 /// Fills `record` (anything with a Visit(FieldVisitor&)) from `node`; see FieldReader.

@@ -108,6 +108,14 @@ struct WaitAwaiter {
   }
   void await_resume() const noexcept {}
 };
+
+/// A wait of `seconds` on the clock `kind` names (game or real time), from now.
+inline WaitAwaiter WaitFor(WaitKind kind, float seconds) {
+  const WaitClock& c = CurrentWaitClock();
+  WaitState s{kind};
+  s.until = (kind == WaitKind::RealSeconds ? c.realTime : c.gameTime) + seconds;
+  return {std::move(s)};
+}
 }  // namespace detail
 
 /// Resumes in the next frame's routine phase.
@@ -118,21 +126,13 @@ struct NextFrame {
 /// Waits seconds of game time, which stretch when the time scale is below 1. Zero waits a frame.
 struct WaitSeconds {
   float seconds;
-  detail::WaitAwaiter operator co_await() const {
-    WaitState s{WaitKind::GameSeconds};
-    s.until = detail::CurrentWaitClock().gameTime + seconds;
-    return {std::move(s)};
-  }
+  detail::WaitAwaiter operator co_await() const { return detail::WaitFor(WaitKind::GameSeconds, seconds); }
 };
 
 /// Waits seconds of real (unscaled) time.
 struct WaitRealSeconds {
   float seconds;
-  detail::WaitAwaiter operator co_await() const {
-    WaitState s{WaitKind::RealSeconds};
-    s.until = detail::CurrentWaitClock().realTime + seconds;
-    return {std::move(s)};
-  }
+  detail::WaitAwaiter operator co_await() const { return detail::WaitFor(WaitKind::RealSeconds, seconds); }
 };
 
 /// Resumes right after the next physics step.

@@ -3,21 +3,15 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Serial.h"
 
 namespace rk {
 
-namespace {
-/// One counter for every transform, so a version is never handed out twice.
-std::uint64_t NextVersion() {
-  static std::uint64_t next = 0;
-  return ++next;
-}
-}  // namespace
-
-Transform::Transform(GameObject& owner) : owner_(&owner), version_(NextVersion()), hierarchyVersion_(version_) {}
+Transform::Transform(GameObject& owner)
+    : owner_(&owner), version_(NextSerial<Transform>()), hierarchyVersion_(version_) {}
 
 void Transform::Changed() {
-  version_ = NextVersion();
+  version_ = NextSerial<Transform>();
   TellWatchers();
   // Already dirty: every descendant is dirty too and nobody has read their pose since, so their
   // watchers still hold the news.
@@ -33,7 +27,7 @@ void Transform::AddWatcher(TransformWatcher& watcher) {
 void Transform::RemoveWatcher(TransformWatcher& watcher) { std::erase(watchers_, &watcher); }
 
 void Transform::HierarchyChanged() {
-  hierarchyVersion_ = NextVersion();
+  hierarchyVersion_ = NextSerial<Transform>();
   for (Transform* c : children_) c->HierarchyChanged();
 }
 

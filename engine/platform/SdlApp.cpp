@@ -10,13 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/NonCopyable.h"
+#include "engine/platform/SdlGlWindow.h"
 #include "engine/platform/Signals.h"
 #include "engine/platform/SdlImGui.h"
 #include "engine/platform/SdlInputMapper.h"
 #include "engine/platform/SdlRumble.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/FramesInFlight.h"
-#include "engine/render/GpuContext.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 
@@ -27,17 +28,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 /// Owns the SDL video subsystem, the window and the context for one run.
-class Window {
+class Window : NonCopyable {
  public:
   Window() = default;
-  Window(const Window&) = delete;
-  Window& operator=(const Window&) = delete;
   ~Window() {
-    if (context_) {
-      GpuContext::Destroyed();
-      SDL_GL_DeleteContext(context_);
-    }
-    if (window_) SDL_DestroyWindow(window_);
+    gl_.Close();  // while the video subsystem is still up
     if (controllersInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (videoInit_) {
       SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -55,45 +50,19 @@ class Window {
     videoInit_ = true;
     // Controllers are optional: without the subsystem the game still plays by touch and keys.
     controllersInit_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);  // nothing draws with a stencil: depth tests need not keep one
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow("ramkart", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(o.width, 1),
-                               std::max(o.height, 1), flags);
-    if (!window_) {
-      error = std::string("cannot open a window: ") + SDL_GetError();
-      return false;
-    }
-    context_ = SDL_GL_CreateContext(window_);
-    if (!context_) {
-      error = std::string("cannot create an OpenGL 3.3 core context: ") + SDL_GetError();
-      return false;
-    }
-    if (SDL_GL_MakeCurrent(window_, context_) != 0) {
-      error = std::string("cannot use the OpenGL context: ") + SDL_GetError();
-      return false;
-    }
-    if (epoxy_gl_version() < 33) {
-      error = "the OpenGL context is older than 3.3";
-      return false;
-    }
-    GpuContext::Created();
-    return true;
+    return gl_.Open("ramkart", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(o.width, 1),
+                    std::max(o.height, 1), flags, error);
   }
 
-  [[nodiscard]] SDL_Window* window() const { return window_; }
-  [[nodiscard]] SDL_GLContext context() const { return context_; }
+  [[nodiscard]] SDL_Window* window() const { return gl_.window(); }
+  [[nodiscard]] SDL_GLContext context() const { return gl_.context(); }
 
  private:
   bool videoInit_ = false;
   bool controllersInit_ = false;
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
+  SdlGlWindow gl_;
 };
 
 void SleepUntil(Clock::time_point t) {

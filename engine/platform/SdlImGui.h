@@ -2,18 +2,18 @@
 /// Dear ImGui on the SDL window and its GL context, for the developer panels (desktop only).
 #include <functional>
 
+#include "engine/core/NonCopyable.h"
+
 union SDL_Event;
 struct SDL_Window;
 
 namespace rk {
 
-class SdlImGui {
+class SdlImGui : NonCopyable {
  public:
   /// Makes the ImGui context and its SDL and OpenGL 3 backends for the window's current context.
   SdlImGui(SDL_Window* window, void* glContext);
   ~SdlImGui();
-  SdlImGui(const SdlImGui&) = delete;
-  SdlImGui& operator=(const SdlImGui&) = delete;
 
   /// Gives ImGui the event; true when the panels take it (the game should not see it).
   [[nodiscard]] bool Event(const SDL_Event& event);

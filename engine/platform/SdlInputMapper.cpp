@@ -5,17 +5,14 @@
 namespace rk {
 
 void SdlInputMapper::SetSizes(int windowWidth, int windowHeight, int drawableWidth, int drawableHeight) {
-  windowWidth_ = std::max(windowWidth, 1);
-  windowHeight_ = std::max(windowHeight, 1);
-  drawableWidth_ = std::max(drawableWidth, 1);
-  drawableHeight_ = std::max(drawableHeight, 1);
+  surface_.Set(windowWidth, windowHeight, drawableWidth, drawableHeight);
 }
 
 Vec2 SdlInputMapper::FromWindow(float x, float y) const {
-  const float sx = static_cast<float>(drawableWidth_) / static_cast<float>(windowWidth_);
-  const float sy = static_cast<float>(drawableHeight_) / static_cast<float>(windowHeight_);
+  const float sx = static_cast<float>(surface_.drawableWidth) / static_cast<float>(surface_.width);
+  const float sy = static_cast<float>(surface_.drawableHeight) / static_cast<float>(surface_.height);
   // SDL counts rows from the top; the engine from the bottom.
-  return {x * sx, static_cast<float>(drawableHeight_ - 1) - y * sy};
+  return {x * sx, static_cast<float>(surface_.drawableHeight - 1) - y * sy};
 }
 
 void SdlInputMapper::Translate(const SDL_Event& e, std::vector<InputEvent>& out) {
@@ -38,23 +35,15 @@ void SdlInputMapper::Translate(const SDL_Event& e, std::vector<InputEvent>& out)
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-      if (e.type == SDL_FINGERDOWN) {
-        if (fingerDown_) return;  // a second finger does not press again
-        fingerDown_ = true;
-        primaryFinger_ = e.tfinger.fingerId;
-        ev.kind = InputEvent::Kind::PointerDown;
-      } else {
-        if (!fingerDown_ || e.tfinger.fingerId != primaryFinger_) return;
-        if (e.type == SDL_FINGERUP) {
-          fingerDown_ = false;
-          ev.kind = InputEvent::Kind::PointerUp;
-        } else {
-          ev.kind = InputEvent::Kind::PointerMove;
-        }
-      }
-      const float x = std::clamp(e.tfinger.x, 0.0f, 1.0f) * static_cast<float>(drawableWidth_ - 1);
-      const float y = std::clamp(e.tfinger.y, 0.0f, 1.0f) * static_cast<float>(drawableHeight_ - 1);
-      ev.position = {x, static_cast<float>(drawableHeight_ - 1) - y};
+      const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Start
+                               : e.type == SDL_FINGERUP ? TouchPhase::End
+                                                        : TouchPhase::Move;
+      const auto kind = finger_.Track(phase, e.tfinger.fingerId);
+      if (!kind) return;
+      ev.kind = *kind;
+      const float x = std::clamp(e.tfinger.x, 0.0f, 1.0f) * static_cast<float>(surface_.drawableWidth - 1);
+      const float y = std::clamp(e.tfinger.y, 0.0f, 1.0f) * static_cast<float>(surface_.drawableHeight - 1);
+      ev.position = {x, static_cast<float>(surface_.drawableHeight - 1) - y};
       out.push_back(ev);
       return;
     }

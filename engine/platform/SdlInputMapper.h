@@ -9,15 +9,16 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/NonCopyable.h"
 #include "engine/input/Input.h"
+#include "engine/platform/PointerSurface.h"
+#include "engine/platform/PrimaryFinger.h"
 
 namespace rk {
 
-class SdlInputMapper {
+class SdlInputMapper : NonCopyable {
  public:
   SdlInputMapper() = default;
-  SdlInputMapper(const SdlInputMapper&) = delete;
-  SdlInputMapper& operator=(const SdlInputMapper&) = delete;
 
   /// Window size in SDL's window units and the drawable size in pixels (they differ on
   /// high-density displays).
@@ -37,10 +38,8 @@ class SdlInputMapper {
  private:
   [[nodiscard]] Vec2 FromWindow(float x, float y) const;
 
-  int windowWidth_ = 720, windowHeight_ = 1280;
-  int drawableWidth_ = 720, drawableHeight_ = 1280;
-  bool fingerDown_ = false;
-  SDL_FingerID primaryFinger_ = 0;  ///< the finger that acts as the press button
+  PointerSurface surface_;  ///< the window in SDL's window units
+  PrimaryFinger<SDL_FingerID> finger_;
   struct CloseController {
     void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
   };

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "engine/core/NonCopyable.h"
 #include "engine/sdk/Haptics.h"
 
 namespace rk {
@@ -32,13 +33,11 @@ class SdlRumble : public HapticsBackend {
 };
 
 /// Installs a backend for one scope and puts the previous one back after it.
-class ScopedHapticsBackend {
+class ScopedHapticsBackend : NonCopyable {
  public:
   ScopedHapticsBackend(Haptics& haptics, std::unique_ptr<HapticsBackend> backend)
       : haptics_(haptics), previous_(haptics.SetBackend(std::move(backend))) {}
   ~ScopedHapticsBackend() { (void)haptics_.SetBackend(std::move(previous_)); }
-  ScopedHapticsBackend(const ScopedHapticsBackend&) = delete;
-  ScopedHapticsBackend& operator=(const ScopedHapticsBackend&) = delete;
 
  private:
   Haptics& haptics_;

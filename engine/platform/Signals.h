@@ -4,16 +4,16 @@
 /// While a StopSignals object lives, either signal only raises a flag; the frame loops and the
 /// start-up steps look at StopRequested() and end cleanly, saving what they hold. A second signal
 /// while the first is still pending ends the process at once, the way the default action would.
+#include "engine/core/NonCopyable.h"
+
 namespace rk {
 
-class StopSignals {
+class StopSignals : NonCopyable {
  public:
   /// Installs the handlers (nested guards share one installation).
   StopSignals();
   /// Puts back the handlers that were there before the outermost guard.
   ~StopSignals();
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
 };
 
 /// True once SIGINT or SIGTERM arrived under a StopSignals guard.

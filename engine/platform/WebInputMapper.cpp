@@ -6,17 +6,14 @@
 namespace rk {
 
 void WebInputMapper::SetSizes(double cssWidth, double cssHeight, int drawableWidth, int drawableHeight) {
-  cssWidth_ = std::max(cssWidth, 1.0);
-  cssHeight_ = std::max(cssHeight, 1.0);
-  drawableWidth_ = std::max(drawableWidth, 1);
-  drawableHeight_ = std::max(drawableHeight, 1);
+  surface_.Set(cssWidth, cssHeight, drawableWidth, drawableHeight);
 }
 
 Vec2 WebInputMapper::FromCss(double x, double y) const {
-  const double px = std::clamp(x / cssWidth_, 0.0, 1.0) * static_cast<double>(drawableWidth_ - 1);
-  const double py = std::clamp(y / cssHeight_, 0.0, 1.0) * static_cast<double>(drawableHeight_ - 1);
+  const double px = std::clamp(x / surface_.width, 0.0, 1.0) * static_cast<double>(surface_.drawableWidth - 1);
+  const double py = std::clamp(y / surface_.height, 0.0, 1.0) * static_cast<double>(surface_.drawableHeight - 1);
   // The page counts rows from the top; the engine from the bottom.
-  return {static_cast<float>(px), static_cast<float>(static_cast<double>(drawableHeight_ - 1) - py)};
+  return {static_cast<float>(px), static_cast<float>(static_cast<double>(surface_.drawableHeight - 1) - py)};
 }
 
 void WebInputMapper::Pointer(InputEvent::Kind kind, double x, double y, std::vector<InputEvent>& out) const {
@@ -41,20 +38,7 @@ void WebInputMapper::MouseMove(double x, double y, std::vector<InputEvent>& out)
 void WebInputMapper::TouchEvent(TouchPhase phase, const std::vector<Touch>& touches, std::vector<InputEvent>& out) {
   for (const Touch& t : touches) {
     if (!t.changed) continue;
-    InputEvent::Kind kind = InputEvent::Kind::PointerMove;
-    if (phase == TouchPhase::Start) {
-      if (fingerDown_) continue;  // a second finger does not press again
-      fingerDown_ = true;
-      primaryFinger_ = t.id;
-      kind = InputEvent::Kind::PointerDown;
-    } else {
-      if (!fingerDown_ || t.id != primaryFinger_) continue;
-      if (phase == TouchPhase::End) {
-        fingerDown_ = false;
-        kind = InputEvent::Kind::PointerUp;
-      }
-    }
-    Pointer(kind, t.x, t.y, out);
+    if (const auto kind = finger_.Track(phase, t.id)) Pointer(*kind, t.x, t.y, out);
   }
 }
 

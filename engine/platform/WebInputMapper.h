@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/input/Input.h"
+#include "engine/platform/PointerSurface.h"
+#include "engine/platform/PrimaryFinger.h"
 
 namespace rk {
 
@@ -25,7 +27,7 @@ class WebInputMapper {
     double x = 0.0, y = 0.0;
     bool changed = false;  ///< this touch is what the event is about
   };
-  enum class TouchPhase { Start, Move, End };
+  using TouchPhase = rk::TouchPhase;
   /// One touch event with every touch it lists (`changed` marks those it reports). An ended or
   /// cancelled touch is End.
   void TouchEvent(TouchPhase phase, const std::vector<Touch>& touches, std::vector<InputEvent>& out);
@@ -35,7 +37,7 @@ class WebInputMapper {
   void KeyEvent(bool down, std::string_view key, bool repeat, bool ctrlOrMeta, std::vector<InputEvent>& out) const;
   [[nodiscard]] static Key MapKey(std::string_view key);
 
-  [[nodiscard]] bool fingerDown() const { return fingerDown_; }
+  [[nodiscard]] bool fingerDown() const { return finger_.down(); }
 
   /// One game controller as the Gamepad API shows it in a frame.
   struct Pad {
@@ -53,10 +55,8 @@ class WebInputMapper {
   [[nodiscard]] Vec2 FromCss(double x, double y) const;
   void Pointer(InputEvent::Kind kind, double x, double y, std::vector<InputEvent>& out) const;
 
-  double cssWidth_ = 720.0, cssHeight_ = 1280.0;
-  int drawableWidth_ = 720, drawableHeight_ = 1280;
-  bool fingerDown_ = false;
-  long primaryFinger_ = 0;
+  PointerSurface surface_;  ///< the canvas in CSS pixels
+  PrimaryFinger<long> finger_;
   std::map<int, float> padX_;  ///< each standard controller's last stick position
   int stickOwner_ = -1;        ///< the controller whose stick moved last
 };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/CallbackList.h"
+#include "engine/core/NonCopyable.h"
 
 namespace rk {
 
@@ -63,12 +64,10 @@ class HapticsBackend {
   virtual void Update() {}
 };
 
-class Haptics {
+class Haptics : NonCopyable {
  public:
   Haptics();
   ~Haptics();
-  Haptics(const Haptics&) = delete;
-  Haptics& operator=(const Haptics&) = delete;
 
   /// Counts and announces the request and hands the kind's pattern to the backend.
   void Play(HapticKind kind);

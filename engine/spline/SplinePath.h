@@ -25,7 +25,7 @@ class SplinePath : public Component {
 
   /// Raised after every rebuild of the shape (not when the object merely moves).
   CallbackList<> OnRebuilt;
-  void Visit(FieldVisitor& v) override { v(OnRebuilt); }
+  void Visit(FieldVisitor& v) override { v("OnRebuilt", OnRebuilt); }
 
   /// Applies `points`, `closed` and `type` now and raises OnRebuilt.
   void Rebuild();

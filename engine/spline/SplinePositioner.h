@@ -29,7 +29,7 @@ class SplinePositioner : public Component {
   void LateUpdate() override {
     if (followEveryFrame) Rebuild();
   }
-  void Visit(FieldVisitor& v) override { v(spline); }
+  void Visit(FieldVisitor& v) override { v("spline", spline); }
 };
 
 }  // namespace rk

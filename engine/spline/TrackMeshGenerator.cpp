@@ -395,6 +395,8 @@ void TrackMeshGenerator::Build() {
   onBuildFinished.Raise();
 }
 
-void TrackMeshGenerator::Visit(FieldVisitor& v) { v(path, roadObject_, groundObject_, onBuildFinished); }
+void TrackMeshGenerator::Visit(FieldVisitor& v) {
+  v("path", path, "roadObject_", roadObject_, "groundObject_", groundObject_, "onBuildFinished", onBuildFinished);
+}
 
 }  // namespace rk

@@ -14,6 +14,7 @@
 
 #include "engine/core/Data.h"
 #include "engine/core/Engine.h"
+#include "engine/core/NonCopyable.h"
 #include "engine/sdk/PublisherSdk.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/Button.h"
@@ -33,14 +34,12 @@ struct AdOverlaySettings {
   [[nodiscard]] static AdOverlaySettings FromData(const DataNode& node);
 };
 
-class AdOverlay : public EngineSystem, public AdPresenter {
+class AdOverlay : public EngineSystem, public AdPresenter, NonCopyable {
  public:
   enum class Showing { None, Interstitial, RewardedVideo, ConsentSettings };
 
   explicit AdOverlay(AdOverlaySettings settings = {});
   ~AdOverlay() override;
-  AdOverlay(const AdOverlay&) = delete;
-  AdOverlay& operator=(const AdOverlay&) = delete;
 
   void ShowInterstitial(std::function<void()> closed) override;
   void ShowRewardedVideo(std::function<void(bool watchedToEnd)> finished) override;

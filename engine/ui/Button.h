@@ -41,7 +41,7 @@ class Button : public Component,
   void Awake() override;
   void Update() override;
   void OnDisable() override;
-  void Visit(FieldVisitor& v) override { v(targetGraphic, onClick); }
+  void Visit(FieldVisitor& v) override { v("targetGraphic", targetGraphic, "onClick", onClick); }
 
   void OnPointerDown(const PointerEventData& e) override;
   void OnPointerUp(const PointerEventData& e) override;

@@ -78,7 +78,7 @@ class Canvas : public Component {
   static void WorldCanvases(const Engine& engine, std::vector<Canvas*>& out);
   /// The camera a world-space canvas is seen through, or null when there is none.
   [[nodiscard]] Camera* viewCamera() const;
-  void Visit(FieldVisitor& v) override { v(worldCamera); }
+  void Visit(FieldVisitor& v) override { v("worldCamera", worldCamera); }
   /// Lays out every root canvas now (done each frame before the pointer and the drawing); a
   /// canvas where nothing changed costs only the check. World canvases, and canvases that do not
   /// catch the pointer, are left as they are in a run that is never seen (Engine::presenting).

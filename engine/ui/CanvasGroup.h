@@ -6,15 +6,19 @@
 
 namespace rk {
 
-class CanvasGroup : public Component {
-  RK_COMPONENT(CanvasGroup)
-
- public:
+/// A group's settings as a screen file authors them ("group" on an element).
+struct CanvasGroupSettings {
   float alpha = 1.0f;
   /// Buttons and input fields below take no clicks while false (they still catch the pointer).
   bool interactable = true;
   /// While false the branch is invisible to the pointer: clicks reach what lies behind it.
   bool blocksRaycasts = true;
+};
+
+class CanvasGroup : public Component, public CanvasGroupSettings {
+  RK_COMPONENT(CanvasGroup)
+
+ public:
   /// Starts a fresh chain here: groups above this one are not applied.
   bool ignoreParentGroups = false;
 

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/NonCopyable.h"
 #include "engine/render/Texture.h"
 
 namespace rk {
@@ -22,7 +23,7 @@ namespace rk {
 class Font;
 using FontPtr = std::shared_ptr<Font>;
 
-class Font {
+class Font : NonCopyable {
  public:
   /// Em size in pixels at which glyphs are baked; other sizes scale the distance field.
   static constexpr float kBakeSize = 48.0f;
@@ -38,8 +39,6 @@ class Font {
 
   explicit Font(std::vector<unsigned char> data, std::filesystem::path file);
   ~Font();
-  Font(const Font&) = delete;
-  Font& operator=(const Font&) = delete;
 
   // Metrics at a font size in pixels (the em square's height).
   [[nodiscard]] float Ascent(float size) const { return ascent_ * size; }

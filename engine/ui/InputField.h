@@ -44,7 +44,10 @@ class InputField : public Component, public IPointerClickHandler, public ISelect
   void Awake() override;
   void Update() override;
   void OnDisable() override;
-  void Visit(FieldVisitor& v) override { v(textComponent, placeholder, onValueChanged, onEndEdit); }
+  void Visit(FieldVisitor& v) override {
+    v("textComponent", textComponent, "placeholder", placeholder, "onValueChanged", onValueChanged,
+      "onEndEdit", onEndEdit);
+  }
 
   void OnPointerClick(const PointerEventData& e) override;
   void OnSelect() override;

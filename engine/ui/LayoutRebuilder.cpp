@@ -1,6 +1,7 @@
 #include "engine/ui/LayoutRebuilder.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Graphic.h"
@@ -18,6 +19,25 @@ const LayoutElement* ElementOf(const GameObject& go) {
 LayoutGroup* GroupOf(const GameObject& go) {
   auto* g = go.GetComponent<LayoutGroup>();
   return g && g->enabled() ? g : nullptr;
+}
+
+/// The size along the axis that the object's LayoutElement sets; none where it has no element or
+/// leaves that size unset (negative).
+std::optional<float> ElementSize(const GameObject& go, int axis, float LayoutElement::*width,
+                                 float LayoutElement::*height) {
+  const auto* le = ElementOf(go);
+  if (!le) return std::nullopt;
+  const float v = le->*(axis == 0 ? width : height);
+  return v >= 0.0f ? std::optional(v) : std::nullopt;
+}
+
+/// A size its LayoutElement sets, else the one its layout group measures, else 0.
+float ElementOrGroupSize(const RectTransform& rect, int axis, float LayoutElement::*width, float LayoutElement::*height,
+                         float LayoutGroup::Sizes::*measured) {
+  const GameObject& go = rect.gameObject();
+  if (const auto v = ElementSize(go, axis, width, height)) return *v;
+  if (const LayoutGroup* g = GroupOf(go)) return g->Measure(axis).*measured;
+  return 0.0f;
 }
 
 void LayoutAxis(RectTransform& rt, int axis) {
@@ -50,22 +70,14 @@ void LayoutRebuilder::ForceRebuildLayoutImmediate(RectTransform& rect) {
 }
 
 float LayoutRebuilder::MinSize(const RectTransform& rect, int axis) {
-  const GameObject& go = rect.gameObject();
-  if (const auto* le = ElementOf(go)) {
-    const float v = axis == 0 ? le->minWidth : le->minHeight;
-    if (v >= 0.0f) return v;
-  }
-  if (const LayoutGroup* g = GroupOf(go)) return g->Measure(axis).min;
-  return 0.0f;
+  return ElementOrGroupSize(rect, axis, &LayoutElement::minWidth, &LayoutElement::minHeight, &LayoutGroup::Sizes::min);
 }
 
 float LayoutRebuilder::PreferredSize(const RectTransform& rect, int axis) {
   const GameObject& go = rect.gameObject();
   const float min = MinSize(rect, axis);
-  if (const auto* le = ElementOf(go)) {
-    const float v = axis == 0 ? le->preferredWidth : le->preferredHeight;
-    if (v >= 0.0f) return std::max(v, min);
-  }
+  if (const auto v = ElementSize(go, axis, &LayoutElement::preferredWidth, &LayoutElement::preferredHeight))
+    return std::max(*v, min);
   float best = 0.0f;
   if (const LayoutGroup* g = GroupOf(go)) best = g->Measure(axis).preferred;
   for (const auto& c : go.components())
@@ -75,13 +87,8 @@ float LayoutRebuilder::PreferredSize(const RectTransform& rect, int axis) {
 }
 
 float LayoutRebuilder::FlexibleSize(const RectTransform& rect, int axis) {
-  const GameObject& go = rect.gameObject();
-  if (const auto* le = ElementOf(go)) {
-    const float v = axis == 0 ? le->flexibleWidth : le->flexibleHeight;
-    if (v >= 0.0f) return v;
-  }
-  if (const LayoutGroup* g = GroupOf(go)) return g->Measure(axis).flexible;
-  return 0.0f;
+  return ElementOrGroupSize(rect, axis, &LayoutElement::flexibleWidth, &LayoutElement::flexibleHeight,
+                            &LayoutGroup::Sizes::flexible);
 }
 
 }  // namespace rk

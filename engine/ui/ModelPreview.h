@@ -49,7 +49,7 @@ class ModelPreview : public Graphic {
   void Populate(UiMesh& mesh, float alpha) override;
   void Awake() override;
   void OnDestroy() override;
-  void Visit(FieldVisitor& v) override { v(subject_); }
+  void Visit(FieldVisitor& v) override { v("subject_", subject_); }
 
  private:
   void Register();

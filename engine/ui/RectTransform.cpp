@@ -72,24 +72,21 @@ void RectTransform::ApplyActiveSubtree() {
 
 void RectTransform::Changed() { ApplySubtree(); }
 
+void RectTransform::Reshape(Vec2& field, const Vec2& v) {
+  if (field == v) return;
+  Adopt();
+  field = v;
+  Changed();
+}
+
 Vec2 RectTransform::anchoredPosition() const {
   Adopt();
   return anchoredPosition_;
 }
 
-void RectTransform::SetAnchorMin(const Vec2& v) {
-  if (anchorMin_ == v) return;
-  Adopt();
-  anchorMin_ = v;
-  Changed();
-}
+void RectTransform::SetAnchorMin(const Vec2& v) { Reshape(anchorMin_, v); }
 
-void RectTransform::SetAnchorMax(const Vec2& v) {
-  if (anchorMax_ == v) return;
-  Adopt();
-  anchorMax_ = v;
-  Changed();
-}
+void RectTransform::SetAnchorMax(const Vec2& v) { Reshape(anchorMax_, v); }
 
 void RectTransform::SetAnchors(const Vec2& min, const Vec2& max) {
   if (anchorMin_ == min && anchorMax_ == max) return;
@@ -99,19 +96,9 @@ void RectTransform::SetAnchors(const Vec2& min, const Vec2& max) {
   Changed();
 }
 
-void RectTransform::SetPivot(const Vec2& v) {
-  if (pivot_ == v) return;
-  Adopt();
-  pivot_ = v;
-  Changed();
-}
+void RectTransform::SetPivot(const Vec2& v) { Reshape(pivot_, v); }
 
-void RectTransform::SetSizeDelta(const Vec2& v) {
-  if (sizeDelta_ == v) return;
-  Adopt();
-  sizeDelta_ = v;
-  Changed();
-}
+void RectTransform::SetSizeDelta(const Vec2& v) { Reshape(sizeDelta_, v); }
 
 void RectTransform::SetAnchoredPosition(const Vec2& v) {
   Adopt();

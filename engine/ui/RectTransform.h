@@ -74,6 +74,9 @@ class RectTransform : public Component {
   void Apply();
   [[nodiscard]] Vec2 AnchorReference() const;
   void Changed();
+  /// Sets one of the vectors that shape the rectangle (anchors, pivot, size) and lays the branch
+  /// out again, unless it already holds `v`.
+  void Reshape(Vec2& field, const Vec2& v);
 
   Vec2 anchorMin_{0.5f};
   Vec2 anchorMax_{0.5f};

@@ -66,6 +66,21 @@ std::optional<Color> ColorValue(std::string_view arg) {
   return Color(channel(24), channel(16), channel(8), channel(0));
 }
 
+/// An opening tag pushes its value onto its stack; one whose value does not read is no tag.
+template <typename T>
+bool Open(std::vector<T>& stack, const std::optional<T>& value) {
+  if (value) stack.push_back(*value);
+  return value.has_value();
+}
+
+/// A closing tag pops its stack; one with nothing open is no tag.
+template <typename T>
+bool Close(std::vector<T>& stack) {
+  if (stack.empty()) return false;
+  stack.pop_back();
+  return true;
+}
+
 }  // namespace
 
 void RichText::Parse(std::string_view text, float baseSize, bool rich, std::vector<StyledChar>& out) {
@@ -89,21 +104,13 @@ void RichText::Parse(std::string_view text, float baseSize, bool rich, std::vect
         bool known = true;
         const float current = sizes.empty() ? baseSize : sizes.back();
         if (tag.starts_with("size=")) {
-          if (auto v = SizeValue(tag.substr(5), current))
-            sizes.push_back(*v);
-          else
-            known = false;
+          known = Open(sizes, SizeValue(tag.substr(5), current));
         } else if (tag == "/size") {
-          if (sizes.empty()) known = false;
-          else sizes.pop_back();
+          known = Close(sizes);
         } else if (tag.starts_with("color=")) {
-          if (auto c = ColorValue(tag.substr(6)))
-            colors.push_back(*c);
-          else
-            known = false;
+          known = Open(colors, ColorValue(tag.substr(6)));
         } else if (tag == "/color") {
-          if (colors.empty()) known = false;
-          else colors.pop_back();
+          known = Close(colors);
         } else if (tag == "b" || tag == "/b" || tag == "i" || tag == "/i" || tag == "u" || tag == "/u") {
           // Styles the faces we bake do not have: the text shows unstyled.
         } else {

@@ -22,14 +22,9 @@ Font& Text::face() const { return font ? *font : *Font::Default(); }
 const Text::Layout& Text::LayoutFor(float maxWidth) const {
   Cache& c = maxWidth > 0.0f ? wrapped_ : unwrapped_;
   const Font* f = &face();
-  if (!c.valid || c.text != text || c.fontSize != fontSize || c.maxWidth != maxWidth || c.lineSpacing != lineSpacing ||
-      c.richText != richText || c.font != f) {
-    c.text = text;
-    c.fontSize = fontSize;
-    c.maxWidth = maxWidth;
-    c.lineSpacing = lineSpacing;
-    c.richText = richText;
-    c.font = f;
+  const auto source = std::tie(text, fontSize, maxWidth, lineSpacing, richText, f);
+  if (!c.valid || c.source() != source) {
+    c.source() = source;
     Build(c, maxWidth);
     c.valid = true;
   }

@@ -3,6 +3,7 @@
 /// its width, with inline <size=N> and <color=#rrggbb> markup (see RichText).
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/ui/Font.h"
@@ -86,6 +87,8 @@ class Text : public Graphic {
     bool richText = false;
     const Font* font = nullptr;
     Layout layout;
+    /// What the layout was made from: it stands while all of this does.
+    auto source() { return std::tie(text, fontSize, maxWidth, lineSpacing, richText, font); }
   };
   void Build(Cache& cache, float maxWidth) const;
   /// Calls f(line, left, baseline, glyph, baked, quadMin, quadMax, scale) for every glyph drawn,

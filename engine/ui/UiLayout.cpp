@@ -159,7 +159,7 @@ UiElement ReadNode(const DataNode& node, ReadContext& ctx, int depth) {
   }
   if (auto grp = node.Optional("group")) {
     OnlyKeys(*grp, {"alpha", "interactable", "blocksRaycasts"});
-    UiGroupData s;
+    CanvasGroupSettings s;
     if (grp->Has("alpha")) s.alpha = grp->Float("alpha", 0.0f, 1.0f);
     s.interactable = grp->BoolOr("interactable", true);
     s.blocksRaycasts = grp->BoolOr("blocksRaycasts", true);
@@ -264,12 +264,7 @@ GameObject& BuildNode(Engine& engine, const UiElement& element, Transform* paren
     if (element.text->regular) t.font = Font::DefaultRegular();
     t.raycastTarget = element.text->raycast;
   }
-  if (element.group) {
-    CanvasGroup& g = go.AddComponent<CanvasGroup>();
-    g.alpha = element.group->alpha;
-    g.interactable = element.group->interactable;
-    g.blocksRaycasts = element.group->blocksRaycasts;
-  }
+  if (element.group) static_cast<CanvasGroupSettings&>(go.AddComponent<CanvasGroup>()) = *element.group;
   if (element.button) {
     Button& b = go.AddComponent<Button>();
     if (Graphic* g = go.GetComponent<Graphic>()) b.targetGraphic = *g;

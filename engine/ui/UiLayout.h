@@ -46,6 +46,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Math.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/TextAnchor.h"
@@ -124,12 +125,6 @@ struct UiTextData {
   bool raycast = false;
 };
 
-struct UiGroupData {
-  float alpha = 1.0f;
-  bool interactable = true;
-  bool blocksRaycasts = true;
-};
-
 struct UiInputData {
   std::string text;         ///< name of the child label that shows the text
   std::string placeholder;  ///< name of the child label shown while empty, or empty
@@ -156,7 +151,7 @@ struct UiElement {
   bool isTemplate = false;
   std::optional<UiImageData> image;
   std::optional<UiTextData> text;
-  std::optional<UiGroupData> group;
+  std::optional<CanvasGroupSettings> group;
   bool button = false;
   std::optional<UiInputData> input;
   std::optional<UiLayoutGroupData> layout;
@@ -226,7 +221,7 @@ class UiLayout {
 
   void Add(const std::string& name, GameObject& object) { elements_[name] = object; }
   /// The canvas and its elements, for the owner's description (see FieldVisitor).
-  void Visit(FieldVisitor& v) { v(root_, elements_); }
+  void Visit(FieldVisitor& v) { v("root_", root_, "elements_", elements_); }
 
  private:
   [[noreturn]] void Missing(std::string_view name, std::string_view what) const;

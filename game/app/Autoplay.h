@@ -64,7 +64,7 @@ class Autoplay : public rk::Component {
   AutoplayTuning tuning;
 
   void Update() override;
-  void Visit(rk::FieldVisitor& v) override { v(pads_); }
+  void Visit(rk::FieldVisitor& v) override { v("pads_", pads_); }
 
  private:
   void PressStart();

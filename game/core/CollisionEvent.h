@@ -18,7 +18,9 @@ class CollisionEvent : public rk::Component {
   void OnCollisionStay(const rk::Collision& c) override { onCollisionStay.Raise(c); }
   void OnCollisionExit(const rk::Collision& c) override { onCollisionExit.Raise(c); }
   [[nodiscard]] bool HearsStays(bool trigger) const override { return !trigger && !onCollisionStay.Empty(); }
-  void Visit(rk::FieldVisitor& v) override { v(onCollisionEnter, onCollisionStay, onCollisionExit); }
+  void Visit(rk::FieldVisitor& v) override {
+    v("onCollisionEnter", onCollisionEnter, "onCollisionStay", onCollisionStay, "onCollisionExit", onCollisionExit);
+  }
 };
 
 }  // namespace game

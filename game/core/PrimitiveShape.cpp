@@ -1,8 +1,9 @@
 #include "game/core/PrimitiveShape.h"
 
-#include <string>
+#include <utility>
+#include <vector>
 
-#include "engine/core/Data.h"
+#include "engine/core/FieldVisitor.h"
 
 namespace game {
 
@@ -13,16 +14,10 @@ constexpr const char* kObjectNames[] = {"Box", "Sphere", "Cylinder", "Cone", "To
 const char* DataName(PrimitiveShape shape) { return kDataNames[static_cast<std::size_t>(shape)]; }
 const char* ObjectName(PrimitiveShape shape) { return kObjectNames[static_cast<std::size_t>(shape)]; }
 
-PrimitiveShape ShapeField(const rk::DataNode& n, std::initializer_list<PrimitiveShape> allowed) {
-  const std::string s = n.String("shape");
-  for (PrimitiveShape shape : allowed)
-    if (s == DataName(shape)) return shape;
-  std::string expected = "one of ";
-  for (PrimitiveShape shape : allowed) {
-    if (expected.size() > 7) expected += ", ";
-    expected += DataName(shape);
-  }
-  n.Fail(expected, "shape");
+void DescribeShape(rk::FieldVisitor& v, PrimitiveShape& shape, std::initializer_list<PrimitiveShape> allowed) {
+  std::vector<std::pair<PrimitiveShape, const char*>> options;
+  for (PrimitiveShape s : allowed) options.emplace_back(s, DataName(s));
+  v.Choice("shape", shape, options);
 }
 
 }  // namespace game

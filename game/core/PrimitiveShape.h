@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 namespace rk {
-class DataNode;
+class FieldVisitor;
 }
 
 namespace game {
@@ -17,8 +17,8 @@ enum class PrimitiveShape : std::uint8_t { Box, Sphere, Cylinder, Cone, Torus, C
 /// The name of an object showing the shape ("Box").
 [[nodiscard]] const char* ObjectName(PrimitiveShape shape);
 
-/// `n`'s "shape" field, which must name one of `allowed`; otherwise throws rk::DataError naming
-/// the field and the allowed names in the order given.
-[[nodiscard]] PrimitiveShape ShapeField(const rk::DataNode& n, std::initializer_list<PrimitiveShape> allowed);
+/// Describes a record's "shape" field, which must name one of `allowed` (reading data refuses
+/// anything else, naming the field and the allowed names in the order given).
+void DescribeShape(rk::FieldVisitor& v, PrimitiveShape& shape, std::initializer_list<PrimitiveShape> allowed);
 
 }  // namespace game

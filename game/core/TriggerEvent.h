@@ -12,7 +12,9 @@ class TriggerEvent : public rk::Component {
   rk::CallbackList<rk::Collider&> onTriggerEnter;
   rk::CallbackList<rk::Collider&> onTriggerStay;
   rk::CallbackList<rk::Collider&> onTriggerExit;
-  void Visit(rk::FieldVisitor& v) override { v(onTriggerEnter, onTriggerStay, onTriggerExit); }
+  void Visit(rk::FieldVisitor& v) override {
+    v("onTriggerEnter", onTriggerEnter, "onTriggerStay", onTriggerStay, "onTriggerExit", onTriggerExit);
+  }
 
   void OnTriggerEnter(rk::Collider& other) override { onTriggerEnter.Raise(other); }
   void OnTriggerStay(rk::Collider& other) override { onTriggerStay.Raise(other); }

@@ -29,6 +29,62 @@ constexpr ImGuiWindowFlags kPanel = ImGuiWindowFlags_NoSavedSettings;
 double Seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+/// Opens a panel window, placed and sized where it first shows; End follows either way.
+bool BeginPanel(const char* title, ImVec2 position, ImVec2 size) {
+  ImGui::SetNextWindowPos(position, ImGuiCond_FirstUseEver);
+  ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
+  return ImGui::Begin(title, nullptr, kPanel);
+}
+
+/// What a reference points at: a game object's name, or a component's type on its object's.
+std::string TargetOf(rk::ObjectId id) {
+  const rk::Object* target = rk::ObjectRegistry::Lookup(id);
+  if (!target) return "none";
+  if (const auto* object = dynamic_cast<const rk::GameObject*>(target)) return object->name;
+  if (const auto* component = dynamic_cast<const rk::Component*>(target)) {
+    std::string shown = component->TypeName();
+    shown.append(" on ").append(component->gameObject().name);
+    return shown;
+  }
+  return "an object";
+}
+
+/// One described field as an editor of its live value (a reference by what it points at).
+void ShowField(const rk::DescribedField& f) {
+  const float lo = f.range.bounded() ? f.range.min : 0.0f;
+  const float hi = f.range.bounded() ? f.range.max : 0.0f;
+  const ImGuiSliderFlags clamp = f.range.bounded() ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None;
+  std::visit(
+      [&](auto* value) {
+        using T = std::remove_pointer_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, float>) {
+          const float speed = std::max(std::abs(*value), 1.0f) * kDragShare;
+          ImGui::DragFloat(f.name.c_str(), value, speed, lo, hi, "%.3f", clamp);
+        } else if constexpr (std::is_same_v<T, int>) {
+          const float speed = std::max(static_cast<float>(std::abs(*value)), 1.0f) * kDragShare;
+          ImGui::DragInt(f.name.c_str(), value, std::max(speed, 0.05f), static_cast<int>(lo), static_cast<int>(hi), "%d",
+                         clamp);
+        } else if constexpr (std::is_same_v<T, bool>) {
+          ImGui::Checkbox(f.name.c_str(), value);
+        } else if constexpr (std::is_same_v<T, rk::Vec2>) {
+          ImGui::DragFloat2(f.name.c_str(), &value->x, kDragShare, lo, hi);
+        } else if constexpr (std::is_same_v<T, rk::Vec3>) {
+          ImGui::DragFloat3(f.name.c_str(), &value->x, kDragShare, lo, hi);
+        } else if constexpr (std::is_same_v<T, rk::Vec4>) {
+          ImGui::ColorEdit4(f.name.c_str(), &value->x);
+        } else if constexpr (std::is_same_v<T, rk::Curve>) {
+          ImGui::TextDisabled("%s: curve of %zu keys", f.name.c_str(), value->keys().size());
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          ImGui::Text("%s: %s", f.name.c_str(), value->c_str());
+        } else if constexpr (std::is_same_v<T, rk::ObjectId>) {
+          ImGui::Text("%s -> %s", f.name.c_str(), TargetOf(*value).c_str());
+        } else {
+          ImGui::TextDisabled("%s: list of %zu", f.name.c_str(), value->size());
+        }
+      },
+      f.value);
+}
 }  // namespace
 
 DevPanel::DevPanel(rk::Engine& engine, const std::filesystem::path& assetDir) : engine_(engine) {
@@ -61,9 +117,7 @@ void DevPanel::Draw() {
 }
 
 void DevPanel::SceneTree() {
-  ImGui::SetNextWindowPos(ImVec2(0, 0), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(330, 380), ImGuiCond_FirstUseEver);
-  if (ImGui::Begin("Scene", nullptr, kPanel)) {
+  if (BeginPanel("Scene", ImVec2(0, 0), ImVec2(330, 380))) {
     ImGui::Text("%s: %zu objects", engine_.activeScene().c_str(), engine_.objectCount());
     for (const auto& object : engine_.objects())
       if (!object->isTemplate() && !object->isDestroying() && !object->transform().parent()) ObjectNode(*object);
@@ -95,9 +149,7 @@ void DevPanel::ObjectNode(rk::GameObject& object) {
 }
 
 void DevPanel::Components() {
-  ImGui::SetNextWindowPos(ImVec2(330, 0), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(390, 620), ImGuiCond_FirstUseEver);
-  if (ImGui::Begin("Components", nullptr, kPanel)) {
+  if (BeginPanel("Components", ImVec2(330, 0), ImVec2(390, 620))) {
     rk::GameObject* object = selected_.Get();
     if (!object) {
       ImGui::TextDisabled("select an object in the scene tree");
@@ -112,39 +164,7 @@ void DevPanel::Components() {
         if (ImGui::CollapsingHeader(component->TypeName(), ImGuiTreeNodeFlags_DefaultOpen)) {
           const std::vector<rk::DescribedField> fields = rk::FieldList::Of(*component);
           if (fields.empty()) ImGui::TextDisabled("  no described values");
-          for (const rk::DescribedField& f : fields) {
-            const float lo = f.range.bounded() ? f.range.min : 0.0f;
-            const float hi = f.range.bounded() ? f.range.max : 0.0f;
-            std::visit(
-                [&](auto* value) {
-                  using T = std::remove_pointer_t<decltype(value)>;
-                  if constexpr (std::is_same_v<T, float>) {
-                    const float speed = std::max(std::abs(*value), 1.0f) * kDragShare;
-                    ImGui::DragFloat(f.name.c_str(), value, speed, lo, hi, "%.3f",
-                                     f.range.bounded() ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
-                  } else if constexpr (std::is_same_v<T, int>) {
-                    const float speed = std::max(static_cast<float>(std::abs(*value)), 1.0f) * kDragShare;
-                    ImGui::DragInt(f.name.c_str(), value, std::max(speed, 0.05f), static_cast<int>(lo),
-                                   static_cast<int>(hi), "%d",
-                                   f.range.bounded() ? ImGuiSliderFlags_AlwaysClamp : ImGuiSliderFlags_None);
-                  } else if constexpr (std::is_same_v<T, bool>) {
-                    ImGui::Checkbox(f.name.c_str(), value);
-                  } else if constexpr (std::is_same_v<T, rk::Vec2>) {
-                    ImGui::DragFloat2(f.name.c_str(), &value->x, kDragShare, lo, hi);
-                  } else if constexpr (std::is_same_v<T, rk::Vec3>) {
-                    ImGui::DragFloat3(f.name.c_str(), &value->x, kDragShare, lo, hi);
-                  } else if constexpr (std::is_same_v<T, rk::Vec4>) {
-                    ImGui::ColorEdit4(f.name.c_str(), &value->x);
-                  } else if constexpr (std::is_same_v<T, rk::Curve>) {
-                    ImGui::TextDisabled("%s: curve of %zu keys", f.name.c_str(), value->keys().size());
-                  } else if constexpr (std::is_same_v<T, std::string>) {
-                    ImGui::Text("%s: %s", f.name.c_str(), value->c_str());
-                  } else {
-                    ImGui::TextDisabled("%s: %zu colours", f.name.c_str(), value->size());
-                  }
-                },
-                f.value);
-          }
+          for (const rk::DescribedField& f : fields) ShowField(f);
         }
         ImGui::PopID();
       }
@@ -155,9 +175,7 @@ void DevPanel::Components() {
 }
 
 void DevPanel::FrameTimes() {
-  ImGui::SetNextWindowPos(ImVec2(0, 380), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(330, 130), ImGuiCond_FirstUseEver);
-  if (ImGui::Begin("Frame time", nullptr, kPanel)) {
+  if (BeginPanel("Frame time", ImVec2(0, 380), ImVec2(330, 130))) {
     const float average = std::accumulate(frameMs_.begin(), frameMs_.end(), 0.0f) / static_cast<float>(frameMs_.size());
     ImGui::Text("last %.2f ms, average %.2f ms", static_cast<double>(frameMs_[(frameNext_ + frameMs_.size() - 1) % frameMs_.size()]),
                 static_cast<double>(average));
@@ -170,9 +188,7 @@ void DevPanel::FrameTimes() {
 }
 
 void DevPanel::TuningFiles() {
-  ImGui::SetNextWindowPos(ImVec2(0, 510), ImGuiCond_FirstUseEver);
-  ImGui::SetNextWindowSize(ImVec2(330, 150), ImGuiCond_FirstUseEver);
-  if (ImGui::Begin("Tuning files", nullptr, kPanel)) {
+  if (BeginPanel("Tuning files", ImVec2(0, 510), ImVec2(330, 150))) {
     ImGui::TextDisabled("read again when saved");
     for (TuningWatcher::File& f : tuning_.files()) {
       ImGui::PushID(&f);

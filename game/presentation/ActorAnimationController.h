@@ -25,7 +25,7 @@ class ActorAnimationController : public rk::Component {
   /// Finds the player controller on the kart when none was given.
   void Start() override;
   void Update() override;
-  void Visit(rk::FieldVisitor& v) override { v(playerCartController, animator); }
+  void Visit(rk::FieldVisitor& v) override { v("playerCartController", playerCartController, "animator", animator); }
 
  private:
   float actorTilt_ = 0.0f;

@@ -19,7 +19,7 @@ class ActorController : public rk::Component {
   std::vector<rk::TexturePtr> actorSkins;
 
   void Start() override;
-  void Visit(rk::FieldVisitor& v) override { v(actorMeshRenderers); }
+  void Visit(rk::FieldVisitor& v) override { v("actorMeshRenderers", actorMeshRenderers); }
 };
 
 }  // namespace game

@@ -54,7 +54,9 @@ class ActorTag : public rk::Component {
 
   void Awake() override;
   void LateUpdate() override;
-  void Visit(rk::FieldVisitor& v) override { v(cart, actorCountryImage, actorNameText); }
+  void Visit(rk::FieldVisitor& v) override {
+    v("cart", cart, "actorCountryImage", actorCountryImage, "actorNameText", actorNameText);
+  }
 
  private:
   rk::Vec3 offset_{0.0f};

@@ -13,9 +13,9 @@ namespace game {
 
 class Cart;
 
-class Crown : public rk::Component, public LeaderCrown {
-  RK_COMPONENT(Crown)
- public:
+/// How the crown sits on its wearer, spins and moves between leaders: authored in
+/// assets/presentation.json ("crown") and held by the crown.
+struct CrownMotion {
   rk::Vec3 offset{0.0f};  ///< from the wearer's chassis; y is replaced at each assignment
   float defaultHeightOffset = 2.0f;
   float playerHeightOffset = 2.0f;
@@ -23,7 +23,11 @@ class Crown : public rk::Component, public LeaderCrown {
   float rotationSpeed = 90.0f;  ///< degrees per second about the world vertical
   float reassignDuration = 0.5f;
   rk::Curve reassignScale = rk::Curve::Constant(1.0f);  ///< scale factor over the change, at 0..1
+};
 
+class Crown : public rk::Component, public LeaderCrown, public CrownMotion {
+  RK_COMPONENT(Crown)
+ public:
   /// Called by the roster every frame of the race with the kart in first place.
   void SetTarget(Cart& target) override;
 
@@ -33,7 +37,7 @@ class Crown : public rk::Component, public LeaderCrown {
 
   void Start() override;
   void LateUpdate() override;
-  void Visit(rk::FieldVisitor& v) override { v(target_, pending_); }
+  void Visit(rk::FieldVisitor& v) override { v("target_", target_, "pending_", pending_); }
 
  private:
   void Assign(Cart& leader);

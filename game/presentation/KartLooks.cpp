@@ -5,6 +5,7 @@
 #include <map>
 
 #include "engine/core/Data.h"
+#include "engine/core/FieldReader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/MeshFilter.h"
@@ -25,31 +26,6 @@
 namespace game {
 
 namespace {
-
-KartPartLook PartFrom(const rk::DataNode& n) {
-  KartPartLook p;
-  p.name = n.StringOr("name", "");
-  using enum PrimitiveShape;
-  p.shape = ShapeField(n, {Box, Cylinder, Cone, Sphere, Capsule});
-  p.size = n.Vec3Field("size");
-  for (int i = 0; i < 3; ++i)
-    if (!(p.size[i] > 0.0f && p.size[i] <= 20.0f)) n.Fail("sizes above 0 and at most 20", "size");
-  p.position = n.Vec3Or("position", rk::Vec3(0.0f));
-  for (int i = 0; i < 3; ++i)
-    if (!(p.position[i] >= -20.0f && p.position[i] <= 20.0f)) n.Fail("[x, y, z] within +-20", "position");
-  p.rotation = n.Vec3Or("rotation", rk::Vec3(0.0f));
-  for (int i = 0; i < 3; ++i)
-    if (!(p.rotation[i] >= -360.0f && p.rotation[i] <= 360.0f)) n.Fail("degrees within +-360", "rotation");
-  p.color = n.ColorOr("color", rk::Color(1.0f));
-  return p;
-}
-
-std::vector<rk::Vec3> PipeLayout(const rk::DataNode& n, const std::string& key) {
-  std::vector<rk::Vec3> layout;
-  for (const rk::DataNode& p : n.Array(key)) layout.push_back(p.AsVec3());
-  if (layout.size() != 2) n.Fail("two pipe positions", key);
-  return layout;
-}
 
 rk::MeshPtr MeshFor(const KartPartLook& p) {
   const float radius = p.size.x * 0.5f;
@@ -125,53 +101,75 @@ rk::TexturePtr SkinTexture(const KartLooksTuning::Skin& skin) {
 
 }  // namespace
 
+void KartPartLook::Visit(rk::FieldVisitor& v) {
+  v.Optional("name", name);
+  using enum PrimitiveShape;
+  DescribeShape(v, shape, {Box, Cylinder, Cone, Sphere, Capsule});
+  v.Field("size", size, {0.0f, 20.0f});
+  v.Rule(glm::all(glm::greaterThan(size, rk::Vec3(0.0f))), "size", "sizes above 0 and at most 20");
+  v.Optional("position", position, {-20.0f, 20.0f});
+  v.Optional("rotation", rotation, {-360.0f, 360.0f});
+  v.Optional("color", color);
+}
+
+void KartStageLook::Visit(rk::FieldVisitor& v) {
+  v.Optional("hides", hides);
+  v.OptionalList("parts", parts);
+  v.Group("texture", [&] {
+    v.Field("base", textureBase);
+    v.Field("stripe", textureStripe);
+    v.Field("stripes", stripes, {0.0f, 4.0f});
+  });
+  v.Optional("bigTailpipes", bigTailpipes);
+}
+
+void KartLooksTuning::Skin::Visit(rk::FieldVisitor& v) {
+  v.Field("suit", suit);
+  v.Field("trim", trim);
+}
+
+void KartLooksTuning::Driver::Visit(rk::FieldVisitor& v) {
+  v.Record("torso", torso);
+  v.Record("head", head);
+  v.List("skins", skins, {1.0f});
+  v.Field("actorTiltSmoothing", actorTiltSmoothing, {0.0f, 1000.0f});
+  v.Field("tiltStrength", tiltStrength, {0.01f, 1000.0f});
+  v.Field("leanDegrees", leanDegrees, {-90.0f, 90.0f});
+}
+
+void KartLooksTuning::Visit(rk::FieldVisitor& v) {
+  v.Field("playerColor", playerColor);
+  v.Field("opponentColors", opponentColors, {1.0f});
+  v.Record("body", body);
+  v.Field("textureSize", textureSize, {2.0f, 256.0f});
+  v.OptionalList("stockParts", stockParts);
+  v.List("stages", stages, {1.0f});
+  v.Group("tailpipes", [&] {
+    v.Record("look", tailpipe);
+    v.Field("small", tailpipePositionSmall, {2.0f, 2.0f});
+    v.Field("big", tailpipePositionBig, {2.0f, 2.0f});
+  });
+  v.Record("driver", driver);
+}
+
 KartLooksTuning KartLooksTuning::FromData(const rk::DataNode& root) {
-  KartLooksTuning t;
-  t.playerColor = root.Color("playerColor");
-  for (const rk::DataNode& c : root.Array("opponentColors", 1)) t.opponentColors.push_back(c.AsColor());
-  t.body = PartFrom(root.Child("body"));
-  t.textureSize = root.Int("textureSize", 2, 256);
-  std::vector<std::string> known;
+  KartLooksTuning t = rk::ReadRecord<KartLooksTuning>(root);
+  // A stage hides only stock parts: a stage part hidden by a later stage would be shown again
+  // below its own stage, since each stage's lists are applied in stage order.
   std::vector<std::string> hidden;
-  for (const rk::DataNode& p : root.Has("stockParts") ? root.Array("stockParts") : std::vector<rk::DataNode>{}) {
-    t.stockParts.push_back(PartFrom(p));
-    known.push_back(t.stockParts.back().name);
-  }
-  for (const rk::DataNode& s : root.Array("stages", 1)) {
-    KartStageLook stage;
-    // A stage hides only stock parts: a stage part hidden by a later stage would be shown again
-    // below its own stage, since each stage's lists are applied in stage order.
-    const auto optionalArray = [&s](const std::string& key) {
-      return s.Has(key) ? s.Array(key) : std::vector<rk::DataNode>{};
-    };
-    for (const rk::DataNode& h : optionalArray("hides")) {
-      const std::string name = h.AsString();
-      if (name.empty() || std::find(known.begin(), known.end(), name) == known.end())
-        h.Fail("the name of a stock part");
+  const std::vector<rk::DataNode> stages = root.Array("stages");
+  for (std::size_t s = 0; s < stages.size(); ++s) {
+    const std::vector<std::string>& hides = t.stages[s].hides;
+    for (std::size_t i = 0; i < hides.size(); ++i) {
+      const std::string& name = hides[i];
+      const auto stock = [&](const KartPartLook& p) { return p.name == name; };
+      if (name.empty() || std::none_of(t.stockParts.begin(), t.stockParts.end(), stock))
+        stages[s].Array("hides")[i].Fail("the name of a stock part");
       if (std::find(hidden.begin(), hidden.end(), name) != hidden.end())
-        h.Fail("a stock part no earlier stage hides (a second stage would show it again)");
+        stages[s].Array("hides")[i].Fail("a stock part no earlier stage hides (a second stage would show it again)");
       hidden.push_back(name);
-      stage.hides.push_back(name);
     }
-    for (const rk::DataNode& p : optionalArray("parts")) stage.parts.push_back(PartFrom(p));
-    const rk::DataNode texture = s.Child("texture");
-    stage.textureBase = texture.Color("base");
-    stage.textureStripe = texture.Color("stripe");
-    stage.stripes = texture.Int("stripes", 0, 4);
-    stage.bigTailpipes = s.BoolOr("bigTailpipes", false);
-    t.stages.push_back(std::move(stage));
   }
-  const rk::DataNode pipes = root.Child("tailpipes");
-  t.tailpipe = PartFrom(pipes.Child("look"));
-  t.tailpipePositionSmall = PipeLayout(pipes, "small");
-  t.tailpipePositionBig = PipeLayout(pipes, "big");
-  const rk::DataNode d = root.Child("driver");
-  t.driver.torso = PartFrom(d.Child("torso"));
-  t.driver.head = PartFrom(d.Child("head"));
-  for (const rk::DataNode& s : d.Array("skins", 1)) t.driver.skins.push_back({s.Color("suit"), s.Color("trim")});
-  t.driver.actorTiltSmoothing = d.Float("actorTiltSmoothing", 0.0f, 1000.0f);
-  t.driver.tiltStrength = d.Float("tiltStrength", 0.01f, 1000.0f);
-  t.driver.leanDegrees = d.Float("leanDegrees", -90.0f, 90.0f);
   return t;
 }
 

@@ -10,6 +10,7 @@
 
 namespace rk {
 class DataNode;
+class FieldVisitor;
 class GameObject;
 class Transform;
 }  // namespace rk
@@ -24,6 +25,7 @@ struct KartPartLook {
   rk::Vec3 position{0.0f};  ///< on the chassis
   rk::Vec3 rotation{0.0f};  ///< Euler degrees
   rk::Color color{1.0f};
+  void Visit(rk::FieldVisitor& v);
 };
 
 /// What one upgrade stage adds to the kart.
@@ -34,6 +36,7 @@ struct KartStageLook {
   rk::Color textureStripe{1.0f};
   int stripes = 0;
   bool bigTailpipes = false;  ///< from this stage on the pipes take the big layout
+  void Visit(rk::FieldVisitor& v);
 };
 
 struct KartLooksTuning {
@@ -49,6 +52,7 @@ struct KartLooksTuning {
   struct Skin {
     rk::Color suit{1.0f};
     rk::Color trim{1.0f};
+    void Visit(rk::FieldVisitor& v);
   };
   struct Driver {
     KartPartLook torso;
@@ -57,7 +61,11 @@ struct KartLooksTuning {
     float actorTiltSmoothing = 8.0f;
     float tiltStrength = 4.0f;
     float leanDegrees = 20.0f;  ///< roll of the driver at a "steering" value of 1
+    void Visit(rk::FieldVisitor& v);
   } driver;
+
+  /// The fields of kartlooks.json with their ranges (see rk::FieldVisitor).
+  void Visit(rk::FieldVisitor& v);
 
   /// Throws rk::DataError naming the file and field for bad data (unknown shapes, a hidden part
   /// that no earlier stage has, pipe layouts without two entries, ...).

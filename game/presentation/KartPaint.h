@@ -23,7 +23,7 @@ class KartPaint : public rk::Component {
     const int pick = palette.size() == 1 ? 0 : gameObject().engine().random().Range(0, static_cast<int>(palette.size()));
     body->tint = palette[static_cast<std::size_t>(pick)];
   }
-  void Visit(rk::FieldVisitor& v) override { v(body); }
+  void Visit(rk::FieldVisitor& v) override { v("body", body); }
 };
 
 }  // namespace game

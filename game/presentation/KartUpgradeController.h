@@ -23,7 +23,9 @@ struct KartUpgrade {
   rk::TexturePtr cartTexture;
   rk::CallbackList<> customUpgradeEvent;  ///< runs each time a stage at or past this one is applied
 
-  void Visit(rk::FieldVisitor& v) { v(upgradesActive, upgradesInactive, customUpgradeEvent); }
+  void Visit(rk::FieldVisitor& v) {
+    v("upgradesActive", upgradesActive, "upgradesInactive", upgradesInactive, "customUpgradeEvent", customUpgradeEvent);
+  }
 };
 
 /// Stage number (0, 1, 2, ... without gaps) to its look.
@@ -47,8 +49,8 @@ class KartUpgradeController : public rk::Component {
   void UseSmallTailpipes() { SetTailpipePosition(false); }
 
   void Visit(rk::FieldVisitor& v) override {
-    for (auto& [stage, upgrade] : cartUpgrades) v(upgrade);
-    v(cartMeshRenderer, tailpipes);
+    for (auto& [stage, upgrade] : cartUpgrades) v("upgrade", upgrade);
+    v("cartMeshRenderer", cartMeshRenderer, "tailpipes", tailpipes);
   }
 };
 

@@ -31,7 +31,7 @@ class LightingManager : public rk::Component {
   void UpdateLighting(float timePercent);
 
   void Awake() override;
-  void Visit(rk::FieldVisitor& v) override { v(directionalLight); }
+  void Visit(rk::FieldVisitor& v) override { v("directionalLight", directionalLight); }
 };
 
 }  // namespace game

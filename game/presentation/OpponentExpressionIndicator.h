@@ -35,7 +35,7 @@ class OpponentExpressionIndicator : public rk::Component {
 
   void Start() override;
   void Update() override;
-  void Visit(rk::FieldVisitor& v) override { v(target, rectTransform_, cart_); }
+  void Visit(rk::FieldVisitor& v) override { v("target", target, "rectTransform_", rectTransform_, "cart_", cart_); }
 
  private:
   rk::Ref<rk::RectTransform> rectTransform_;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Data.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FieldReader.h"
 #include "engine/core/MeshFilter.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -30,12 +31,6 @@
 namespace game {
 
 namespace {
-
-rk::Vec2 PositiveVec2(const rk::DataNode& node, const std::string& key, float max) {
-  const rk::Vec2 v = node.Vec2Field(key, 0.0f, max);
-  if (!(v.x > 0.0f && v.y > 0.0f)) node.Fail("two sizes above 0", key);
-  return v;
-}
 
 rk::MeshRenderer& Shape(rk::GameObject& object, rk::MeshPtr mesh, const rk::MaterialPtr& material) {
   object.AddComponent<rk::MeshFilter>().mesh = std::move(mesh);
@@ -81,42 +76,54 @@ rk::SpritePtr PinSprite() {
 
 }  // namespace
 
-PresentationTuning PresentationTuning::FromData(const rk::DataNode& root) {
-  PresentationTuning p;
-  const rk::DataNode c = root.Child("crown");
-  p.crown.offset = c.Vec3Field("offset", -100.0f, 100.0f);
-  p.crown.defaultHeightOffset = c.Float("defaultHeightOffset", -100.0f, 100.0f);
-  p.crown.playerHeightOffset = c.Float("playerHeightOffset", -100.0f, 100.0f);
-  p.crown.playerScaleMultiplier = c.Float("playerScaleMultiplier", 0.0f, 10.0f);
-  p.crown.rotationSpeed = c.Float("rotationSpeed", -3600.0f, 3600.0f);
-  p.crown.reassignDuration = c.Float("reassignDuration", 0.0f, 10.0f);
-  p.crown.reassignScale = rk::Curve::FromData(c.Child("reassignScale"));
-  p.crown.size = c.Float("size", 0.01f, 100.0f);
-  p.crown.color = c.Color("color");
-  p.crown.gemColor = c.Color("gemColor");
-  const rk::DataNode t = root.Child("tag");
-  p.tag.size = PositiveVec2(t, "size", 4000.0f);
-  p.tag.playerWidth = t.Float("playerWidth", 1.0f, 4000.0f);
-  p.tag.worldScale = t.Float("worldScale", 0.0001f, 1.0f);
-  p.tag.fontSize = t.Float("fontSize", 1.0f, 500.0f);
-  p.tag.flagSize = PositiveVec2(t, "flagSize", 4000.0f);
-  if (p.tag.flagSize.x >= p.tag.size.x || p.tag.flagSize.y > p.tag.size.y)
-    t.Reject("a flag that fits inside the tag's size", "flagSize");
-  p.tag.backingColor = t.Color("backingColor");
-  p.tag.nameColor = t.Color("nameColor");
-  p.tag.playerColor = t.Color("playerColor");
-  p.tag.layout.minScreenHeight = t.Float("minScreenHeight", 0.0f, 0.5f);
-  p.tag.layout.fadeStart = t.Float("fadeStart", 0.0f, 100000.0f);
-  p.tag.layout.fadeEnd = t.Float("fadeEnd", 0.0f, 100000.0f);
-  if (p.tag.layout.fadeEnd <= p.tag.layout.fadeStart) t.Reject("a distance beyond fadeStart", "fadeEnd");
-  p.tag.layout.fadeRate = t.Float("fadeRate", 0.1f, 1000.0f);
-  p.tag.layout.kartExtent = t.Float("kartExtent", 0.0f, 100.0f);
-  const rk::DataNode m = root.Child("marker");
-  p.marker.size = m.Float("size", 1.0f, 1000.0f);
-  p.marker.color = m.Color("color");
-  p.marker.sortingOrder = m.Int("sortingOrder", -1000, 999);  // the adverts' overlay stays on top
-  return p;
+void CrownTuning::Visit(rk::FieldVisitor& v) {
+  v.Field("offset", offset, {-100.0f, 100.0f});
+  v.Field("defaultHeightOffset", defaultHeightOffset, {-100.0f, 100.0f});
+  v.Field("playerHeightOffset", playerHeightOffset, {-100.0f, 100.0f});
+  v.Field("playerScaleMultiplier", playerScaleMultiplier, {0.0f, 10.0f});
+  v.Field("rotationSpeed", rotationSpeed, {-3600.0f, 3600.0f});
+  v.Field("reassignDuration", reassignDuration, {0.0f, 10.0f});
+  v.Field("reassignScale", reassignScale);
+  v.Field("size", size, {0.01f, 100.0f});
+  v.Field("color", color);
+  v.Field("gemColor", gemColor);
 }
+
+void NameTagTuning::Visit(rk::FieldVisitor& v) {
+  constexpr rk::FieldRange kCanvas{0.0f, 4000.0f};
+  v.Field("size", size, kCanvas);
+  v.Rule(size.x > 0.0f && size.y > 0.0f, "size", "two sizes above 0");
+  v.Field("playerWidth", playerWidth, {1.0f, 4000.0f});
+  v.Field("worldScale", worldScale, {0.0001f, 1.0f});
+  v.Field("fontSize", fontSize, {1.0f, 500.0f});
+  v.Field("flagSize", flagSize, kCanvas);
+  v.Rule(flagSize.x > 0.0f && flagSize.y > 0.0f, "flagSize", "two sizes above 0");
+  v.Rule(flagSize.x < size.x && flagSize.y <= size.y, "flagSize", "a flag that fits inside the tag's size");
+  v.Field("backingColor", backingColor);
+  v.Field("nameColor", nameColor);
+  v.Field("playerColor", playerColor);
+  // The tag layout's values sit in the same object.
+  v.Field("minScreenHeight", layout.minScreenHeight, {0.0f, 0.5f});
+  v.Field("fadeStart", layout.fadeStart, {0.0f, 100000.0f});
+  v.Field("fadeEnd", layout.fadeEnd, {0.0f, 100000.0f});
+  v.Rule(layout.fadeEnd > layout.fadeStart, "fadeEnd", "a distance beyond fadeStart");
+  v.Field("fadeRate", layout.fadeRate, {0.1f, 1000.0f});
+  v.Field("kartExtent", layout.kartExtent, {0.0f, 100.0f});
+}
+
+void MarkerTuning::Visit(rk::FieldVisitor& v) {
+  v.Field("size", size, {1.0f, 1000.0f});
+  v.Field("color", color);
+  v.Field("sortingOrder", sortingOrder, {-1000.0f, 999.0f});  // the adverts' overlay stays on top
+}
+
+void PresentationTuning::Visit(rk::FieldVisitor& v) {
+  v.Record("crown", crown);
+  v.Record("tag", tag);
+  v.Record("marker", marker);
+}
+
+PresentationTuning PresentationTuning::FromData(const rk::DataNode& root) { return rk::ReadRecord<PresentationTuning>(root); }
 
 rk::TextAssetPtr PresentationTuning::CheckNames(rk::TextAssetPtr names) {
   const std::vector<std::string> lines = names->Lines();
@@ -137,7 +144,7 @@ rk::TextAssetPtr PresentationTuning::CheckNames(rk::TextAssetPtr names) {
 PresentationTuning PresentationTuning::Load(const std::filesystem::path& dir) {
   const rk::DataFile file = rk::DataFile::Load(dir / "presentation.json");
   PresentationTuning p = FromData(file.root());
-  file.RefuseUnread();
+  file.RefuseUnread();  // a curve's own keys (reassignScale) are checked here
   p.names = CheckNames(rk::TextAsset::Load(dir / "names.txt"));
   return p;
 }
@@ -145,14 +152,7 @@ PresentationTuning PresentationTuning::Load(const std::filesystem::path& dir) {
 rk::GameObject& BuildCrownTemplate(rk::Engine& engine, const PresentationTuning& tuning) {
   const CrownTuning& t = tuning.crown;
   rk::GameObject& root = engine.CreateTemplate("Crown");
-  Crown& crown = root.AddComponent<Crown>();
-  crown.offset = t.offset;
-  crown.defaultHeightOffset = t.defaultHeightOffset;
-  crown.playerHeightOffset = t.playerHeightOffset;
-  crown.playerScaleMultiplier = t.playerScaleMultiplier;
-  crown.rotationSpeed = t.rotationSpeed;
-  crown.reassignDuration = t.reassignDuration;
-  crown.reassignScale = t.reassignScale;
+  static_cast<CrownMotion&>(root.AddComponent<Crown>()) = t;
 
   rk::MaterialPtr gold = rk::Material::Lit(t.color);
   rk::MaterialPtr gem = rk::Material::Lit(t.gemColor);

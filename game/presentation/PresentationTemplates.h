@@ -18,6 +18,7 @@
 #include "engine/core/Object.h"
 #include "engine/math/Math.h"
 #include "engine/ui/TextAsset.h"
+#include "game/presentation/Crown.h"
 #include "game/presentation/RacerTagLayout.h"
 
 namespace rk {
@@ -30,17 +31,12 @@ namespace game {
 class CartManager;
 struct KartTemplate;
 
-struct CrownTuning {
-  rk::Vec3 offset{0.0f};
-  float defaultHeightOffset = 3.4f;
-  float playerHeightOffset = 3.4f;
-  float playerScaleMultiplier = 1.0f;
-  float rotationSpeed = 120.0f;
-  float reassignDuration = 0.6f;
-  rk::Curve reassignScale = rk::Curve::Constant(1.0f);
+/// The crown's motion, given to the template's Crown as it stands, and its look.
+struct CrownTuning : CrownMotion {
   float size = 1.0f;  ///< the crown's diameter, world units
   rk::Color color{1.0f, 0.78f, 0.18f, 1.0f};
   rk::Color gemColor{0.85f, 0.1f, 0.2f, 1.0f};
+  void Visit(rk::FieldVisitor& v);
 };
 
 struct NameTagTuning {
@@ -53,12 +49,14 @@ struct NameTagTuning {
   rk::Color nameColor{1.0f};
   rk::Color playerColor{1.0f, 0.88f, 0.3f, 1.0f};
   TagLayoutTuning layout;  ///< readable size, fading and keeping clear of the player
+  void Visit(rk::FieldVisitor& v);
 };
 
 struct MarkerTuning {
   float size = 56.0f;  ///< pixels on a 720-wide screen, scaled with the screen's width
   rk::Color color{1.0f, 0.3f, 0.3f, 1.0f};
   int sortingOrder = 5;
+  void Visit(rk::FieldVisitor& v);
 };
 
 struct PresentationTuning {
@@ -66,6 +64,9 @@ struct PresentationTuning {
   NameTagTuning tag;
   MarkerTuning marker;
   rk::TextAssetPtr names;  ///< one opponent name a line
+
+  /// The fields of presentation.json with their ranges (see rk::FieldVisitor).
+  void Visit(rk::FieldVisitor& v);
 
   /// Reads presentation.json and names.txt under `dir`; bad data throws rk::DataError naming
   /// the file and the field or line.
@@ -93,7 +94,7 @@ class OpponentMarkerSpawner : public rk::Component {
   std::vector<rk::Ref<rk::GameObject>> markers;
 
   void Start() override;
-  void Visit(rk::FieldVisitor& v) override { v(markerTemplate, markers); }
+  void Visit(rk::FieldVisitor& v) override { v("markerTemplate", markerTemplate, "markers", markers); }
 };
 
 }  // namespace game

@@ -24,7 +24,7 @@ class SpeedParticleController : public rk::Component {
   void Start() override;
   void FixedUpdate() override;
   void Update() override;
-  void Visit(rk::FieldVisitor& v) override { v(cart, particles_); }
+  void Visit(rk::FieldVisitor& v) override { v("cart", cart, "particles_", particles_); }
 
  private:
   rk::Ref<rk::ParticleSystem> particles_;  ///< the system on this object: its emission and shape

@@ -75,8 +75,9 @@ class CartManager : public rk::Component, public SceneSingleton<CartManager>, pu
   void Start() override;
   void Update() override;
   void Visit(rk::FieldVisitor& v) override {
-    v(playerTemplate, opponentTemplate, activeCarts, playerCart, opponentCarts, killedOpponents, crownTemplate, crown,
-      onCatchupOffered, heldCarts_);
+    v("playerTemplate", playerTemplate, "opponentTemplate", opponentTemplate, "activeCarts", activeCarts,
+      "playerCart", playerCart, "opponentCarts", opponentCarts, "killedOpponents", killedOpponents,
+      "crownTemplate", crownTemplate, "crown", crown, "onCatchupOffered", onCatchupOffered, "heldCarts_", heldCarts_);
     RosterTuning::Visit(v);
   }
 

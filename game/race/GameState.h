@@ -56,7 +56,7 @@ class GameState : public rk::Component, public SceneSingleton<GameState>, public
   bool postGameSuccess = false;  ///< the player's kart has landed; never reset within a race
   rk::CallbackList<> OnCartUpgradePurchased;
   void Visit(rk::FieldVisitor& v) override {
-    v(OnCartUpgradePurchased);
+    v("OnCartUpgradePurchased", OnCartUpgradePurchased);
     RaceRules::Visit(v);
   }
   bool hapticsEnabled = true;

@@ -4,6 +4,6 @@
 
 namespace game {
 
-void Level::Visit(rk::FieldVisitor& v) { v(trackSpline); }
+void Level::Visit(rk::FieldVisitor& v) { v("trackSpline", trackSpline); }
 
 }  // namespace game

@@ -93,8 +93,9 @@ float LevelController::FallLimitY() {
 }
 
 void LevelController::Visit(rk::FieldVisitor& v) {
-  v(landingTarget, trackSpline, racingUtilityController, levelInstance, finishInstance, finishLaneInstance,
-    landingPadsInstance);
+  v("landingTarget", landingTarget, "trackSpline", trackSpline, "racingUtilityController", racingUtilityController,
+    "levelInstance", levelInstance, "finishInstance", finishInstance, "finishLaneInstance", finishLaneInstance,
+    "landingPadsInstance", landingPadsInstance);
 }
 
 }  // namespace game

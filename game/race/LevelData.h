@@ -2,7 +2,9 @@
 // The authored levels as data: assets/levels/levelsets.json names the level sets and the
 // landing-pad layouts; each level is assets/levels/<name>.json and each layout
 // assets/landingpads/<name>.json. Everything is read and checked at start-up; a bad file throws
-// rk::DataError naming the file, the field path and what was expected. Positions lie within
+// rk::DataError naming the file, the field path and what was expected. Each record's Visit
+// describes its fields in the file (name, type, range; its declaration gives the default), and
+// reading and checking walk that description (rk::ReadFields). Positions lie within
 // 20 km of the level's origin; a track has at most 2,000 points and 20 km of length; one level
 // makes at most 5,000 objects and 100,000 quads of generated mesh, so no file can make the
 // build run away.
@@ -35,6 +37,7 @@
 
 namespace rk {
 class DataNode;
+class FieldVisitor;
 }
 
 namespace game {
@@ -49,6 +52,7 @@ struct PropData {
   float emission = 0.0f;          ///< glow for night levels (neon)
   rk::Color color2{0.0f, 0.0f, 0.0f, 1.0f};  ///< checker: the second colour
   int cellsX = 8, cellsY = 2;     ///< checker: cells across and up
+  void Visit(rk::FieldVisitor& v);
 };
 
 /// Copies of a small group of parts spread along both sides of the track.
@@ -60,6 +64,7 @@ struct ScatterData {
   rk::Vec2 range{0.0f, 1.0f};     ///< track percents covered
   float y = -8.0f;  ///< height of each copy's origin relative to the road there (default: on the ground)
   float clearance = 3.0f;         ///< kept free between any part of the road and a copy's origin
+  void Visit(rk::FieldVisitor& v);
 };
 
 /// A planet of the scenery, its ring shown by chance each race.
@@ -74,6 +79,7 @@ struct PlanetData {
   float ringTube = 2.0f;
   rk::Vec3 ringRotation{0.0f};  ///< Euler degrees of the ring's tilt
   float ringProbability = 0.5f;
+  void Visit(rk::FieldVisitor& v);
 };
 
 /// A sky as the renderer draws it: a vertical gradient with optional stars.
@@ -83,6 +89,7 @@ struct SkyData {
   rk::Color bottom{0.80f, 0.86f, 0.92f, 1.0f};
   float exponent = 0.6f;
   float starDensity = 0.0f;  ///< 0: no stars
+  void Visit(rk::FieldVisitor& v);
 };
 
 struct LookData {
@@ -95,6 +102,7 @@ struct LookData {
   rk::Color fogColorNight{0.20f, 0.18f, 0.35f, 1.0f};
   float fogStartDistance = 60.0f;
   float fogEndDistance = 320.0f;
+  void Visit(rk::FieldVisitor& v);
 };
 
 struct KerbData {
@@ -103,6 +111,7 @@ struct KerbData {
   float stripeLength = 2.0f;
   rk::Color colorA{0.88f, 0.19f, 0.19f, 1.0f};
   rk::Color colorB{1.0f};
+  void Visit(rk::FieldVisitor& v);
 };
 
 struct TrackData {
@@ -114,6 +123,7 @@ struct TrackData {
   rk::Color groundColor{0.45f, 0.75f, 0.35f, 1.0f};
   float groundDepth = 8.0f;   ///< how far the off-track ground lies below the road
   float groundWidth = 90.0f;  ///< off-track ground on each side of the road's centre line
+  void Visit(rk::FieldVisitor& v);
 };
 
 /// Off-track ground beside the road that may be touched ("OfftrackLegal").
@@ -122,6 +132,7 @@ struct VergeData {
   float width = 4.0f;            ///< beyond the kerbs, each side
   float drop = 0.4f;             ///< below the road surface
   rk::Color color{0.55f, 0.80f, 0.40f, 1.0f};
+  void Visit(rk::FieldVisitor& v);
 };
 
 /// The pieces beyond the end of the road, in the finish's frame: origin at the road's end,
@@ -153,6 +164,7 @@ struct FinishLaneData {
   /// out of the world: it is then out of the race, as if it had come down out of bounds.
   float fallDepth = 30.0f;
   std::vector<PropData> props;  ///< decoration along the lane
+  void Visit(rk::FieldVisitor& v);
 };
 
 struct LevelData {
@@ -167,6 +179,7 @@ struct LevelData {
   std::vector<PlanetData> planets;
   std::vector<PropData> finish;  ///< the finish visuals, in the finish's frame
   FinishLaneData finishLane;
+  void Visit(rk::FieldVisitor& v);
 };
 
 struct LandingPadData {
@@ -174,12 +187,14 @@ struct LandingPadData {
   float radius = 4.0f;
   float multiplier = 1.0f;
   rk::Color color{1.0f};
+  void Visit(rk::FieldVisitor& v);
 };
 
 struct LandingPadLayoutData {
   std::string name;
   std::string file;
   std::vector<LandingPadData> pads;
+  void Visit(rk::FieldVisitor& v);
 };
 
 struct LevelCatalogue {

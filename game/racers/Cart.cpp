@@ -49,10 +49,14 @@ void PlaySound(const rk::Component& by, const char* name) {
 }  // namespace
 
 void Cart::Visit(rk::FieldVisitor& v) {
-  v(rigidbody, cartMeshRenderer, cartVisuals, cartBase, glider, actorTag, skidMarks, speedTrailsVFX, waterSplashVFX,
-    crateDestructionVFX, barrierDestructionVFX, barrelDestructionVFX, coneDestructionVFX, speedUpVFX, speedBoostVFX,
-    smokeVFX, feverVFX, upgradeVFX, gliderTrails, cartController_, activeBoost, activeFeverBoost, activeRocketHit,
-    activeGliderToggle, onFeverBoost);
+  v("rigidbody", rigidbody, "cartMeshRenderer", cartMeshRenderer, "cartVisuals", cartVisuals, "cartBase", cartBase,
+    "glider", glider, "actorTag", actorTag, "skidMarks", skidMarks, "speedTrailsVFX", speedTrailsVFX,
+    "waterSplashVFX", waterSplashVFX, "crateDestructionVFX", crateDestructionVFX,
+    "barrierDestructionVFX", barrierDestructionVFX, "barrelDestructionVFX", barrelDestructionVFX,
+    "coneDestructionVFX", coneDestructionVFX, "speedUpVFX", speedUpVFX, "speedBoostVFX", speedBoostVFX,
+    "smokeVFX", smokeVFX, "feverVFX", feverVFX, "upgradeVFX", upgradeVFX, "gliderTrails", gliderTrails,
+    "cartController_", cartController_, "activeBoost", activeBoost, "activeFeverBoost", activeFeverBoost,
+    "activeRocketHit", activeRocketHit, "activeGliderToggle", activeGliderToggle, "onFeverBoost", onFeverBoost);
   CartBodyValues::Visit(v);
   v.State("isActive", isActive);
   v.State("acceleration", acceleration, {0.0f, 1000.0f});

@@ -24,7 +24,8 @@ rk::SplinePath* CartController::spline() const { return trackSpline.Get(); }
 void CartController::SetTrackSpline(rk::SplinePath* s) { trackSpline = s; }
 
 void CartController::Visit(rk::FieldVisitor& v) {
-  v(cart, trackSpline, OnFinishGlideStart, landingCoroutine);
+  v("cart", cart, "trackSpline", trackSpline, "OnFinishGlideStart", OnFinishGlideStart,
+    "landingCoroutine", landingCoroutine);
   FinishJumpTuning::Visit(v);
   v.State("isActive", isActive);
   v.State("trackProgress", trackProgress);  // after the landing, the finishing rank value

@@ -291,7 +291,7 @@ class KartTemplateStore : public rk::Component {
  public:
   const GameAssets* assets = nullptr;  ///< not owning: the assets outlive the engine's scenes
   RaceKartTemplates karts;
-  void Visit(rk::FieldVisitor& v) override { v(karts); }
+  void Visit(rk::FieldVisitor& v) override { v("karts", karts); }
 };
 
 }  // namespace

@@ -39,7 +39,10 @@ struct KartTemplate {
   rk::Ref<CollisionEvent> trackRelay;     ///< the body's contacts (the landing handler is bound)
   rk::Ref<CollisionEvent> opponentRelay;  ///< player only: the body's contacts, for rams
   rk::Ref<TriggerEvent> proximityRelay;   ///< opponents only: the proximity trigger
-  void Visit(rk::FieldVisitor& v) { v(root, looks, nameTagAnchor, trackRelay, opponentRelay, proximityRelay); }
+  void Visit(rk::FieldVisitor& v) {
+    v("root", root, "looks", looks, "nameTagAnchor", nameTagAnchor, "trackRelay", trackRelay,
+      "opponentRelay", opponentRelay, "proximityRelay", proximityRelay);
+  }
 };
 
 /// The player's kart. Also points the steering keys and the stick at the virtual finger with
@@ -52,7 +55,7 @@ struct KartTemplate {
 struct RaceKartTemplates {
   KartTemplate player;
   KartTemplate opponent;
-  void Visit(rk::FieldVisitor& v) { v(player, opponent); }
+  void Visit(rk::FieldVisitor& v) { v("player", player, "opponent", opponent); }
 };
 /// Built on the first call for these assets and kept across scene loads (like the level
 /// templates); later calls return the same templates.

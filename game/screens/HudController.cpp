@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/core/Data.h"
 #include "engine/core/TextFormat.h"
@@ -103,7 +104,7 @@ void HudController::Bind(const rk::UiLayout& layout) {
 
 void HudController::Visit(rk::FieldVisitor& v) {
   Table().Visit(*this, v);
-  v(activePowerupCoroutine_);
+  v("activePowerupCoroutine_", activePowerupCoroutine_);
 }
 
 void HudController::Update() {
@@ -233,38 +234,33 @@ void HudController::PowerupPickup(const rk::SpritePtr& icon) {
 }
 
 rk::Routine HudController::DoPowerupPickup() {
-  rk::Engine& engine = gameObject().engine();
   const Rect display = powerup;
   display->gameObject().SetActive(true);
-  const rk::Vec3 s0 = display->transform().localScale();
-  const float duration = powerupDisplayDuration;
-  float t = 0.0f;
-  while (true) {
-    display->transform().SetLocalScale(s0 * powerupDisplayScale.Evaluate(t / duration));
-    co_await rk::NextFrame{};
-    if (!display) co_return;
-    if (t >= duration) break;
-    t += engine.time().deltaTime;
-  }
-  display->transform().SetLocalScale(s0);
-  display->gameObject().SetActive(false);
-  activePowerupCoroutine_ = {};
+  return ScaleAlongCurve(display, display->transform().localScale(), powerupDisplayScale, powerupDisplayDuration,
+                         [this, display] {
+                           display->gameObject().SetActive(false);
+                           activePowerupCoroutine_ = {};
+                         });
 }
 
 rk::Routine HudController::StatsBop(Rect targetRect) {
-  if (!targetRect) co_return;
+  return ScaleAlongCurve(std::move(targetRect), rk::Vec3(1.0f), statsBopScale, statsBopDuration, {});
+}
+
+rk::Routine HudController::ScaleAlongCurve(Rect target, rk::Vec3 rest, const rk::Curve& curve, float duration,
+                                           std::function<void()> done) {
+  if (!target) co_return;
   rk::Engine& engine = gameObject().engine();
-  const rk::Vec3 s0(1.0f);
-  const float duration = statsBopDuration;
   float t = 0.0f;
   while (true) {
-    targetRect->transform().SetLocalScale(s0 * statsBopScale.Evaluate(t / duration));
+    target->transform().SetLocalScale(rest * curve.Evaluate(t / duration));
     co_await rk::NextFrame{};
-    if (!targetRect) co_return;
+    if (!target) co_return;
     if (t >= duration) break;
     t += engine.time().deltaTime;
   }
-  targetRect->transform().SetLocalScale(rk::Vec3(1.0f));
+  target->transform().SetLocalScale(rest);
+  if (done) done();
 }
 
 void HudController::UpdateCoinCount() {

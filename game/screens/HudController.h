@@ -3,6 +3,7 @@
 // markers, the place, the countdown, the coin and kill counters, the power-up display, the
 // flying-coin counter of the finish glide, and the pop-up layer where coins fly and pop-ups show.
 // The tuning rides on the file's "inGame" element.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,11 @@
 #include "engine/math/Math.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UiLayout.h"
+#include "game/screens/ScreenRefs.h"
 #include "game/screens/widgets/HudSettings.h"
 
 namespace rk {
 class CanvasGroup;
-class RectTransform;
-class Text;
-class UiImage;
 }  // namespace rk
 
 namespace game {
@@ -28,14 +27,9 @@ class UIPopup;
 
 /// The tuning (HudTuning: countdownTransition, playerPositionFormatting, coinPrefix, the kill
 /// stats' offsets, the bops, the power-up display, coinPickupRate) comes from the screen file.
-class HudController : public rk::Component, public HudTuning {
+class HudController : public rk::Component, public HudTuning, public ScreenRefs {
   RK_COMPONENT(HudController)
  public:
-  using Rect = rk::Ref<rk::RectTransform>;
-  using Label = rk::Ref<rk::Text>;
-  using Labels = std::vector<rk::Ref<rk::Text>>;
-  using Image = rk::Ref<rk::UiImage>;
-
   Rect inGame;
   Rect countdown;
   int countdownDuration = 3;
@@ -103,6 +97,10 @@ class HudController : public rk::Component, public HudTuning {
   void Visit(rk::FieldVisitor& v) override;
 
  private:
+  /// Scales `target` from `rest` along `curve` (read at 0..1) over `duration` seconds, a step a
+  /// frame, then back to `rest` and runs `done`; stops where it is if the target goes.
+  rk::Routine ScaleAlongCurve(Rect target, rk::Vec3 rest, const rk::Curve& curve, float duration,
+                              std::function<void()> done);
   rk::RoutineHandle activePowerupCoroutine_;
   int powerupPickups_ = 0;
   float killStatsSide_ = 1.0f;  ///< +1: the kill stats right of "YOU", -1: left

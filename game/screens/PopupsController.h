@@ -5,21 +5,16 @@
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/UiLayout.h"
-
-namespace rk {
-class RectTransform;
-}
+#include "game/screens/ScreenRefs.h"
 
 namespace game {
 
 template <typename C>
 class ScreenTable;
 
-class PopupsController : public rk::Component {
+class PopupsController : public rk::Component, public ScreenRefs {
   RK_COMPONENT(PopupsController)
  public:
-  using Rect = rk::Ref<rk::RectTransform>;
-
   Rect controlsTutorial;
   Rect tutorialKillPanel;
   float tutorialGlidingTimeScale = 0.25f;  ///< time scale while a tutorial is open, 0 < value <= 1

@@ -92,7 +92,7 @@ void PreRaceController::Bind(const rk::UiLayout& layout, HudController& hud) {
 
 void PreRaceController::Visit(rk::FieldVisitor& v) {
   Table().Visit(*this, v);
-  v(hud_);
+  v("hud_", hud_);
 }
 
 void PreRaceController::Start() {
@@ -146,15 +146,22 @@ void PreRaceController::CloseSettings() {
   if (settingsVisible_) ToggleSettings();
 }
 
-void PreRaceController::ToggleHaptics() {
+std::optional<bool> PreRaceController::FlipSwitch(bool GameState::*setting, const char* key) {
   GameState* state = GameContext::Of(*this).gameState.Get();
-  if (!state) return;
+  if (!state) return std::nullopt;
+  bool& on = state->*setting;
+  on = !on;
   rk::PreferenceStore& prefs = gameObject().engine().prefs();
-  state->hapticsEnabled = !state->hapticsEnabled;
-  prefs.SetInt("haptics", state->hapticsEnabled ? 1 : -1);
+  prefs.SetInt(key, on ? 1 : -1);
   (void)prefs.Save();
-  if (state->hapticsEnabled) PlayHaptic(*this, rk::HapticKind::MediumImpact);
-  SetHapticsIcon(state->hapticsEnabled);
+  return on;
+}
+
+void PreRaceController::ToggleHaptics() {
+  const std::optional<bool> on = FlipSwitch(&GameState::hapticsEnabled, "haptics");
+  if (!on) return;
+  if (*on) PlayHaptic(*this, rk::HapticKind::MediumImpact);
+  SetHapticsIcon(*on);
 }
 
 void PreRaceController::SetHapticsIcon(bool on) {
@@ -171,14 +178,10 @@ void PreRaceController::LightSwitchTexts(int first, bool on) {
 }
 
 void PreRaceController::ToggleSound() {
-  GameState* state = GameContext::Of(*this).gameState.Get();
-  if (!state) return;
-  rk::PreferenceStore& prefs = gameObject().engine().prefs();
-  state->soundEnabled = !state->soundEnabled;
-  prefs.SetInt("sound", state->soundEnabled ? 1 : -1);
-  (void)prefs.Save();
-  rk::AudioListener::SetVolume(state->soundEnabled ? 1.0f : 0.0f);
-  SetSoundIcon(state->soundEnabled);
+  const std::optional<bool> on = FlipSwitch(&GameState::soundEnabled, "sound");
+  if (!on) return;
+  rk::AudioListener::SetVolume(*on ? 1.0f : 0.0f);
+  SetSoundIcon(*on);
 }
 
 void PreRaceController::SetSoundIcon(bool on) {

@@ -2,6 +2,7 @@
 // The pre-race screen (assets/ui/pregame.json): the start control, the player's name, the
 // settings panel with the haptics, sound and privacy controls, and the upgrade shop.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,28 +11,23 @@
 #include "engine/math/Math.h"
 #include "engine/ui/UiLayout.h"
 #include "game/progression/UserProgression.h"
+#include "game/screens/ScreenRefs.h"
 
 namespace rk {
 class Button;
 class InputField;
-class RectTransform;
-class Text;
-class UiImage;
 }  // namespace rk
 
 namespace game {
 
+class GameState;
 class HudController;
 template <typename C>
 class ScreenTable;
 
-class PreRaceController : public rk::Component {
+class PreRaceController : public rk::Component, public ScreenRefs {
   RK_COMPONENT(PreRaceController)
  public:
-  using Rect = rk::Ref<rk::RectTransform>;
-  using Label = rk::Ref<rk::Text>;
-  using Image = rk::Ref<rk::UiImage>;
-
   std::shared_ptr<UserProgression> userProgression;
   Rect preGame;
   rk::Ref<rk::InputField> nameInput;
@@ -89,6 +85,9 @@ class PreRaceController : public rk::Component {
 
  private:
   static const ScreenTable<PreRaceController>& Table();
+  /// Flips one of the saved settings switches of the game state and stores it under `key` (1 on,
+  /// -1 off); its new value, or none when the scene has no game state.
+  std::optional<bool> FlipSwitch(bool GameState::*setting, const char* key);
   rk::Ref<HudController> hud_;
   bool settingsVisible_ = false;
   Rect settingsShade_;

@@ -96,7 +96,7 @@ void ResultsController::Start() {
 
 void ResultsController::Visit(rk::FieldVisitor& v) {
   Table().Visit(*this, v);
-  v(hud_, continuePulse_, onResultsLeft);
+  v("hud_", hud_, "continuePulse_", continuePulse_, "onResultsLeft", onResultsLeft);
 }
 
 void ResultsController::PostGameEvaluation(bool sucess, int) {

@@ -9,12 +9,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/UiLayout.h"
+#include "game/screens/ScreenRefs.h"
 
 namespace rk {
 class Button;
-class RectTransform;
-class Text;
-class UiImage;
 }  // namespace rk
 
 namespace game {
@@ -27,14 +25,9 @@ class ScreenTable;
 /// The name the results' standings show for a kart (its name tag's).
 [[nodiscard]] std::string ActorNameOf(const Cart& cart);
 
-class ResultsController : public rk::Component {
+class ResultsController : public rk::Component, public ScreenRefs {
   RK_COMPONENT(ResultsController)
  public:
-  using Rect = rk::Ref<rk::RectTransform>;
-  using Label = rk::Ref<rk::Text>;
-  using Labels = std::vector<rk::Ref<rk::Text>>;
-  using Image = rk::Ref<rk::UiImage>;
-
   Rect postGame;
   Rect rankingsParent;
   Labels finishText;

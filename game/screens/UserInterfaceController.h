@@ -21,6 +21,7 @@
 #include "game/screens/PopupsController.h"
 #include "game/screens/PreRaceController.h"
 #include "game/screens/ResultsController.h"
+#include "game/screens/ScreenRefs.h"
 
 namespace game {
 
@@ -38,11 +39,10 @@ struct InterfaceScreens {
   [[nodiscard]] static InterfaceScreens Load(const std::filesystem::path& dir);
 };
 
-class UserInterfaceController : public rk::Component, public SceneSingleton<UserInterfaceController> {
+class UserInterfaceController : public rk::Component, public SceneSingleton<UserInterfaceController>,
+                                public ScreenRefs {
   RK_COMPONENT(UserInterfaceController)
  public:
-  using Rect = rk::Ref<rk::RectTransform>;
-
   [[nodiscard]] PreRaceController& preRace() const { return *preRace_; }
   [[nodiscard]] HudController& hud() const { return *hud_; }
   [[nodiscard]] ResultsController& results() const { return *results_; }
@@ -84,8 +84,9 @@ class UserInterfaceController : public rk::Component, public SceneSingleton<User
   void Start() override;
   void Update() override;
   void Visit(rk::FieldVisitor& v) override {
-    v(preRace_, hud_, results_, popups_);
-    v(preGameLayout_, hudLayout_, resultsLayout_, tutorialsLayout_, unlockLayout_, noticeLayout_);
+    v("preRace_", preRace_, "hud_", hud_, "results_", results_, "popups_", popups_);
+    v("preGameLayout_", preGameLayout_, "hudLayout_", hudLayout_, "resultsLayout_", resultsLayout_,
+      "tutorialsLayout_", tutorialsLayout_, "unlockLayout_", unlockLayout_, "noticeLayout_", noticeLayout_);
   }
 
  private:

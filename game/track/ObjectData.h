@@ -28,7 +28,7 @@ struct ObjectData {
   rk::Vec3 offsetPreview{0.0f};
   bool useUnlockPopup = true;  ///< announce the unlock when a won race reaches UnlockLevel
 
-  void Visit(rk::FieldVisitor& v) { v(templatePreview); }
+  void Visit(rk::FieldVisitor& v) { v("templatePreview", templatePreview); }
 };
 
 }  // namespace game

@@ -29,7 +29,7 @@ class RacingUtility : public rk::Component {
   void RaycastPlacement();
 
   void Awake() override;
-  void Visit(rk::FieldVisitor& v) override { v(trackSpline_); }
+  void Visit(rk::FieldVisitor& v) override { v("trackSpline_", trackSpline_); }
 
  private:
   rk::Ref<rk::SplinePath> trackSpline_;

@@ -300,7 +300,9 @@ void RacingUtilityController::SpawnFlyingCoinsFrom(const rk::Vec3& start) {
 }
 
 void RacingUtilityController::Visit(rk::FieldVisitor& v) {
-  v(finish, finishVisualsParent, landingLaneParent, landingTarget, collectible, jumpPad, objectsUsed, objectDatas, OnUnlockAnnounced);
+  v("finish", finish, "finishVisualsParent", finishVisualsParent, "landingLaneParent", landingLaneParent,
+    "landingTarget", landingTarget, "collectible", collectible, "jumpPad", jumpPad, "objectsUsed", objectsUsed,
+    "objectDatas", objectDatas, "OnUnlockAnnounced", OnUnlockAnnounced);
   TrackPopulationValues::Visit(v);
 }
 

@@ -39,7 +39,7 @@ class RacingUtilityController : public rk::Component, public SceneSingleton<Raci
     bool active = false;
     std::vector<rk::Ref<rk::GameObject>> templates;  ///< the kind's templates (its group's array)
 
-    void Visit(rk::FieldVisitor& v) { v(templates); }
+    void Visit(rk::FieldVisitor& v) { v("templates", templates); }
 
    private:
     ObjectEnum objectLink;

@@ -24,7 +24,7 @@ class RacingUtilityScaler : public rk::Component {
   /// The direct children of `parent` become the targets, in order.
   void SetChildrenAsTargets(rk::Transform& parent);
 
-  void Visit(rk::FieldVisitor& v) override { v(relativeTo, targets); }
+  void Visit(rk::FieldVisitor& v) override { v("relativeTo", relativeTo, "targets", targets); }
 };
 
 }  // namespace game

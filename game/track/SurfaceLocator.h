@@ -25,7 +25,7 @@ class SurfaceLocator : public rk::Component {
 
   void Awake() override;
   void Start() override;
-  void Visit(rk::FieldVisitor& v) override { v(splineMesh); }
+  void Visit(rk::FieldVisitor& v) override { v("splineMesh", splineMesh); }
 
  private:
   void Drop(rk::Transform& t, unsigned mask) const;

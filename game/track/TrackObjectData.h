@@ -1,7 +1,10 @@
 #pragma once
 // The authored track-object data, assets/objects.json: how the track is cut into slots and
 // filled, the kinds of track object with their unlock levels and shares, the flying-coin arc,
-// and the look of every track-object template, built from the engine's primitives.
+// and the look of every track-object template, built from the engine's primitives. Each
+// record's Visit describes its fields in the file with their ranges; reading and checking walk
+// it (rk::ReadFields), and what spans records (names that must exist, counts that must fit the
+// slots) is checked once the file is read.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,6 +28,7 @@ struct TrackObjectPart {
   rk::Vec4 color{1.0f};
   float emission = 0.0f;
   std::string group;  ///< empty: on the template itself; else under a child object of that name
+  void Visit(rk::FieldVisitor& v);
 };
 
 /// The trigger volume a kart drives into.
@@ -34,6 +38,7 @@ struct TrackObjectTrigger {
   rk::Vec3 center{0.0f};
   rk::Vec3 size{1.0f};  ///< box: full size
   float radius = 0.5f;  ///< sphere
+  void Visit(rk::FieldVisitor& v);
 };
 
 /// The settings of a template's placement on the track.
@@ -46,6 +51,7 @@ struct TrackObjectPlacement {
   bool positioning = true;
   bool childGrounding = false;
   bool flipX = false;
+  void Visit(rk::FieldVisitor& v);
 };
 
 /// A child made from another (simple) template, placed in its parent's frame.
@@ -53,6 +59,7 @@ struct TrackObjectChild {
   std::string of;  ///< name of a template without children
   rk::Vec3 position{0.0f};
   rk::Vec3 rotation{0.0f};
+  void Visit(rk::FieldVisitor& v);
 };
 
 /// One particle effect of a track object.
@@ -65,6 +72,7 @@ struct TrackObjectEffect {
   float size = 0.2f;
   int burst = 0;          ///< particles at once when it starts
   bool looping = false;
+  void Visit(rk::FieldVisitor& v);
 };
 
 /// What a template does when a kart drives into it; each part present adds its component.
@@ -73,20 +81,24 @@ struct TrackObjectBehaviour {
     bool isSlow = false;
     float boostStrength = 0.0f;
     float boostDuration = 1.0f;
+    void Visit(rk::FieldVisitor& v);
   };
   struct Obstacle {
     int type = 0;  ///< RacingUtilitySlowType
     bool isDestructable = true;
     int utilityInstances = 1;
+    void Visit(rk::FieldVisitor& v);
   };
   struct Fan {
     float spinSpeed = 0.0f;
     std::string spinGroup;  ///< the part group that spins
+    void Visit(rk::FieldVisitor& v);
   };
   struct ItemBox {
     std::vector<std::string> items;  ///< names of records in "items"
     std::string boxGroup;            ///< the part group hidden while the box is empty
     TrackObjectEffect pickup, idle;
+    void Visit(rk::FieldVisitor& v);
   };
   std::optional<Pad> pad;
   std::optional<Obstacle> obstacle;
@@ -99,6 +111,7 @@ struct TrackObjectBehaviour {
   float collectibleHideNearCamera = 0.0f;  ///< a flying coin nearer the camera than this hides
   float collectibleShrinkNearCamera = 0.0f;  ///< and it shrinks to nothing over this much before that
   std::optional<ItemBox> itemBox;
+  void Visit(rk::FieldVisitor& v);
 };
 
 /// An item an item box hands out.
@@ -116,6 +129,7 @@ struct TrackItemData {
   TrackObjectEffect trail, impact;
   std::string icon;        ///< the HUD's picture of the item: a PNG path inside the assets folder
   rk::SpritePtr iconSprite;  ///< that picture, read by Load (Parse leaves it empty)
+  void Visit(rk::FieldVisitor& v);
 };
 
 struct TrackObjectTemplateData {
@@ -125,6 +139,7 @@ struct TrackObjectTemplateData {
   std::optional<TrackObjectPlacement> placement;
   std::vector<TrackObjectChild> children;
   TrackObjectBehaviour behaviour;
+  void Visit(rk::FieldVisitor& v);
 };
 
 struct TrackObjectKindData {
@@ -140,6 +155,7 @@ struct TrackObjectKindData {
   rk::Vec3 scalePreview{1.0f};
   rk::Vec3 offsetPreview{0.0f};
   bool useUnlockPopup = true;
+  void Visit(rk::FieldVisitor& v);
 };
 
 /// How the track is filled, declared and described once: read from objects.json ("population")
@@ -191,6 +207,8 @@ struct TrackObjectCatalogue {
   std::vector<TrackObjectKindData> kinds;  ///< in the order the population visits them
   std::vector<TrackObjectTemplateData> templates;
   std::vector<TrackItemData> items;  ///< what item boxes hand out
+
+  void Visit(rk::FieldVisitor& v);
 
   [[nodiscard]] const TrackItemData* FindItem(const std::string& name) const;
 

@@ -242,7 +242,7 @@ class TrackObjectTemplateStore : public rk::Component {
  public:
   const TrackObjectCatalogue* catalogue = nullptr;  ///< not owning: the catalogue outlives the scenes
   TrackObjectSet set;
-  void Visit(rk::FieldVisitor& v) override { v(set); }
+  void Visit(rk::FieldVisitor& v) override { v("set", set); }
 };
 
 }  // namespace

@@ -23,7 +23,7 @@ struct TrackObjectSet {
   rk::Ref<rk::GameObject> jumpPad;
   rk::Ref<rk::GameObject> collectible;
   std::map<std::string, rk::Ref<rk::GameObject>> byName;  ///< every template, placed by a kind or not
-  void Visit(rk::FieldVisitor& v) { v(jumpPad, collectible, byName); }
+  void Visit(rk::FieldVisitor& v) { v("jumpPad", jumpPad, "collectible", collectible, "byName", byName); }
 };
 
 /// The templates of the catalogue. They are built on the first call for a catalogue and kept

@@ -102,6 +102,13 @@ class EventFeedbackTest : public RacerFixture {
   }
 
   void StandAt(OpponentCartController& o, float degrees) { StandBeside(o, *you, degrees); }
+
+  /// The player runs into `o`, standing `degrees` round from it, at `steering` of side speed.
+  void Ram(OpponentCartController& o, float degrees, float steering) {
+    StandAt(o, degrees);
+    you->currentSteeringVelocity = steering;
+    you->OnOpponentCollision(ContactWith(o));
+  }
   int EffectsOnKart(const std::string& name) const { return EffectsNamed(*you, name); }
 
   static int Plays(const rk::Ref<rk::ParticleSystem>& effect) { return effect ? effect->playCount() : -1000; }
@@ -190,23 +197,14 @@ TEST_F(EventFeedbackTest, EveryEventGivesOneSoundOneVisualAndOneHapticOfItsStren
       {"ram contact from the side",
        [&] {
          rival = &Rival(0.5f, 0.0f);
-         StandAt(*rival, 90.0f);
-         you->currentSteeringVelocity = 0.3f;
-         you->OnOpponentCollision(ContactWith(*rival));
+         Ram(*rival, 90.0f, 0.3f);
        },
        0, {"Bump"}, K::MediumImpact, [&] { return EffectsOnKart("Bump"); }},
-      {"ram contact nosing into one ahead",
-       [&] {
-         StandAt(*rival, 20.0f);
-         you->currentSteeringVelocity = 0.1f;
-         you->OnOpponentCollision(ContactWith(*rival));
-       },
-       0, {"Bump"}, K::MediumImpact, [&] { return EffectsOnKart("Bump"); }},
+      {"ram contact nosing into one ahead", [&] { Ram(*rival, 20.0f, 0.1f); }, 0, {"Bump"}, K::MediumImpact,
+       [&] { return EffectsOnKart("Bump"); }},
       {"knock-out",
        [&] {
-         StandAt(*rival, 90.0f);
-         you->currentSteeringVelocity = 2.0f;
-         you->OnOpponentCollision(ContactWith(*rival));
+         Ram(*rival, 90.0f, 2.0f);
          ASSERT_TRUE(rival->knockedOut());
        },
        0, {"Hit_Opponent", "Crash"}, K::HeavyImpact, [&] { return EffectsOnKart("KillBounce"); }},
@@ -252,9 +250,7 @@ TEST_F(EventFeedbackTest, WithVibrationSwitchedOffNothingReachesTheDeviceButTheS
   Forget();
   pad.GetComponent<BoostPad>()->Boost(*body);
   coin.GetComponent<Coin>()->OnTriggerEnter(*body);
-  StandAt(rival, 90.0f);
-  you->currentSteeringVelocity = 2.0f;
-  you->OnOpponentCollision(ContactWith(rival));
+  Ram(rival, 90.0f, 2.0f);
   you->OnLandingCollisionEnter(Ground(10, "Landing"));
   Frames(2);
   EXPECT_TRUE(felt.empty());

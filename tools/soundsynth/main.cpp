@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,31 @@ double Decay(double t, double tau) { return std::exp(-t / tau); }
 /// Exponential sweep from a to b over f in 0..1 (pitch-like parameters sound even that way).
 double Sweep(double a, double b, double f) { return a * std::pow(b / a, std::clamp(f, 0.0, 1.0)); }
 
+/// `seconds` of sound made sample by sample, in order: `sample(t)` is the value at time t.
+template <typename Sample>
+Buffer Render(double seconds, Sample&& sample) {
+  Buffer out(Samples(seconds));
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = sample(Seconds(i));
+  return out;
+}
+
+/// Adds a sound that sounds from `start` until `end` (seconds; at the latest the end of `out`)
+/// onto `out`; `sample(t)` is its value t seconds after its start.
+template <typename Sample>
+void Mix(Buffer& out, double start, double end, Sample&& sample) {
+  for (std::size_t i = Samples(start); i < out.size() && Seconds(i) < end; ++i)
+    out[i] += sample(Seconds(i) - start);
+}
+
+/// The same over the whole of `out`.
+template <typename Sample>
+void Mix(Buffer& out, Sample&& sample) {
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] += sample(Seconds(i));
+}
+
+/// The end for a sound that rings on until the buffer ends.
+constexpr double kToTheEnd = std::numeric_limits<double>::infinity();
+
 class Synth {
  public:
   explicit Synth(std::uint64_t seed) : random_(seed) {}
@@ -91,78 +117,63 @@ class Synth {
 
 Buffer Coin(Synth&) {
   // Two quick notes a fourth apart; the second rings out.
-  Buffer out(Samples(0.4));
   Osc a;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const double t = Seconds(i);
+  return Render(0.4, [&](double t) {
     const bool first = t < 0.07;
     const double hz = first ? 987.77 : 1318.51;
     const double env = first ? Attack(t, 0.002) : Decay(t - 0.07, 0.09);
     const double s = a.Next(hz);
-    out[i] = env * (0.55 * s + 0.45 * std::tanh(5.0 * s));
-  }
-  return out;
+    return env * (0.55 * s + 0.45 * std::tanh(5.0 * s));
+  });
 }
 
 Buffer Boost(Synth& syn) {
   // A rising whoosh: noise through a climbing band-pass over a climbing buzz.
-  Buffer out(Samples(0.9));
   Filter f;
   Osc buzz;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const double t = Seconds(i);
+  return Render(0.9, [&](double t) {
     const double p = t / 0.9;
     const double env = Attack(t, 0.15) * Decay(std::max(0.0, t - 0.35), 0.18);
     const double air = f.Process(syn.Noise(), Sweep(300.0, 4000.0, p * 1.2), 2.5).band;
     const double tone = buzz.NextSaw(Sweep(110.0, 440.0, p), 8);
-    out[i] = env * (1.4 * air + 0.35 * tone);
-  }
-  return out;
+    return env * (1.4 * air + 0.35 * tone);
+  });
 }
 
 Buffer Crash(Synth& syn) {
   // A noise burst that darkens as it dies, over a low thump.
-  Buffer out(Samples(0.8));
   Filter f;
   Osc thump;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const double t = Seconds(i);
+  return Render(0.8, [&](double t) {
     const double noise = f.Process(syn.Noise(), Sweep(6000.0, 400.0, t / 0.5), 0.8).low;
     const double body = thump.Next(Sweep(130.0, 45.0, t / 0.25)) * Decay(t, 0.12);
-    out[i] = Attack(t, 0.002) * (0.9 * noise * Decay(t, 0.16) + 0.9 * body);
-  }
-  return out;
+    return Attack(t, 0.002) * (0.9 * noise * Decay(t, 0.16) + 0.9 * body);
+  });
 }
 
 Buffer Explosion(Synth& syn) {
   // A long boom: low-passed noise closing down, a sub thump and scattered crackles.
-  Buffer out(Samples(1.5));
   Filter f, crackleFilter;
   Osc sub;
   double crackle = 0.0;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const double t = Seconds(i);
+  return Render(1.5, [&](double t) {
     const double rumble = f.Process(syn.Noise(), Sweep(2500.0, 150.0, t / 1.2), 1.1).low;
     const double boom = sub.Next(Sweep(90.0, 35.0, t / 0.6)) * Decay(t, 0.3);
     if (syn.Value() < 0.0025 * Decay(t, 0.5)) crackle = syn.Noise() > 0 ? 1.0 : -1.0;
     crackle *= 0.92;
     const double crack = crackleFilter.Process(crackle, 3000.0, 0.7).high;
-    out[i] = Attack(t, 0.004) * (1.2 * rumble * Decay(t, 0.45) + 0.8 * boom + 0.5 * crack);
-  }
-  return out;
+    return Attack(t, 0.004) * (1.2 * rumble * Decay(t, 0.45) + 0.8 * boom + 0.5 * crack);
+  });
 }
 
 Buffer Thud(Synth& syn, double seconds, double fromHz, double toHz, double click) {
-  Buffer out(Samples(seconds));
   Filter f;
   Osc body;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const double t = Seconds(i);
+  return Render(seconds, [&](double t) {
     const double tone = body.Next(Sweep(fromHz, toHz, t / 0.08)) * Decay(t, 0.07);
     const double hit = f.Process(syn.Noise(), 2500.0, 0.7).low * Decay(t, 0.012);
-    out[i] = Attack(t, 0.001) * (tone + click * hit);
-  }
-  return out;
+    return Attack(t, 0.001) * (tone + click * hit);
+  });
 }
 
 Buffer Hit(Synth& syn) { return Thud(syn, 0.3, 160.0, 60.0, 0.8); }
@@ -171,28 +182,24 @@ Buffer HitOpponent(Synth& syn) {
   // A heavier thud with a metallic clank over it: karts bang together.
   Buffer out = Thud(syn, 0.45, 190.0, 70.0, 1.0);
   const double partials[] = {523.0, 1247.0, 1871.0, 2713.0};
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const double t = Seconds(i);
+  Mix(out, [&](double t) {
     double clank = 0.0;
     for (int k = 0; k < 4; ++k) clank += std::sin(kTwoPi * partials[k] * t) * Decay(t, 0.09 / (k + 1)) / (k + 1);
-    out[i] += 0.5 * clank;
-  }
+    return 0.5 * clank;
+  });
   return out;
 }
 
 Buffer Drift(Synth& syn) {
   // A tyre squeal: a wobbling whistle inside a narrow band of noise.
-  Buffer out(Samples(1.0));
   Filter f;
   Osc squeal;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const double t = Seconds(i);
+  return Render(1.0, [&](double t) {
     const double env = Attack(t, 0.06) * std::min(1.0, (1.0 - t) / 0.3);
     const double hz = 1750.0 + 60.0 * std::sin(kTwoPi * 7.0 * t) + 150.0 * t;
     const double band = f.Process(syn.Noise(), hz, 9.0).band;
-    out[i] = env * (0.45 * squeal.Next(hz) + 1.5 * band);
-  }
-  return out;
+    return env * (0.45 * squeal.Next(hz) + 1.5 * band);
+  });
 }
 
 Buffer Item(Synth& syn) {
@@ -200,77 +207,63 @@ Buffer Item(Synth& syn) {
   Buffer out(Samples(0.65));
   const double notes[] = {1046.5, 1318.5, 1568.0, 2093.0};
   for (int n = 0; n < 4; ++n) {
-    const double start = 0.075 * n;
-    for (std::size_t i = Samples(start); i < out.size(); ++i) {
-      const double t = Seconds(i) - start;
+    Mix(out, 0.075 * n, kToTheEnd, [&](double t) {
       const double env = Attack(t, 0.003) * Decay(t, 0.12);
       const double hz = notes[n];
-      out[i] += env * (std::sin(kTwoPi * hz * t) + 0.3 * std::sin(kTwoPi * 2.0 * hz * t) +
-                       0.15 * std::sin(kTwoPi * 3.01 * hz * t));
-    }
+      return env * (std::sin(kTwoPi * hz * t) + 0.3 * std::sin(kTwoPi * 2.0 * hz * t) +
+                    0.15 * std::sin(kTwoPi * 3.01 * hz * t));
+    });
   }
   Filter f;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const double t = Seconds(i);
-    out[i] += 0.25 * f.Process(syn.Noise(), 7000.0, 3.0).band * Decay(t, 0.25);
-  }
+  Mix(out, [&](double t) { return 0.25 * f.Process(syn.Noise(), 7000.0, 3.0).band * Decay(t, 0.25); });
   return out;
 }
 
 Buffer RocketLaunch(Synth& syn) {
   // Ignition hiss, a whistle sweeping up as the rocket leaves, and a low roar under both.
-  Buffer out(Samples(1.2));
   Filter hiss, roar;
   Osc whistle;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const double t = Seconds(i);
+  return Render(1.2, [&](double t) {
     const double p = t / 1.2;
     const double env = Attack(t, 0.03) * Decay(std::max(0.0, t - 0.2), 0.35);
     const double n = syn.Noise();
     const double air = hiss.Process(n, Sweep(1500.0, 5000.0, p), 1.0).band;
     const double low = roar.Process(n, 300.0, 0.8).low;
-    out[i] = env * (1.0 * air + 1.2 * low + 0.3 * whistle.Next(Sweep(500.0, 1800.0, p)));
-  }
-  return out;
+    return env * (1.0 * air + 1.2 * low + 0.3 * whistle.Next(Sweep(500.0, 1800.0, p)));
+  });
 }
 
 Buffer Water(Synth& syn) {
   // A splash of noise, then bubbles: short sine chirps that rise as they pop.
-  Buffer out(Samples(0.7));
   Filter f;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const double t = Seconds(i);
-    out[i] = f.Process(syn.Noise(), Sweep(5000.0, 800.0, t / 0.4), 0.9).low * Attack(t, 0.005) * Decay(t, 0.12);
-  }
+  Buffer out = Render(0.7, [&](double t) {
+    return f.Process(syn.Noise(), Sweep(5000.0, 800.0, t / 0.4), 0.9).low * Attack(t, 0.005) * Decay(t, 0.12);
+  });
   for (int b = 0; b < 9; ++b) {
     const double start = 0.03 + syn.Value() * 0.45;
     const double hz = 500.0 + syn.Value() * 900.0;
     const double tau = 0.02 + syn.Value() * 0.03;
     const double amp = 0.25 + 0.35 * syn.Value();
     double phase = 0.0;
-    for (std::size_t i = Samples(start); i < out.size() && Seconds(i) < start + 6.0 * tau; ++i) {
-      const double t = Seconds(i) - start;
+    Mix(out, start, start + 6.0 * tau, [&](double t) {
       phase += hz * (1.0 + 3.0 * t / tau * 0.3) / kRate;
-      out[i] += amp * std::sin(kTwoPi * phase) * Attack(t, 0.002) * Decay(t, tau);
-    }
+      return amp * std::sin(kTwoPi * phase) * Attack(t, 0.002) * Decay(t, tau);
+    });
   }
   return out;
 }
 
 Buffer Wood(Synth& syn) {
   // A knock: a few quickly damped wooden modes struck by a crack of noise.
-  Buffer out(Samples(0.3));
   Filter f;
   const double modes[] = {420.0, 1130.0, 2270.0};
   const double taus[] = {0.05, 0.03, 0.015};
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const double t = Seconds(i);
+  return Render(0.3, [&](double t) {
     double v = 0.0;
     for (int k = 0; k < 3; ++k) v += std::sin(kTwoPi * modes[k] * t) * Decay(t, taus[k]) / (1.0 + 0.5 * k);
     const double crack = f.Process(syn.Noise(), 3500.0, 0.7).high * Decay(t, 0.008);
-    out[i] = Attack(t, 0.0005) * (v + 0.9 * crack);
-  }
-  return out;
+    return Attack(t, 0.0005) * (v + 0.9 * crack);
+  });
 }
 
 Buffer Wrench(Synth& syn) {
@@ -281,54 +274,46 @@ Buffer Wrench(Synth& syn) {
   for (int c = 0; c < 6; ++c) {
     const double start = 0.02 + 0.065 * c;
     const double amp = c == 5 ? 1.0 : 0.7;
-    for (std::size_t i = Samples(start); i < out.size() && Seconds(i) < start + 0.06; ++i) {
-      const double t = Seconds(i) - start;
+    Mix(out, start, start + 0.06, [&](double t) {
       double ring = 0.0;
       for (int k = 0; k < 3; ++k) ring += std::sin(kTwoPi * partials[k] * t) * Decay(t, 0.012 / (1.0 + 0.4 * k));
-      out[i] += amp * (0.5 * ring + 0.8 * f.Process(syn.Noise(), 4000.0, 0.7).high * Decay(t, 0.003));
-    }
+      return amp * (0.5 * ring + 0.8 * f.Process(syn.Noise(), 4000.0, 0.7).high * Decay(t, 0.003));
+    });
   }
   return out;
 }
 
 Buffer AirWoosh(Synth& syn) {
   // Air rushing past: a band of noise that swells while its centre rises and falls.
-  Buffer out(Samples(0.8));
   Filter f;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const double t = Seconds(i);
+  return Render(0.8, [&](double t) {
     const double p = t / 0.8;
     const double env = std::sin(kPi * p) * std::sin(kPi * p);
     const double centre = p < 0.45 ? Sweep(350.0, 2400.0, p / 0.45) : Sweep(2400.0, 600.0, (p - 0.45) / 0.55);
-    out[i] = env * f.Process(syn.Noise(), centre, 1.6).band;
-  }
-  return out;
+    return env * f.Process(syn.Noise(), centre, 1.6).band;
+  });
 }
 
 Buffer Bump(Synth& syn) {
   // Two karts rubbing: a soft low thud with a short rubbery squeak over it.
   Buffer out = Thud(syn, 0.28, 120.0, 70.0, 0.5);
   Osc squeak;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const double t = Seconds(i);
-    out[i] += 0.35 * squeak.Next(Sweep(900.0, 650.0, t / 0.12)) * Attack(t, 0.004) * Decay(t, 0.045);
-  }
+  Mix(out, [&](double t) {
+    return 0.35 * squeak.Next(Sweep(900.0, 650.0, t / 0.12)) * Attack(t, 0.004) * Decay(t, 0.045);
+  });
   return out;
 }
 
 Buffer RocketImpact(Synth& syn) {
   // A sharp blast: a bright crack into a short boom, shorter and tighter than the barrel's.
-  Buffer out(Samples(0.9));
   Filter f, crack;
   Osc sub;
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const double t = Seconds(i);
+  return Render(0.9, [&](double t) {
     const double blast = f.Process(syn.Noise(), Sweep(5000.0, 250.0, t / 0.6), 1.0).low * Decay(t, 0.2);
     const double snap = crack.Process(syn.Noise(), 2500.0, 0.7).high * Decay(t, 0.015);
     const double boom = sub.Next(Sweep(120.0, 40.0, t / 0.4)) * Decay(t, 0.18);
-    out[i] = Attack(t, 0.001) * (1.1 * blast + 0.8 * snap + 0.9 * boom);
-  }
-  return out;
+    return Attack(t, 0.001) * (1.1 * blast + 0.8 * snap + 0.9 * boom);
+  });
 }
 
 Buffer Lose(Synth&) {
@@ -339,22 +324,21 @@ Buffer Lose(Synth&) {
     const double start = 0.22 * n;
     const double length = n == 2 ? 0.65 : 0.22;
     Osc o;
-    for (std::size_t i = Samples(start); i < out.size() && Seconds(i) < start + length + 0.2; ++i) {
-      const double t = Seconds(i) - start;
+    Mix(out, start, start + length + 0.2, [&](double t) {
       const double hz = n == 2 ? Sweep(notes[n], notes[n] * 0.84, t / length) : notes[n];
       const double env = Attack(t, 0.01) * (t < length ? 1.0 : Decay(t - length, 0.05)) * Decay(t, 0.5);
-      out[i] += env * o.NextSaw(hz, 5);
-    }
+      return env * o.NextSaw(hz, 5);
+    });
   }
   return out;
 }
 
 /// Makes `seconds` of loop from a generator run a little longer, folding the tail over the head.
-Buffer Fold(const std::function<double(std::size_t)>& sample, double seconds, double fadeSeconds) {
+Buffer Fold(const std::function<double(double)>& sample, double seconds, double fadeSeconds) {
   const std::size_t n = Samples(seconds);
   const std::size_t fade = Samples(fadeSeconds);
   Buffer raw(n + fade);
-  for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = sample(i);
+  for (std::size_t i = 0; i < raw.size(); ++i) raw[i] = sample(Seconds(i));
   Buffer out(raw.begin(), raw.begin() + static_cast<std::ptrdiff_t>(n));
   for (std::size_t i = 0; i < fade; ++i) {
     const double w = static_cast<double>(i) / static_cast<double>(fade);
@@ -369,8 +353,7 @@ Buffer EngineLoop(Synth& syn) {
   Filter f, hiss;
   Osc buzz, second;
   return Fold(
-      [&](std::size_t i) {
-        const double t = Seconds(i);
+      [&](double t) {
         const double pulse = 0.65 + 0.35 * std::sin(kTwoPi * 20.0 * t);
         const double tone = buzz.NextSaw(80.0, 14) + 0.5 * second.NextSaw(160.0, 6);
         const double rough = f.Process(syn.Noise(), 400.0, 1.5).band;
@@ -385,8 +368,7 @@ Buffer ThrusterLoop(Synth& syn) {
   Filter low, high;
   Osc rumble;
   return Fold(
-      [&](std::size_t i) {
-        const double t = Seconds(i);
+      [&](double t) {
         const double n = syn.Noise();
         const double swell = 0.85 + 0.15 * std::sin(kTwoPi * 3.0 * t);
         return swell * (1.3 * low.Process(n, 450.0, 0.9).low + 0.5 * high.Process(n, 4000.0, 1.2).band +

@@ -9,17 +9,17 @@
 
 #include <memory>
 
+#include "engine/core/NonCopyable.h"
+
 namespace rk::detail {
 
 /// Makes the test for sphere-box and box-sphere pairs; pairs where both sides respond to contacts
 /// keep the configuration's own algorithm. One per world: it must outlive the dispatcher it is
 /// registered with, and the configuration must outlive it.
-class TriggerOverlapAlgorithms {
+class TriggerOverlapAlgorithms : NonCopyable {
  public:
   TriggerOverlapAlgorithms();
   ~TriggerOverlapAlgorithms();
-  TriggerOverlapAlgorithms(const TriggerOverlapAlgorithms&) = delete;
-  TriggerOverlapAlgorithms& operator=(const TriggerOverlapAlgorithms&) = delete;
 
   void Register(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config);
 

@@ -117,7 +117,8 @@ class CameraController : public rk::Component, public SceneSingleton<CameraContr
   void Start() override;
   void FixedUpdate() override;
   void Visit(rk::FieldVisitor& v) override {
-    v(sInputCamera, target, rig, playerCartController_, trackSpline_, obstacles_);
+    v("sInputCamera", sInputCamera, "target", target, "rig", rig, "playerCartController_", playerCartController_,
+      "trackSpline_", trackSpline_, "obstacles_", obstacles_);
     ChaseCameraTuning::Visit(v);
     v.State("isFlying", isFlying);
     v.State("playerFinished", playerFinished);

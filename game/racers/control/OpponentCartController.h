@@ -101,7 +101,7 @@ class OpponentCartController : public CartController, public OpponentDrivingValu
   void OnDisable() override;
   void Visit(rk::FieldVisitor& v) override {
     CartController::Visit(v);
-    v(activePlayerCatchup, activeGlide_, killBounce_);
+    v("activePlayerCatchup", activePlayerCatchup, "activeGlide_", activeGlide_, "killBounce_", killBounce_);
     OpponentDrivingValues::Visit(v);
     v.State("finished", finished);
   }

@@ -147,8 +147,9 @@ class PlayerCartController : public CartController, public PlayerDrivingValues {
   void OnDestroy() override;
   void Visit(rk::FieldVisitor& v) override {
     CartController::Visit(v);
-    v(t, killBounceVFX, bumpVFX, wreckVFX, engineAudioSource, engineThrusterAudioSource, confetti, activeGlide_,
-      slowDown_);
+    v("t", t, "killBounceVFX", killBounceVFX, "bumpVFX", bumpVFX, "wreckVFX", wreckVFX,
+      "engineAudioSource", engineAudioSource, "engineThrusterAudioSource", engineThrusterAudioSource,
+      "confetti", confetti, "activeGlide_", activeGlide_, "slowDown_", slowDown_);
     PlayerDrivingValues::Visit(v);
     v.State("isGliding", isGliding);
     v.State("feverModeActive", feverModeActive);

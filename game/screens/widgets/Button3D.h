@@ -22,7 +22,7 @@ class Button3D : public rk::Component, public rk::IPointerDownHandler, public rk
   void Start() override;
   void OnPointerDown(const rk::PointerEventData& e) override;
   void OnPointerUp(const rk::PointerEventData& e) override;
-  void Visit(rk::FieldVisitor& v) override { v(target); }
+  void Visit(rk::FieldVisitor& v) override { v("target", target); }
   [[nodiscard]] const rk::Vec2& initialPosition() const { return initialPosition_; }
 
  private:

@@ -9,11 +9,9 @@
 
 namespace game {
 
-class CoinPickup : public rk::Component {
-  RK_COMPONENT(CoinPickup)
- public:
-  rk::Ref<rk::RectTransform> target;  ///< where the coin flies; read every frame
-  float duration = 0.6f;              ///< flight seconds after the start delay
+/// A coin's flight as the widget file authors it ("CoinPickup" widgets).
+struct CoinFlight {
+  float duration = 0.6f;  ///< flight seconds after the start delay
   rk::Curve velocity = rk::Curve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
   /// Scale factor over the flight; at least three keys, the third's time ends the spread.
   rk::Curve scale = rk::Curve({{0.0f, 1.0f}, {0.1f, 1.0f}, {0.3f, 1.0f}, {1.0f, 1.0f}});
@@ -21,6 +19,12 @@ class CoinPickup : public rk::Component {
   float spread = 0.1f;          ///< spread radius as a fraction of half the screen width
   float verticalOffset = 0.0f;  ///< added along z to the spawn position
   float delay = 0.0f;           ///< upper bound of the random wait before the flight
+};
+
+class CoinPickup : public rk::Component, public CoinFlight {
+  RK_COMPONENT(CoinPickup)
+ public:
+  rk::Ref<rk::RectTransform> target;  ///< where the coin flies; read every frame
 
   void Start() override;
   /// The random wait, then the burst and the flight; destroys the coin at the end.
@@ -28,7 +32,7 @@ class CoinPickup : public rk::Component {
   /// Seconds of the spread phase: the third key of `scale` (0 without one) times `duration`.
   [[nodiscard]] float SpreadSeconds() const;
 
-  void Visit(rk::FieldVisitor& v) override { v(target); }
+  void Visit(rk::FieldVisitor& v) override { v("target", target); }
 };
 
 }  // namespace game

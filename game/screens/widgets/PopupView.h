@@ -21,7 +21,7 @@ class PopupView : public rk::Component {
   void OnOffPopup(bool on, std::function<void()> callBack = {});
 
   void Awake() override;
-  void Visit(rk::FieldVisitor& v) override { v(canvasGroup_); }
+  void Visit(rk::FieldVisitor& v) override { v("canvasGroup_", canvasGroup_); }
 
  private:
   rk::Ref<rk::CanvasGroup> canvasGroup_;

@@ -22,7 +22,7 @@ class UIPulse : public rk::Component {
 
   void Start() override;
   void Update() override;
-  void Visit(rk::FieldVisitor& v) override { v(image_); }
+  void Visit(rk::FieldVisitor& v) override { v("image_", image_); }
 
  private:
   rk::Ref<rk::UiImage> image_;
@@ -40,7 +40,7 @@ class UITransformPulse : public rk::Component {
 
   void Start() override;
   void Update() override;
-  void Visit(rk::FieldVisitor& v) override { v(target); }
+  void Visit(rk::FieldVisitor& v) override { v("target", target); }
   [[nodiscard]] const rk::Vec3& startScale() const { return startScale_; }
 
  private:
@@ -57,7 +57,7 @@ class Tutorial : public rk::Component {
 
   void Start() override;
   void Update() override;
-  void Visit(rk::FieldVisitor& v) override { v(rectTransform_); }
+  void Visit(rk::FieldVisitor& v) override { v("rectTransform_", rectTransform_); }
 
  private:
   float time_ = 0.0f;

@@ -36,22 +36,16 @@ rk::Curve ReadCurve(const rk::DataNode& w, const std::string& key, std::size_t m
 
 rk::UiWidgetBuild ParseCoinPickup(const rk::DataNode& w) {
   OnlyKeys(w, {"duration", "velocity", "scale", "spreadVelocity", "spread", "verticalOffset", "delay"});
-  const float duration = w.Float("duration", 0.01f, kMaxSeconds);
-  const rk::Curve velocity = ReadCurve(w, "velocity");
-  const rk::Curve scale = ReadCurve(w, "scale", 3);  // the third key's time ends the burst
-  const rk::Curve spreadVelocity = ReadCurve(w, "spreadVelocity");
-  const float spread = w.Float("spread", 0.0f, 2.0f);
-  const float verticalOffset = w.Float("verticalOffset", -10000.0f, 10000.0f);
-  const float delay = w.Float("delay", 0.0f, kMaxSeconds);
-  return [=](rk::GameObject& element, const rk::UiLayout&) {
-    CoinPickup& coin = element.AddComponent<CoinPickup>();
-    coin.duration = duration;
-    coin.velocity = velocity;
-    coin.scale = scale;
-    coin.spreadVelocity = spreadVelocity;
-    coin.spread = spread;
-    coin.verticalOffset = verticalOffset;
-    coin.delay = delay;
+  CoinFlight f;
+  f.duration = w.Float("duration", 0.01f, kMaxSeconds);
+  f.velocity = ReadCurve(w, "velocity");
+  f.scale = ReadCurve(w, "scale", 3);  // the third key's time ends the burst
+  f.spreadVelocity = ReadCurve(w, "spreadVelocity");
+  f.spread = w.Float("spread", 0.0f, 2.0f);
+  f.verticalOffset = w.Float("verticalOffset", -10000.0f, 10000.0f);
+  f.delay = w.Float("delay", 0.0f, kMaxSeconds);
+  return [f](rk::GameObject& element, const rk::UiLayout&) {
+    static_cast<CoinFlight&>(element.AddComponent<CoinPickup>()) = f;
   };
 }
 

@@ -19,7 +19,7 @@ class SaveNotice : public rk::Component {
 
   void Awake() override;
   void Update() override;
-  void Visit(rk::FieldVisitor& v) override { v(group_); }
+  void Visit(rk::FieldVisitor& v) override { v("group_", group_); }
 
  private:
   rk::Ref<rk::CanvasGroup> group_;

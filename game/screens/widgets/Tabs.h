@@ -36,7 +36,10 @@ class TabButton : public rk::Component,
   void OnPointerEnter(const rk::PointerEventData& e) override;
   void OnPointerClick(const rk::PointerEventData& e) override;
   void OnPointerExit(const rk::PointerEventData& e) override;
-  void Visit(rk::FieldVisitor& v) override { v(tabGroup, tabGroupObject, background, onTabSelected, onTabDeselected); }
+  void Visit(rk::FieldVisitor& v) override {
+    v("tabGroup", tabGroup, "tabGroupObject", tabGroupObject, "background", background, "onTabSelected", onTabSelected,
+      "onTabDeselected", onTabDeselected);
+  }
 };
 
 class TabGroup : public rk::Component {
@@ -55,7 +58,7 @@ class TabGroup : public rk::Component {
 
   /// Selects the last tab of the list (none when the list is empty).
   void Start() override;
-  void Visit(rk::FieldVisitor& v) override { v(tabButtons, selectedTab); }
+  void Visit(rk::FieldVisitor& v) override { v("tabButtons", tabButtons, "selectedTab", selectedTab); }
 };
 
 }  // namespace game

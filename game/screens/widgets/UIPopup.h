@@ -25,7 +25,7 @@ class UIPopup : public rk::Component {
   void SetRect(rk::RectTransform* rect) { rectTransform_ = rect; }
   [[nodiscard]] rk::RectTransform* rect() const { return rectTransform_.Get(); }
 
-  void Visit(rk::FieldVisitor& v) override { v(rectTransform_); }
+  void Visit(rk::FieldVisitor& v) override { v("rectTransform_", rectTransform_); }
 
  private:
   rk::Ref<rk::RectTransform> rectTransform_;

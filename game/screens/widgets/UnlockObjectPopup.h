@@ -35,7 +35,7 @@ class UnlockObjectPopup : public PopupView, public SceneSingleton<UnlockObjectPo
   void Start() override;
   void Visit(rk::FieldVisitor& v) override {
     PopupView::Visit(v);
-    v(button, title, describe, content);
+    v("button", button, "title", title, "describe", describe, "content", content);
   }
 };
 

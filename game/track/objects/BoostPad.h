@@ -24,7 +24,7 @@ class BoostPad : public rk::Component {
   void Boost(rk::Collider& col);
 
   void OnTriggerEnter(rk::Collider& other) override { Boost(other); }
-  void Visit(rk::FieldVisitor& v) override { v(OnTrigger); }
+  void Visit(rk::FieldVisitor& v) override { v("OnTrigger", OnTrigger); }
 };
 
 /// The kart a track object reaches from an entering collider: the nearest one on the collider's

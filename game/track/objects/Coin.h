@@ -24,7 +24,7 @@ class Coin : public rk::Component {
   /// nothing while no kart comes by).
   rk::Ref<rk::GameObject> spinTarget;
 
-  void Visit(rk::FieldVisitor& v) override { v(spinTarget); }
+  void Visit(rk::FieldVisitor& v) override { v("spinTarget", spinTarget); }
   void Update() override;
   /// The player's kart (found on the collider's parent or an ancestor) collects it, once: the
   /// coin stops colliding before it pays, since a kart has several colliders.
@@ -45,7 +45,7 @@ class Collectible : public rk::Component {
   /// Bound to the trigger relay of the flying coin. A disabled collectible (one already taken)
   /// ignores it.
   void OnCollectibleTriggered(rk::Collider& col);
-  void Visit(rk::FieldVisitor& v) override { v(idleVFX, triggerVFX); }
+  void Visit(rk::FieldVisitor& v) override { v("idleVFX", idleVFX, "triggerVFX", triggerVFX); }
 };
 
 /// Keeps a flying coin from filling the screen or hiding the kart: it shrinks as it nears the

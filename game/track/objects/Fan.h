@@ -19,7 +19,7 @@ class Fan : public rk::Component {
 
   void Update() override;
   void OnTriggerEnter(rk::Collider& other) override;
-  void Visit(rk::FieldVisitor& v) override { v(spinTarget); }
+  void Visit(rk::FieldVisitor& v) override { v("spinTarget", spinTarget); }
 };
 
 }  // namespace game

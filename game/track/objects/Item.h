@@ -20,7 +20,7 @@ class Item : public rk::Component {
  public:
   rk::Ref<CartController> effector;  ///< the kart controller that took the item; set right after cloning
 
-  void Visit(rk::FieldVisitor& v) override { v(effector); }
+  void Visit(rk::FieldVisitor& v) override { v("effector", effector); }
 };
 
 class ItemSpeed : public Item {
@@ -50,7 +50,7 @@ class ItemRocket : public Item {
   void Start() override;
   void Visit(rk::FieldVisitor& v) override {
     Item::Visit(v);
-    v(OnTargetHit, trackSpline_, target_);
+    v("OnTargetHit", OnTargetHit, "trackSpline_", trackSpline_, "target_", target_);
   }
 
   /// The kart a rocket fired by `launcher` chases: the one a place ahead; for the leader the
@@ -79,7 +79,7 @@ class RocketImpact : public rk::Component {
   float removeDelay = 1.5f;
 
   void Explode();
-  void Visit(rk::FieldVisitor& v) override { v(impactVFX, body, trail); }
+  void Visit(rk::FieldVisitor& v) override { v("impactVFX", impactVFX, "body", body, "trail", trail); }
 };
 
 }  // namespace game

@@ -18,7 +18,7 @@ namespace game {
 struct ItemInstace {
   rk::Ref<rk::GameObject> item;  ///< template of an Item
   rk::SpritePtr icon;            ///< shown by the interface when the player gets it
-  void Visit(rk::FieldVisitor& v) { v(item); }
+  void Visit(rk::FieldVisitor& v) { v("item", item); }
 };
 
 class ItemPickup : public rk::Component {
@@ -36,7 +36,10 @@ class ItemPickup : public rk::Component {
   void ToggleActive(bool active);
   [[nodiscard]] bool empty() const { return didTrigger; }
 
-  void Visit(rk::FieldVisitor& v) override { v(items, pickupParticles, defaultParticles, meshRenderer); }
+  void Visit(rk::FieldVisitor& v) override {
+    v("items", items, "pickupParticles", pickupParticles, "defaultParticles", defaultParticles,
+      "meshRenderer", meshRenderer);
+  }
 
  private:
   bool didTrigger = false;

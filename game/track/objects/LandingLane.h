@@ -18,7 +18,9 @@ class LandingLane : public rk::Component {
   rk::Ref<rk::GameObject> outOfBounds;
   float fallDepth = 30.0f;  ///< how far below the lowest ground a kart has fallen out of the world
 
-  void Visit(rk::FieldVisitor& v) override { v(landingPadParent, landingTarget, outOfBounds); }
+  void Visit(rk::FieldVisitor& v) override {
+    v("landingPadParent", landingPadParent, "landingTarget", landingTarget, "outOfBounds", outOfBounds);
+  }
 };
 
 }  // namespace game

@@ -31,7 +31,7 @@ class RacingUtilitySlow : public rk::Component {
   void Trigger(Cart& cart);
 
   void Start() override;
-  void Visit(rk::FieldVisitor& v) override { v(pad_); }
+  void Visit(rk::FieldVisitor& v) override { v("pad_", pad_); }
 
  private:
   rk::Ref<BoostPad> pad_;
@@ -52,7 +52,7 @@ class SingleEffectObstacle : public rk::Component {
  public:
   void Trigger(Cart& cart);
   void Start() override;
-  void Visit(rk::FieldVisitor& v) override { v(pad_); }
+  void Visit(rk::FieldVisitor& v) override { v("pad_", pad_); }
 
  protected:
   /// The kart's effect for this obstacle.

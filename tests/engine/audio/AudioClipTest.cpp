@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "engine/core/Data.h"
 #include "tests/engine/audio/WavBytes.h"
 #include "tests/DataErrorOf.h"
+#include "tests/TempFolder.h"
 
 namespace rk::test {
 namespace {
@@ -151,15 +151,12 @@ TEST(AudioClip, BadFilesNameTheFileAndWhatWasExpected) {
   }
 }
 
-TEST(AudioClip, LoadsFromDiskAndNamesAMissingFile) {
-  const auto dir = std::filesystem::temp_directory_path() / "ramkart_audio_clip_test";
-  std::filesystem::create_directories(dir);
+using AudioClipFiles = TempFolder;
+
+TEST_F(AudioClipFiles, LoadsFromDiskAndNamesAMissingFile) {
   const auto file = dir / "Blip.wav";
-  {
-    const auto bytes = WavBytes::Mono16(std::vector<std::int16_t>(2205, 100), 22050);
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
+  const auto bytes = WavBytes::Mono16(std::vector<std::int16_t>(2205, 100), 22050);
+  Write(file, std::string(bytes.begin(), bytes.end()));
   auto clip = AudioClip::Load(file);
   EXPECT_EQ(clip->name(), "Blip");
   EXPECT_FLOAT_EQ(clip->length(), 0.1f);
@@ -169,21 +166,12 @@ TEST(AudioClip, LoadsFromDiskAndNamesAMissingFile) {
   const auto missing = dir / "Missing.wav";
   const std::string message = DataErrorOf([&] { (void)AudioClip::Load(missing); });
   EXPECT_NE(message.find(missing.string()), std::string::npos) << message;
-  std::filesystem::remove_all(dir);
 }
 
-}  // namespace
-}  // namespace rk::test
-
-namespace rk::test {
-namespace {
-
 // The web page's compressed sounds: Coin.ogg is assets/sounds/Coin.wav through oggenc.
-TEST(AudioClip, AnOggStandsInForTheWavItWasMadeFrom) {
+TEST_F(AudioClipFiles, AnOggStandsInForTheWavItWasMadeFrom) {
   const std::filesystem::path source = RAMKART_SOURCE_DIR;
   const auto wav = AudioClip::Load(source / "assets/sounds/Coin.wav");
-  const auto dir = std::filesystem::temp_directory_path() / "ramkart_audio_ogg_test";
-  std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir / "sounds");
   std::filesystem::copy_file(source / "tests/engine/audio/data/Coin.ogg", dir / "sounds/Coin.ogg");
 
@@ -202,10 +190,9 @@ TEST(AudioClip, AnOggStandsInForTheWavItWasMadeFrom) {
   EXPECT_LT(error, 0.05 * power) << "the same sound, within the compression's loss";
 
   // Bytes that are not Vorbis name the file.
-  std::ofstream(dir / "sounds/Bad.ogg", std::ios::binary) << "OggS but not really";
+  Write(dir / "sounds/Bad.ogg", "OggS but not really");
   const std::string message = DataErrorOf([&] { (void)AudioClip::Load(dir / "sounds/Bad.ogg"); });
   EXPECT_NE(message.find("Bad.ogg"), std::string::npos) << message;
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

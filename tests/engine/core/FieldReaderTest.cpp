@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Data.h"
 #include "engine/core/FieldList.h"
@@ -52,23 +55,23 @@ const char* kGood = R"({"speed": 2.5, "count": 3, "on": true, "span": [0.5, 1.5]
   "colour": "#ff0000", "curve": {"keys": [[0, 1], [1, 2]]}, "label": "hi", "colours": [[0, 0, 1]],
   "lens": {"near": 0.5, "far": 50}})";
 
-/// The error reading `text` gives, or "" when it reads.
-std::string ErrorOf(const std::string& text) {
+/// The error reading `text` into a fresh T gives, or "" when it reads.
+template <typename T = Sample>
+std::string ErrorOf(const std::string& text, const char* file = "sample.json") {
   try {
-    Sample s;
-    ReadFields(DataFile::Parse(text, "sample.json").root(), s);
+    T record;
+    ReadFields(DataFile::Parse(text, file).root(), record);
   } catch (const DataError& e) {
     return e.what();
   }
   return "";
 }
 
-/// kGood with one field's text swapped.
-std::string With(const std::string& from, const std::string& to) {
-  std::string s = kGood;
-  const auto at = s.find(from);
+/// `text` (kGood unless given) with one field's text swapped.
+std::string With(const std::string& from, const std::string& to, std::string text = kGood) {
+  const auto at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
-  return s.replace(at, from.size(), to);
+  return text.replace(at, from.size(), to);
 }
 
 TEST(FieldReader, ReadsEveryDescribedKindAndLeavesStateAlone) {
@@ -128,6 +131,96 @@ TEST(FieldList, NamesNestedFieldsByTheirPathAndMarksState) {
   EXPECT_EQ(fields[11].name, "live");
   EXPECT_EQ(fields[11].kind, FieldKind::State);
   EXPECT_EQ(std::get<float*>(fields[0].value), &s.speed);
+}
+
+// Lists of records, optional records and groups, choices and texts with a length: what the
+// level and track-object files are described with.
+enum class Shape { Box, Ball };
+constexpr std::pair<Shape, const char*> kShapes[] = {{Shape::Box, "box"}, {Shape::Ball, "ball"}};
+
+struct Pad {
+  Shape shape = Shape::Box;
+  float radius = 1.0f;
+  std::string name;
+  void Visit(FieldVisitor& v) {
+    v.Choice("shape", shape, kShapes);
+    if (shape == Shape::Ball) v.Field("radius", radius, {0.1f, 10.0f});
+    v.Optional("name", name, {1.0f, 8.0f});
+  }
+};
+
+struct Layout {
+  std::vector<Pad> pads;
+  std::optional<Pad> spare;
+  float rampLength = 0.0f;
+  bool hasRing = false;
+  std::vector<std::string> tags;
+  void Visit(FieldVisitor& v) {
+    v.List("pads", pads, {1.0f, 3.0f});
+    v.Record("spare", spare);
+    v.Group("ramp", [&] { v.Field("length", rampLength, {0.0f, 5.0f}); });
+    v.OptionalGroup("ring", hasRing, [&] { hasRing = true; });
+    v.Optional("tags", tags, {0.0f, 2.0f});
+  }
+};
+
+const char* kLayout = R"({"pads": [{"shape": "box"}, {"shape": "ball", "radius": 2, "name": "b"}],
+  "ramp": {"length": 1}})";
+
+
+TEST(FieldReader, ReadsListsOptionalRecordsGroupsAndChoices) {
+  Layout l;
+  ReadFields(DataFile::Parse(kLayout, "layout.json").root(), l);
+  ASSERT_EQ(l.pads.size(), 2u);
+  EXPECT_EQ(l.pads[1].shape, Shape::Ball);
+  EXPECT_FLOAT_EQ(l.pads[1].radius, 2.0f);
+  EXPECT_EQ(l.pads[1].name, "b");
+  EXPECT_FALSE(l.spare.has_value());
+  EXPECT_FALSE(l.hasRing);
+  EXPECT_FLOAT_EQ(l.rampLength, 1.0f);
+
+  Layout more;
+  ReadFields(DataFile::Parse(R"({"pads": [{"shape": "box"}], "spare": {"shape": "box"}, "ramp": {"length": 0},
+    "ring": {}, "tags": ["a"]})", "layout.json").root(), more);
+  EXPECT_TRUE(more.spare.has_value());
+  EXPECT_TRUE(more.hasRing);
+  EXPECT_EQ(more.tags, std::vector<std::string>{"a"});
+
+  struct Case {
+    std::string from, to;
+    std::string message;  ///< what the refusal must say
+  };
+  const Case cases[] = {
+      {R"("shape": "box"})", R"("shape": "cone"})", "layout.json: pads[0].shape: expected one of box, ball"},
+      {R"("radius": 2)", R"("radius": 20)", "layout.json: pads[1].radius:"},
+      {R"("name": "b")", R"("name": "")", "layout.json: pads[1].name: expected a text of 1 to 8"},
+      {R"("name": "b")", R"("name": "b", "colour": 1)", "layout.json: pads[1].colour: expected one of the known"},
+      {R"({"shape": "box"}, )", "", ""},  // one pad is enough
+      {R"([{"shape": "box"}, {"shape": "ball", "radius": 2, "name": "b"}])", "[]", "layout.json: pads: expected an array of at least 1"},
+      {R"({"shape": "box"}, )", R"({"shape": "box"}, {"shape": "box"}, {"shape": "box"}, )", "layout.json: pads: expected at most 3"},
+      {R"("ramp": {"length": 1})", R"("ramp": {"length": 1, "width": 2})", "layout.json: ramp.width:"},
+      {R"("ramp": {"length": 1})", R"("ramp": 1)", "layout.json: ramp: expected an object"},
+      {R"("ramp": {"length": 1})", R"("ramp": {"length": 1}, "ring": 3)", "layout.json: ring: expected an object"},
+      {R"("ramp": {"length": 1})", R"("ramp": {"length": 1}, "spare": {"shape": 1})", "layout.json: spare.shape:"},
+      {R"("ramp": {"length": 1})", R"("ramp": {"length": 1}, "tags": ["a", "b", "c"])", "layout.json: tags: expected a list of 0 to 2 names"},
+  };
+  for (const Case& c : cases) {
+    const std::string error = ErrorOf<Layout>(With(c.from, c.to, kLayout), "layout.json");
+    if (c.message.empty()) {
+      EXPECT_EQ(error, "") << c.to;
+    } else {
+      EXPECT_NE(error.find(c.message), std::string::npos) << c.to << "\n -> " << error;
+    }
+  }
+}
+
+TEST(FieldList, NamesListItemsByTheirPlace) {
+  Layout l;
+  ReadFields(DataFile::Parse(kLayout, "layout.json").root(), l);
+  const auto fields = FieldList::OfRecord(l);
+  std::vector<std::string> names;
+  for (const DescribedField& f : fields) names.push_back(f.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"pads[0].name", "pads[1].radius", "pads[1].name", "ramp.length", "tags"}));
 }
 
 }  // namespace

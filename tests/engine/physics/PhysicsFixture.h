@@ -86,18 +86,21 @@ class PhysicsFixture : public ::testing::Test {
 
   GameObject& CreateBox(const Vec3& position, const Vec3& size = Vec3(1.0f), bool dynamic = true,
                         const std::string& name = "Box") {
-    GameObject& go = engine.CreateObject(name);
-    go.transform().SetPosition(position);
-    go.AddComponent<BoxCollider>(size);
-    if (dynamic) go.AddComponent<Rigidbody>();
-    return go;
+    return CreateShaped<BoxCollider>(name, position, dynamic, size);
   }
 
   GameObject& CreateSphere(const Vec3& position, float radius = 0.5f, bool dynamic = true,
                            const std::string& name = "Sphere") {
+    return CreateShaped<SphereCollider>(name, position, dynamic, radius);
+  }
+
+  /// An object at `position` with a `Shape` collider made from `shapeArgs`, and a rigidbody
+  /// when it is `dynamic`.
+  template <class Shape, class... Args>
+  GameObject& CreateShaped(const std::string& name, const Vec3& position, bool dynamic, const Args&... shapeArgs) {
     GameObject& go = engine.CreateObject(name);
     go.transform().SetPosition(position);
-    go.AddComponent<SphereCollider>(radius);
+    go.AddComponent<Shape>(shapeArgs...);
     if (dynamic) go.AddComponent<Rigidbody>();
     return go;
   }

@@ -9,8 +9,20 @@
 namespace rk {
 namespace {
 
-TEST(TrailRendererTest, KeepsPointsAtMinimumDistanceForItsTime) {
+/// An engine stepped at 60 frames a second.
+class EffectsTest : public ::testing::Test {
+ protected:
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.Frame(1.0f / 60.0f);
+  }
+
   Engine engine;
+};
+using TrailRendererTest = EffectsTest;
+using BlobShadowTest = EffectsTest;
+using AnimatorTest = EffectsTest;
+
+TEST_F(TrailRendererTest, KeepsPointsAtMinimumDistanceForItsTime) {
   GameObject& go = engine.CreateObject("Kart");
   auto& trail = go.AddComponent<TrailRenderer>();
   trail.time = 0.5f;
@@ -18,7 +30,7 @@ TEST(TrailRendererTest, KeepsPointsAtMinimumDistanceForItsTime) {
   // Move 0.25 per frame: a point stays behind every 4 frames, plus the head on the object.
   for (int i = 0; i < 20; ++i) {
     go.transform().SetPosition({0, 0, 0.25f * static_cast<float>(i)});
-    engine.Frame(1.0f / 60.0f);
+    Frames(1);
   }
   ASSERT_GE(trail.positionCount(), 5);
   const auto& pts = trail.points();
@@ -26,18 +38,17 @@ TEST(TrailRendererTest, KeepsPointsAtMinimumDistanceForItsTime) {
   for (std::size_t i = 1; i + 1 < pts.size(); ++i) EXPECT_GE(pts[i].position.z - pts[i - 1].position.z, 0.999f);
 
   trail.emitting = false;
-  for (int i = 0; i < 40; ++i) engine.Frame(1.0f / 60.0f);
+  Frames(40);
   EXPECT_EQ(trail.positionCount(), 0) << "old points fade away once nothing new comes";
 
   trail.emitting = true;
-  engine.Frame(1.0f / 60.0f);
+  Frames(1);
   EXPECT_EQ(trail.positionCount(), 1);
   trail.Clear();
   EXPECT_EQ(trail.positionCount(), 0);
 }
 
-TEST(BlobShadowTest, LiesOnTheGroundAndFadesWithHeight) {
-  Engine engine;
+TEST_F(BlobShadowTest, LiesOnTheGroundAndFadesWithHeight) {
   GameObject& go = engine.CreateObject("Coin");
   auto& shadow = go.AddComponent<BlobShadow>();
   shadow.radius = 1.0f;
@@ -79,8 +90,7 @@ TEST(BlobShadowTest, LiesOnTheGroundAndFadesWithHeight) {
   BlobShadow::groundProbe = nullptr;
 }
 
-TEST(AnimatorTest, ParameterLeansTheBoundChild) {
-  Engine engine;
+TEST_F(AnimatorTest, ParameterLeansTheBoundChild) {
   GameObject& kart = engine.CreateObject("Kart");
   GameObject& driver = engine.CreateObject("Driver", &kart.transform());
   GameObject& body = engine.CreateObject("Body", &driver.transform());
@@ -90,13 +100,13 @@ TEST(AnimatorTest, ParameterLeansTheBoundChild) {
   anim.bindings.push_back({"steering", "Driver", Animator::Channel::LocalPosition, {0.1f, 0, 0}, -1, 1, 0});
 
   anim.SetFloat("steering", 0.5f);
-  engine.Frame(1.0f / 60.0f);
+  Frames(1);
   EXPECT_NEAR(DeltaAngle(body.transform().localEulerAngles().z, -10.0f), 0.0f, 1e-3f);
   EXPECT_NEAR(driver.transform().localPosition().x, 0.05f, 1e-5f);
   EXPECT_NEAR(body.transform().localPosition().y, 1.0f, 1e-6f) << "rotation leaves the position alone";
 
   anim.SetFloat("steering", 3.0f);  // clamped to 1
-  engine.Frame(1.0f / 60.0f);
+  Frames(1);
   EXPECT_NEAR(DeltaAngle(body.transform().localEulerAngles().z, -20.0f), 0.0f, 1e-3f);
   EXPECT_FLOAT_EQ(anim.GetFloat("steering"), 3.0f);
   EXPECT_FLOAT_EQ(anim.GetFloat("unknown"), 0.0f);
@@ -104,23 +114,22 @@ TEST(AnimatorTest, ParameterLeansTheBoundChild) {
   // A clone drives its own child, not the original's.
   GameObject& copy = engine.Instantiate(kart);
   copy.GetComponent<Animator>()->SetFloat("steering", -1.0f);
-  engine.Frame(1.0f / 60.0f);
+  Frames(1);
   EXPECT_NEAR(DeltaAngle(copy.transform().Find("Driver/Body")->localEulerAngles().z, 20.0f), 0.0f, 1e-3f);
   EXPECT_NEAR(DeltaAngle(body.transform().localEulerAngles().z, -20.0f), 0.0f, 1e-3f);
 }
 
-TEST(AnimatorTest, SmoothingEasesTowardsTheParameter) {
-  Engine engine;
+TEST_F(AnimatorTest, SmoothingEasesTowardsTheParameter) {
   GameObject& go = engine.CreateObject("Wheel");
   auto& anim = go.AddComponent<Animator>();
   anim.bindings.push_back({"lean", "", Animator::Channel::LocalPosition, {1, 0, 0}, -1, 1, 10.0f});
-  engine.Frame(1.0f / 60.0f);
+  Frames(1);
   anim.SetFloat("lean", 1.0f);
-  engine.Frame(1.0f / 60.0f);
+  Frames(1);
   const float x = go.transform().localPosition().x;
   EXPECT_GT(x, 0.1f);
   EXPECT_LT(x, 0.2f);  // 10/60 of the way
-  for (int i = 0; i < 120; ++i) engine.Frame(1.0f / 60.0f);
+  Frames(120);
   EXPECT_NEAR(go.transform().localPosition().x, 1.0f, 1e-3f);
 }
 

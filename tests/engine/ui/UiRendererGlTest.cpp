@@ -3,6 +3,8 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <optional>
+
 #include "UiFixture.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/Image.h"
@@ -61,13 +63,35 @@ class OffscreenGl {
   bool ok_ = false;
 };
 
-TEST_F(UiFixture, CanvasesDrawInOrderWithFillGroupsAndText) {
-  engine.screen().width = 108;
-  engine.screen().height = 192;  // a tenth of the reference
-  OffscreenGl gl(108, 192);
-  if (!gl.ok()) GTEST_SKIP() << "no surfaceless EGL context here";
+/// The UI fixture drawing its screen into an off-screen buffer of the same size.
+class UiGlTest : public UiFixture {
+ protected:
+  /// Makes the screen `w` x `h` pixels, drawn into a buffer of that size; false where there is
+  /// no GL context to draw with.
+  [[nodiscard]] bool DrawnScreen(int w, int h) {
+    engine.screen().width = w;
+    engine.screen().height = h;
+    gl_.emplace(w, h);
+    if (!gl_->ok()) return false;
+    engine.SetRenderEnabled(true);
+    return true;
+  }
+
+  /// Clears the buffer to black, draws one frame and reads it back (rows from the top).
+  [[nodiscard]] Image Shot() {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    engine.Frame(kFrame);
+    return Image::FromFramebuffer(engine.screen().width, engine.screen().height);
+  }
+
+ private:
+  std::optional<OffscreenGl> gl_;
+};
+
+TEST_F(UiGlTest, CanvasesDrawInOrderWithFillGroupsAndText) {
+  if (!DrawnScreen(108, 192)) GTEST_SKIP() << "no surfaceless EGL context here";  // a tenth of the reference
   UiRenderer& renderer = engine.AddSystem<UiRenderer>();
-  engine.SetRenderEnabled(true);
 
   MakeImage("backdrop", nullptr, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}).color = Color(1, 0, 0, 1);
   UiImage& bar = MakeImage("bar", nullptr, {{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 400}});
@@ -83,11 +107,8 @@ TEST_F(UiFixture, CanvasesDrawInOrderWithFillGroupsAndText) {
   label.alignment = TextAnchor::MiddleCenter;
   label.color = Color(0, 1, 0, 1);
 
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
-  engine.Frame(kFrame);
+  const Image shot = Shot();
   ASSERT_TRUE(renderer.error().empty()) << renderer.error();
-  const Image shot = Image::FromFramebuffer(108, 192);  // rows from the top
 
   auto near = [](const Color& a, const Color& b) {
     return std::abs(a.r - b.r) < 0.03f && std::abs(a.g - b.g) < 0.03f && std::abs(a.b - b.b) < 0.03f;
@@ -102,13 +123,9 @@ TEST_F(UiFixture, CanvasesDrawInOrderWithFillGroupsAndText) {
   renderer.ReleaseGpuResources();
 }
 
-TEST_F(UiFixture, NamesInOtherScriptsDrawFromTheirFallbackAtlases) {
-  engine.screen().width = 216;
-  engine.screen().height = 384;
-  OffscreenGl gl(216, 384);
-  if (!gl.ok()) GTEST_SKIP() << "no surfaceless EGL context here";
+TEST_F(UiGlTest, NamesInOtherScriptsDrawFromTheirFallbackAtlases) {
+  if (!DrawnScreen(216, 384)) GTEST_SKIP() << "no surfaceless EGL context here";
   UiRenderer& renderer = engine.AddSystem<UiRenderer>();
-  engine.SetRenderEnabled(true);
   Text& label = MakeRect("label", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {1000, 400}})
                     .AddComponent<Text>();
   label.fontSize = 160.0f;
@@ -122,11 +139,8 @@ TEST_F(UiFixture, NamesInOtherScriptsDrawFromTheirFallbackAtlases) {
                            "\u674E\u5C0F\u9F99", "Zo\u00EB \U0001F680"}) {
     SCOPED_TRACE(name);
     label.text = name;
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    engine.Frame(kFrame);
+    const Image shot = Shot();
     ASSERT_TRUE(renderer.error().empty()) << renderer.error();
-    const Image shot = Image::FromFramebuffer(216, 384);
     std::vector<bool> lit(216u * 384u);
     int count = 0;
     for (int y = 0; y < 384; ++y)
@@ -142,14 +156,10 @@ TEST_F(UiFixture, NamesInOtherScriptsDrawFromTheirFallbackAtlases) {
   renderer.ReleaseGpuResources();
 }
 
-TEST_F(UiFixture, APreviewDrawsItsModelInItsRectangleAndTheWorldCameraLeavesItOut) {
-  engine.screen().width = 108;
-  engine.screen().height = 192;
-  OffscreenGl gl(108, 192);
-  if (!gl.ok()) GTEST_SKIP() << "no surfaceless EGL context here";
+TEST_F(UiGlTest, APreviewDrawsItsModelInItsRectangleAndTheWorldCameraLeavesItOut) {
+  if (!DrawnScreen(108, 192)) GTEST_SKIP() << "no surfaceless EGL context here";
   Renderer& world = engine.AddSystem<Renderer>(engine);
   UiRenderer& ui = engine.AddSystem<UiRenderer>();
-  engine.SetRenderEnabled(true);
 
   // A 60 x 60 pixel rectangle at the bottom middle, a red cube turning in it.
   GameObject& content = MakeRect("content", nullptr, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -500}, {600, 600}});
@@ -169,10 +179,9 @@ TEST_F(UiFixture, APreviewDrawsItsModelInItsRectangleAndTheWorldCameraLeavesItOu
   cam.clearFlags = Camera::ClearFlags::SolidColor;
   cam.backgroundColor = Color(0, 0, 0, 1);
 
-  engine.Frame(kFrame);
+  const Image shot = Shot();  // the world camera clears it again
   ASSERT_TRUE(world.error().empty()) << world.error();
   ASSERT_TRUE(ui.error().empty()) << ui.error();
-  const Image shot = Image::FromFramebuffer(108, 192);
   auto at = [&](int x, int yFromBottom) { return shot.At(x, 191 - yFromBottom); };
   EXPECT_GT(at(54, 46).r, 0.9f) << "the cube in the middle of its rectangle";
   EXPECT_LT(at(54, 46).g, 0.1f);

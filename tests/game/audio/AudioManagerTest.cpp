@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -19,6 +18,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/audio/Sound.h"
 #include "../TheGame.h"
+#include "tests/TempFolder.h"
 
 namespace game::test {
 namespace {
@@ -247,17 +247,15 @@ TEST(SoundTable, ShippedTableHoldsEverySoundTheGamePlaysAndTheKartLoops) {
   }
 }
 
-TEST(SoundTable, BadTablesNameTheFileAndTheField) {
-  const auto dir = std::filesystem::temp_directory_path() / "ramkart_sound_table_test";
+using SoundTableFiles = rk::test::TempFolder;
+
+TEST_F(SoundTableFiles, BadTablesNameTheFileAndTheField) {
   std::filesystem::create_directories(dir / "sounds");
-  {
-    // A valid one-sample clip for the records to point at.
-    const std::vector<unsigned char> wav = {'R', 'I', 'F', 'F', 38, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-                                            16,  0,   0,   0,   1,  0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0,
-                                            2,   0,   16,  0,   'd', 'a', 't', 'a', 2, 0, 0, 0, 0, 0};
-    std::ofstream out(dir / "sounds" / "Tick.wav", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
-  }
+  // A valid one-sample clip for the records to point at.
+  const std::vector<unsigned char> wav = {'R', 'I', 'F', 'F', 38, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                          16,  0,   0,   0,   1,  0, 1, 0, 0x22, 0x56, 0, 0, 0x44, 0xAC, 0, 0,
+                                          2,   0,   16,  0,   'd', 'a', 't', 'a', 2, 0, 0, 0, 0, 0};
+  Write(dir / "sounds" / "Tick.wav", std::string(wav.begin(), wav.end()));
   auto table = [](const std::string& first, const std::vector<std::string>& skip = {}) {
     std::string sounds = first;
     for (const std::string& name : AudioManager::PlayedNames()) {
@@ -290,10 +288,7 @@ TEST(SoundTable, BadTablesNameTheFileAndTheField) {
   const auto file = dir / "sounds.json";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    {
-      std::ofstream out(file, std::ios::trunc);
-      out << c.text;
-    }
+    Write(file, c.text);
     AudioManager m;
     try {
       m.LoadTable(file);
@@ -304,26 +299,17 @@ TEST(SoundTable, BadTablesNameTheFileAndTheField) {
       EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
   }
-  std::filesystem::remove_all(dir);
 }
 
-}  // namespace
-}  // namespace game::test
-
-namespace game::test {
-namespace {
-
 // The sound table is read once, with the other assets at start-up: a race builds its sound
-// player from that copy and reads no file for it, even with the asset folder gone.
-TEST(SoundTable, ARaceReadsNoSoundFileAndPlaysTheTableReadAtStartUp) {
+// player from that copy and reads no file for it, even with the asset folder gone (an empty one
+// in its place).
+TEST_F(SoundTableFiles, ARaceReadsNoSoundFileAndPlaysTheTableReadAtStartUp) {
   GameFixture game;
   const std::filesystem::path saved = rk::AssetDir();
-  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "ramkart_no_assets";
-  std::filesystem::create_directories(empty);
-  rk::AssetDir() = empty;
+  rk::AssetDir() = dir;
   game.StartRace();
   rk::AssetDir() = saved;
-  std::filesystem::remove_all(empty);
 
   AudioManager* manager = GameContext::Of(game.engine).audioManager.Get();
   ASSERT_NE(manager, nullptr);

@@ -113,6 +113,14 @@ TEST(DevPanelFields, AClonedKartDescribesItsOwnFieldsAndStillPointsAtItsOwnParts
   *std::get<float*>(speed->value) = 44.0f;
   EXPECT_EQ(cloned.acceleration, 44.0f);
   EXPECT_EQ(cart.acceleration, 31.0f);
+
+  // References are listed by their field's name with the object they point at: the clone's own.
+  const rk::DescribedField* parts = Named(fields, "cartVisuals");
+  ASSERT_NE(parts, nullptr);
+  EXPECT_EQ(parts->kind, rk::FieldKind::Reference);
+  ASSERT_TRUE(std::holds_alternative<rk::ObjectId*>(parts->value));
+  EXPECT_EQ(rk::ObjectRegistry::Lookup(*std::get<rk::ObjectId*>(parts->value)),
+            &copy.transform().children().front()->gameObject());
 }
 
 /// A copy of assets/camera.json in a folder of the test's own, edited and read again.

@@ -18,6 +18,15 @@ std::shared_ptr<UserProgression> Make(int stages, const char* valueRange, const 
   return UserProgression::FromData(rk::DataFile::Parse(text, "upgrades-test.json").root());
 }
 
+/// Five stages at 100 coins each, made the running race's progression and paid from its game's
+/// balance.
+std::shared_ptr<UserProgression> InstallInRace() {
+  auto p = Make(5, "[1, 2]", "100");
+  p->game = &TheGame();
+  TheGame().gameState.Get()->userProgression = p;
+  return p;
+}
+
 TEST(UserProgression, ValuesAcrossStagesClampAtTheTop) {
   auto p = Make(5, "[1, 2]", "100");
   const struct {
@@ -40,9 +49,7 @@ TEST(UserProgression, CostIsTheCurveAtStageOverStagesTruncated) {
 TEST(UserProgression, PurchasesPayFromTheBalanceAndSaveTheStage) {
   GameFixture f;
   f.StartRace();
-  auto p = Make(5, "[1, 2]", "100");
-  p->game = &TheGame();  // the game whose balance pays
-  TheGame().gameState.Get()->userProgression = p;
+  auto p = InstallInRace();
   int speedSignals = 0;
   TheGame().gameState.Get()->OnCartUpgradePurchased.Add([&] { ++speedSignals; });
 
@@ -73,9 +80,7 @@ TEST(UserProgression, PurchasesPayFromTheBalanceAndSaveTheStage) {
 TEST(UserProgression, ASpeedPurchaseRefreshesTheShopBeforeTheKartCelebratesIt) {
   GameFixture f;
   f.StartRace();
-  auto p = Make(5, "[1, 2]", "100");
-  p->game = &TheGame();  // the game whose balance pays
-  TheGame().gameState.Get()->userProgression = p;
+  auto p = InstallInRace();
   const Sound* wrench = nullptr;
   for (const Sound& s : TheGame().audioManager.Get()->sounds)
     if (s.name == "Wrench") wrench = &s;

@@ -43,6 +43,22 @@ TEST(LevelData, ABadLevelFileNamesTheFileTheFieldAndWhatWasExpected) {
        "finishLane.landing.color", "expected"},
       {"out-of-bounds above the landing", [](nlohmann::json& j) { j["finishLane"]["outOfBounds"]["y"] = 0; },
        "finishLane.outOfBounds.y", "below the landing ground"},
+      // Records a file may leave out are refused when they are there but not records.
+      {"kerbs as a number", [](nlohmann::json& j) { j["track"]["kerbs"] = 3; }, "track.kerbs", "an object"},
+      {"scenery as text", [](nlohmann::json& j) { j["scenery"] = "none"; }, "scenery", "an object"},
+      {"too many verges",
+       [](nlohmann::json& j) {
+         j["verges"] = nlohmann::json::array();
+         for (int i = 0; i < 33; ++i) j["verges"].push_back({{"from", 0}, {"to", 1}, {"width", 1}});
+       },
+       "verges", "at most 32"},
+      {"a ring too thin",
+       [](nlohmann::json& j) {
+         const nlohmann::json ring = {{"color", "#ffffff"}, {"radius", 2}, {"tube", 0}};
+         j["scenery"]["planets"] = {
+             {{"position", {0, 0, 0}}, {"radius", 1}, {"color", "#ffffff"}, {"ringProbability", 1}, {"ring", ring}}};
+       },
+       "scenery.planets[0].ring.tube", "a number in"},
   };
   const nlohmann::json good = ReadJson(kAssets / "levels" / "meadow.json");
   for (const Row& r : rows) {

@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "game/app/GameAssets.h"
 #include "game/screens/UserInterfaceController.h"
+#include "tests/game/screens/InterfaceFixture.h"
 
 namespace game::test {
 namespace {
@@ -18,8 +19,7 @@ class CartControllerTest : public KartFixture {
   void SetUp() override {
     enterPreGame = true;  // these karts race from their first frame: no grid hold for them
     KartFixture::SetUp();
-    if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);  // the interface builds the real screens
-    ui = &engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
+    ui = &AddInterface(engine);
   }
 
   /// A course whose track is 400 units straight along +z with the landing target 100 beyond.
@@ -48,6 +48,35 @@ class CartControllerTest : public KartFixture {
     rk::Collision c;
     c.gameObject = &other;
     return c;
+  }
+
+  /// A kart at `at` racing under physics: its body live (not kinematic), its controller on.
+  template <typename Controller>
+  Cart& Racing(const rk::Vec3& at) {
+    Cart& cart = SpawnKart<Controller>(at);
+    cart.SetActive(true, false, true);
+    cart.cartController()->SetControllerActive(true);
+    return cart;
+  }
+
+  /// The player's kart at `at`, racing, coming down with 20 flying coins onto an empty balance,
+  /// the race not yet won.
+  Cart& PlayerComingDown(const rk::Vec3& at) {
+    Cart& player = SpawnKart<PlayerCartController>(at);
+    player.cartController()->SetControllerActive(true);
+    state->postGameSuccess = false;
+    state->flyingCoinsCollected = 20.0f;
+    TheGame().coins = 0.0f;
+    return player;
+  }
+
+  /// Clears a landing away for the next one: the kart goes, and the landing reward's pour and
+  /// count-down are dropped.
+  void ClearLanding(Cart& player) {
+    ui->hud().landingMultiplier = 0.0f;
+    ui->StopAllRoutines();
+    ui->hud().StopAllRoutines();
+    engine.Destroy(player.gameObject());
   }
 
   /// Lands the kart on `ground` (a contact) and lets the landing routine run to its end.
@@ -141,11 +170,7 @@ TEST_F(CartControllerTest, LandingOnAPadMultipliesTheFlyingCoinsAndWinsTheRace) 
     Course();
     rk::GameObject& pad = Ground({0, 0, 500}, "LandingPad", "LandingPad");
     pad.AddComponent<LandingPad>().multiplier = r.multiplier;
-    Cart& player = SpawnKart<PlayerCartController>({0, 0.05f, 500});
-    player.cartController()->SetControllerActive(true);
-    state->postGameSuccess = false;
-    state->flyingCoinsCollected = 20.0f;
-    TheGame().coins = 0.0f;
+    Cart& player = PlayerComingDown({0, 0.05f, 500});
     Land(player, pad);
     EXPECT_FLOAT_EQ(state->flyingCoinsCollected, 20.0f * r.multiplier);
     EXPECT_FLOAT_EQ(TheGame().coins, 20.0f * r.multiplier);
@@ -155,10 +180,7 @@ TEST_F(CartControllerTest, LandingOnAPadMultipliesTheFlyingCoinsAndWinsTheRace) 
     EXPECT_FLOAT_EQ(ui->hud().landingMultiplier, r.multiplier);
     EXPECT_TRUE(state->postGameSuccess);
     EXPECT_EQ(TheGame().currentGameState, EGameState::EndGame);
-    ui->hud().landingMultiplier = 0.0f;
-    ui->StopAllRoutines();
-    ui->hud().StopAllRoutines();  // the next landing starts afresh: this one's pour and count-down are dropped
-    engine.Destroy(player.gameObject());
+    ClearLanding(player);
     engine.Destroy(pad);
     Frames(1);
   }
@@ -183,11 +205,7 @@ TEST_F(CartControllerTest, ThePadUnderTheKartAtTouchdownIsPaidOnceAfterTheSlide)
   for (const Row& r : {Row{"off the pad onto the lane", {0, 0.15f, 500}, {0, 0.05f, 510}, 5.0f},
                        Row{"onto the next pad", {0, 0.15f, 500}, {0, 0.15f, 520}, 5.0f},
                        Row{"from the lane onto a pad", {0, 0.05f, 510}, {0, 0.15f, 520}, 1.0f}}) {
-    Cart& player = SpawnKart<PlayerCartController>(r.touchdown);
-    player.cartController()->SetControllerActive(true);
-    state->postGameSuccess = false;
-    state->flyingCoinsCollected = 20.0f;
-    TheGame().coins = 0.0f;
+    Cart& player = PlayerComingDown(r.touchdown);
     rk::GameObject& ground = r.touchdown.z == 500.0f ? five : lane;
     player.cartController()->OnLandingCollisionEnter(ContactWith(ground));
     EXPECT_FLOAT_EQ(static_cast<PlayerCartController*>(player.cartController())->touchdownMultiplier(), r.paid) << r.what;
@@ -204,10 +222,7 @@ TEST_F(CartControllerTest, ThePadUnderTheKartAtTouchdownIsPaidOnceAfterTheSlide)
     EXPECT_TRUE(state->postGameSuccess) << r.what;
     Frames(60);
     EXPECT_FLOAT_EQ(TheGame().coins, 20.0f * r.paid) << r.what << ": and never again";
-    ui->hud().landingMultiplier = 0.0f;
-    ui->StopAllRoutines();
-    ui->hud().StopAllRoutines();
-    engine.Destroy(player.gameObject());
+    ClearLanding(player);
     Frames(1);
   }
 }
@@ -219,17 +234,13 @@ TEST_F(CartControllerTest, LandingBetweenPadsPaysThePoolUnchanged) {
   rk::GameObject& fake = Ground({20, 0, 500}, "Untagged", "LandingPad");
   fake.AddComponent<LandingPad>().multiplier = 10.0f;
   for (const rk::Vec3 at : {rk::Vec3(0, 0.05f, 500), rk::Vec3(20, 0.05f, 500)}) {
-    Cart& player = SpawnKart<PlayerCartController>(at);
-    player.cartController()->SetControllerActive(true);
-    state->flyingCoinsCollected = 20.0f;
+    Cart& player = PlayerComingDown(at);
     Land(player, lane);
     EXPECT_FLOAT_EQ(state->flyingCoinsCollected, 20.0f) << "at x = " << at.x;
     EXPECT_FLOAT_EQ(ui->hud().landingMultiplier, 1.0f);
     ASSERT_FALSE(ui->hud().flyingCoins.empty());
     EXPECT_EQ(ui->hud().flyingCoins[0]->text, "+20");
-    ui->StopAllRoutines();
-    ui->hud().StopAllRoutines();
-    engine.Destroy(player.gameObject());
+    ClearLanding(player);
     Frames(1);
   }
 }
@@ -238,10 +249,7 @@ TEST_F(CartControllerTest, ComingDownOutOfBoundsLosesTheRaceWithNoReward) {
   Course();
   Ground({0, 0, 520}, "OutOfBounds");
   rk::GameObject& lane = Ground({0, 0, 500}, "Landing", "Default", 2.0f);
-  Cart& player = SpawnKart<PlayerCartController>({0, 0.05f, 520});
-  player.cartController()->SetControllerActive(true);
-  state->flyingCoinsCollected = 20.0f;
-  TheGame().coins = 0.0f;
+  Cart& player = PlayerComingDown({0, 0.05f, 520});
   Land(player, lane);  // the contact is with the lane, but the kart came down over the void's ground
   EXPECT_FALSE(state->postGameSuccess);
   EXPECT_EQ(TheGame().currentGameState, EGameState::EndGame);
@@ -254,9 +262,7 @@ TEST_F(CartControllerTest, ComingDownOutOfBoundsLosesTheRaceWithNoReward) {
 TEST_F(CartControllerTest, AnActiveOpponentTouchingOutOfBoundsDiesAndTheRaceGoesOn) {
   Course();
   rk::GameObject& bounds = Ground({0, 0, 300}, "OutOfBounds");
-  Cart& opponent = SpawnKart<OpponentCartController>({0, 3, 300});
-  opponent.SetActive(true, false, true);
-  opponent.cartController()->SetControllerActive(true);
+  Cart& opponent = Racing<OpponentCartController>({0, 3, 300});
   TheGame().currentGameState = EGameState::InGame;
   opponent.cartController()->OnLandingCollisionEnter(ContactWith(bounds));
   EXPECT_FALSE(opponent.cartController()->isActive);
@@ -268,9 +274,7 @@ TEST_F(CartControllerTest, AnActiveOpponentTouchingOutOfBoundsDiesAndTheRaceGoes
 TEST_F(CartControllerTest, ARealTouchdownReachesTheLandingHandlerThroughTheKartsRelay) {
   Course();
   Ground({0, 0, 500}, "Landing", "Default", 30.0f);
-  Cart& player = SpawnKart<PlayerCartController>({0, 1.5f, 500});
-  player.SetActive(true, false, true);
-  player.cartController()->SetControllerActive(true);
+  Cart& player = Racing<PlayerCartController>({0, 1.5f, 500});
   for (int i = 0; i < 60 && !player.cartController()->landed(); ++i) Frames(1);
   EXPECT_TRUE(player.cartController()->landed());
   EXPECT_EQ(roster->finishedActors, 1);
@@ -288,9 +292,7 @@ TEST_F(CartControllerTest, ContactsWhileInactiveAreIgnored) {
 TEST_F(CartControllerTest, ADeadPlayerLosesTheRaceAndBrakesToAStop) {
   Course();
   Ground({0, 0, 100}, "Floor", "Default", 40.0f);
-  Cart& player = SpawnKart<PlayerCartController>({0, 0.05f, 100});
-  player.SetActive(true, false, true);
-  player.cartController()->SetControllerActive(true);
+  Cart& player = Racing<PlayerCartController>({0, 0.05f, 100});
   TheGame().currentGameState = EGameState::InGame;
   player.rigidbody->SetVelocity({0, 0, 10});
   player.cartController()->SetControllerDead();

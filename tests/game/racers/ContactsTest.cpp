@@ -177,27 +177,32 @@ TEST_F(ContactsTest, AKnockedOutKartMovesEveryColliderToTheKnockedOutLayer) {
 }
 
 TEST_F(ContactsTest, ACatchupPassesToTheOpponentRightBehindThePlayerOnly) {
-  OpponentCartController& ahead = Rival();
-  OpponentCartController& behind = Rival();
-  Place(ahead, 0.6f);
-  Place(behind, 0.4f);
-  Frames(1);
-  ahead.PlayerCatchup(true);
-  ASSERT_TRUE(ahead.catchingUp());
-  roster->activeCarts = {ahead.cart, you->cart, behind.cart};
-  ahead.KillBounce(1.0f);
-  EXPECT_TRUE(behind.catchingUp());
-
-  // The player last: nobody behind it to pass the catch-up to.
-  OpponentCartController& leader = Rival();
-  OpponentCartController& other = Rival();
-  Place(leader, 0.6f);
-  Place(other, 0.55f);
-  Frames(1);
-  leader.PlayerCatchup(true);
-  roster->activeCarts = {leader.cart, other.cart, you->cart};
-  leader.KillBounce(1.0f);
-  EXPECT_FALSE(other.catchingUp());
+  // The catching-up leader is knocked out with a second opponent somewhere behind it.
+  const struct {
+    const char* what;
+    float otherAt;    ///< where the second opponent is (the leader is at 0.6)
+    bool playerLast;  ///< the standings: leader, player, other or leader, other, player
+    bool passed;      ///< the other opponent catches up in the leader's place
+  } rows[] = {
+      {"the other right behind the player", 0.4f, false, true},
+      {"the player last: nobody behind it to pass the catch-up to", 0.55f, true, false},
+  };
+  for (const auto& row : rows) {
+    OpponentCartController& leader = Rival();
+    OpponentCartController& other = Rival();
+    Place(leader, 0.6f);
+    Place(other, row.otherAt);
+    Frames(1);
+    leader.PlayerCatchup(true);
+    ASSERT_TRUE(leader.catchingUp()) << row.what;
+    if (row.playerLast) {
+      roster->activeCarts = {leader.cart, other.cart, you->cart};
+    } else {
+      roster->activeCarts = {leader.cart, you->cart, other.cart};
+    }
+    leader.KillBounce(1.0f);
+    EXPECT_EQ(other.catchingUp(), row.passed) << row.what;
+  }
 }
 
 TEST_F(ContactsTest, GroundEndsAGlideOnlyAfterItsFirstQuarterSecond) {

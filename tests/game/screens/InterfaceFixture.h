@@ -7,12 +7,18 @@
 
 namespace game::test {
 
+/// The interface controller, building its real screens from the game's assets (loaded first if
+/// no test has loaded them yet).
+inline UserInterfaceController& AddInterface(rk::Engine& engine) {
+  if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);
+  return engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
+}
+
 class InterfaceFixture : public KartFixture {
  protected:
   void SetUp() override {
     KartFixture::SetUp();
-    if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);
-    ui = &engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
+    ui = &AddInterface(engine);
     engine.screen() = {720, 1280};
     Frames(1);
   }

@@ -53,6 +53,14 @@ struct UnlockPopupFixture : ::testing::Test {
   rk::Transform& content() { return layout.Object("unlockContent").transform(); }
   bool Shown() const { return group->alpha == 1.0f && group->interactable; }
   bool Hidden() const { return group->alpha == 0.0f && !group->interactable; }
+
+  /// Taps the popup's button: it takes no more taps at once, and `fade` seconds later it is gone.
+  void CloseWithTheButton(float fade) {
+    layout.Get<rk::Button>("unlockButton").Press();
+    EXPECT_FALSE(group->interactable) << "still taking taps right after the one that closed it";
+    Seconds(fade);
+    EXPECT_TRUE(Hidden()) << "still showing " << fade << " s after the tap";
+  }
 };
 
 TEST_F(UnlockPopupFixture, WithADurationItClosesByItself) {
@@ -77,10 +85,7 @@ TEST_F(UnlockPopupFixture, WithADurationTheButtonClosesItEarlyAndTheLateCloseIsD
   popup->OpenObjectPopup(Kind("Slows"));
   Seconds(1.5f);
   ASSERT_TRUE(Shown());
-  layout.Get<rk::Button>("unlockButton").Press();
-  EXPECT_FALSE(group->interactable);
-  Seconds(1.1f);
-  EXPECT_TRUE(Hidden());
+  CloseWithTheButton(1.1f);
   // Opened again before the first opening's stay would have run out: it stays its full time.
   popup->OpenObjectPopup(Kind("Items"));
   Seconds(2.5f);  // 1 s fade-in, then 1.5 s of its 2 s stay
@@ -94,10 +99,7 @@ TEST_F(UnlockPopupFixture, WithNoDurationItStaysOpenUntilTheButtonIsTapped) {
   popup->OpenObjectPopup(Kind("Items"));
   Seconds(10.0f);
   EXPECT_TRUE(Shown());
-  layout.Get<rk::Button>("unlockButton").Press();
-  EXPECT_FALSE(group->interactable);
-  Seconds(1.0f);
-  EXPECT_TRUE(Hidden());
+  CloseWithTheButton(1.0f);
 }
 
 TEST_F(UnlockPopupFixture, OpeningAgainReplacesTheTextsAndTheModelAndClosingStopsEveryTurn) {

@@ -112,6 +112,11 @@ TEST(TrackObjectData, ABadFileNamesTheFileAndTheField) {
        "behaviour.collectible.coinAmount"},
       {"a rocket that cannot lock on", [](nlohmann::json& j) { j["items"][1]["targetLockOnDistance"] = 1; }, "items[1].targetLockOnDistance"},
       {"an item of no kind", [](nlohmann::json& j) { j["items"][0]["kind"] = "banana"; }, "items[0].kind"},
+      // A record a file may leave out is refused when it is there but not a record.
+      {"a placement that is a number", [](nlohmann::json& j) { j["templates"][0]["placement"] = 5; }, "templates[0].placement"},
+      {"a pad that is true", [](nlohmann::json& j) { Template(j, "Crate")["behaviour"]["pad"] = true; }, "behaviour.pad"},
+      {"an unknown key in the coins' arc", [](nlohmann::json& j) { j["population"]["flyingCoins"]["wrap"] = 1; },
+       "population.flyingCoins.wrap"},
   };
   for (const Case& c : cases) {
     nlohmann::json j = RealFile();

@@ -25,6 +25,7 @@
 #include "game/screens/widgets/UIPopup.h"
 #include "tests/game/KartFixture.h"
 #include "tests/game/UpgradeFixture.h"
+#include "tests/game/screens/InterfaceFixture.h"
 #include "../TheGame.h"
 
 namespace game::test {
@@ -34,9 +35,7 @@ class TrackObjectsTest : public KartFixture {
  protected:
   void SetUp() override {
     KartFixture::SetUp();
-    // The interface builds its real screens from the game's assets.
-    if (!GameAssets::Loaded()) GameAssets::Load(RAMKART_ASSET_DIR);
-    ui = &engine.CreateObject("UserInterfaceController").AddComponent<UserInterfaceController>();
+    ui = &AddInterface(engine);
     TheGame().coins = 0.0f;
   }
 
