@@ -14,6 +14,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/physics/detail/CompoundChild.h"
 #include "engine/physics/detail/SphereOnMesh.h"
 
 namespace rk::detail {
@@ -234,23 +235,20 @@ static_assert(sizeof(SphereMeshAlgorithm) == sizeof(btConvexConcaveCollisionAlgo
 /// refreshed, the child tested and the contacts written exactly as the stock test does. Anything
 /// else (more children, a changed compound, a closest-points query, a sphere near the edge of the
 /// mesh's box) goes to the stock test, which shares this one's state.
-class SingleSphereMeshAlgorithm final : public btCompoundCollisionAlgorithm {
+class SingleSphereMeshAlgorithm final : public SingleSphereCompoundAlgorithm {
  public:
-  using btCompoundCollisionAlgorithm::btCompoundCollisionAlgorithm;
+  using SingleSphereCompoundAlgorithm::SingleSphereCompoundAlgorithm;
 
   void processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
                         const btDispatcherInfo& info, btManifoldResult* result) override {
-    const btCollisionObjectWrapper* bodyWrap = m_isSwapped ? w1 : w0;
-    const btCollisionObjectWrapper* meshWrap = m_isSwapped ? w0 : w1;
+    const btCollisionObjectWrapper* bodyWrap = BodyWrap(w0, w1);
+    const btCollisionObjectWrapper* meshWrap = OtherWrap(w0, w1);
     const auto* compound = static_cast<const btCompoundShape*>(bodyWrap->getCollisionShape());
-    if (compound->getUpdateRevision() != m_compoundShapeRevision || m_childCollisionAlgorithms.size() != 1 ||
-        compound->getNumChildShapes() != 1 || !compound->getDynamicAabbTree() ||
-        compound->getChildShape(0)->getShapeType() != SPHERE_SHAPE_PROXYTYPE ||
-        result->m_closestPointDistanceThreshold > 0) {
+    const btSphereShape* sphere = OneSphere(*compound, *result);
+    if (!sphere) {
       btCompoundCollisionAlgorithm::processCollision(w0, w1, info, result);
       return;
     }
-    const auto* sphere = static_cast<const btSphereShape*>(compound->getChildShape(0));
     const btTransform childWorld = bodyWrap->getWorldTransform() * compound->getChildTransform(0);
     // A mesh shape above gives the sphere's contacts itself, wherever the sphere is.
     if (const FilteredMeshShape* mesh = AsFilteredMesh(meshWrap->getCollisionShape());
@@ -274,38 +272,14 @@ class SingleSphereMeshAlgorithm final : public btCompoundCollisionAlgorithm {
       return;
     }
     // The stock test refreshes the child's manifolds first.
-    if (btCollisionAlgorithm* child = m_childCollisionAlgorithms[0]) {
-      thread_local btManifoldArray manifolds;
-      manifolds.resize(0);
-      child->getAllContactManifolds(manifolds);
-      for (int m = 0; m < manifolds.size(); ++m) {
-        if (manifolds[m]->getNumContacts()) {
-          result->setPersistentManifold(manifolds[m]);
-          result->refreshContactPoints();
-          result->setPersistentManifold(nullptr);
-        }
-      }
-      manifolds.resize(0);
-    }
+    if (btCollisionAlgorithm* child = m_childCollisionAlgorithms[0]) RefreshChildManifolds(*child, *result);
     if (gCompoundChildShapePairCallback && !gCompoundChildShapePairCallback(meshWrap->getCollisionShape(), sphere))
       return;
     btCollisionObjectWrapper childWrap(bodyWrap, sphere, bodyWrap->getCollisionObject(), childWorld, -1, 0);
     if (!m_childCollisionAlgorithms[0])
       m_childCollisionAlgorithms[0] =
           m_dispatcher->findAlgorithm(&childWrap, meshWrap, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
-    btCollisionAlgorithm* child = m_childCollisionAlgorithms[0];
-    const bool bodyFirst = result->getBody0Internal() == bodyWrap->getCollisionObject();
-    const btCollisionObjectWrapper* kept = bodyFirst ? result->getBody0Wrap() : result->getBody1Wrap();
-    if (bodyFirst) {
-      result->setBody0Wrap(&childWrap);
-      result->setShapeIdentifiersA(-1, 0);
-    } else {
-      result->setBody1Wrap(&childWrap);
-      result->setShapeIdentifiersB(-1, 0);
-    }
-    child->processCollision(&childWrap, meshWrap, info, result);
-    if (bodyFirst) result->setBody0Wrap(kept);
-    else result->setBody1Wrap(kept);
+    TestChild(*m_childCollisionAlgorithms[0], bodyWrap, &childWrap, meshWrap, info, *result);
   }
 
   /// The sphere's contacts with a mesh shape above, worked out directly (SphereMeshContacts) into

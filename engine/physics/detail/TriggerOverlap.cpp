@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/detail/CompoundChild.h"
+
 namespace rk::detail {
 
 namespace {
@@ -116,37 +118,24 @@ class SphereBoxTriggerAlgorithm final : public btActivatingCollisionAlgorithm {
 /// test is dropped when the boxes no longer meet, all as the stock test does; only the walk
 /// through the tree, the repeated boxes and turns of the same two shapes, and the list of
 /// manifolds are left out. Anything else goes to the stock test, which shares this one's state.
-class SingleSphereBoxAlgorithm final : public btCompoundCollisionAlgorithm {
+class SingleSphereBoxAlgorithm final : public SingleSphereCompoundAlgorithm {
  public:
-  using btCompoundCollisionAlgorithm::btCompoundCollisionAlgorithm;
+  using SingleSphereCompoundAlgorithm::SingleSphereCompoundAlgorithm;
 
   void processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
                         const btDispatcherInfo& info, btManifoldResult* result) override {
-    const btCollisionObjectWrapper* bodyWrap = m_isSwapped ? w1 : w0;
-    const btCollisionObjectWrapper* boxWrap = m_isSwapped ? w0 : w1;
+    const btCollisionObjectWrapper* bodyWrap = BodyWrap(w0, w1);
+    const btCollisionObjectWrapper* boxWrap = OtherWrap(w0, w1);
     const auto* compound = static_cast<const btCompoundShape*>(bodyWrap->getCollisionShape());
     const btDbvt* tree = compound->getDynamicAabbTree();
-    if (compound->getUpdateRevision() != m_compoundShapeRevision || m_childCollisionAlgorithms.size() != 1 ||
-        compound->getNumChildShapes() != 1 || !tree || !tree->m_root || !tree->m_root->isleaf() ||
-        compound->getChildShape(0)->getShapeType() != SPHERE_SHAPE_PROXYTYPE ||
-        result->m_closestPointDistanceThreshold > 0) {
+    const btSphereShape* sphere = OneSphere(*compound, *result);
+    if (!sphere || !tree->m_root || !tree->m_root->isleaf()) {
       btCompoundCollisionAlgorithm::processCollision(w0, w1, info, result);
       return;
     }
-    const btCollisionShape* sphere = compound->getChildShape(0);
     const btCollisionShape* box = boxWrap->getCollisionShape();
     btCollisionAlgorithm*& child = m_childCollisionAlgorithms[0];
-    if (child) {
-      child->getAllContactManifolds(manifolds_);
-      for (int m = 0; m < manifolds_.size(); ++m) {
-        if (manifolds_[m]->getNumContacts()) {
-          result->setPersistentManifold(manifolds_[m]);
-          result->refreshContactPoints();
-          result->setPersistentManifold(nullptr);
-        }
-      }
-      manifolds_.resize(0);
-    }
+    if (child) RefreshChildManifolds(*child, *result);
     const btTransform& bodyPose = bodyWrap->getWorldTransform();
     const btTransform& boxPose = boxWrap->getWorldTransform();
     // The child and the box in the world: the same two boxes for the test and for the drop. When
@@ -164,18 +153,7 @@ class SingleSphereBoxAlgorithm final : public btCompoundCollisionAlgorithm {
       btCollisionObjectWrapper childWrap(bodyWrap, sphere, bodyWrap->getCollisionObject(), childPose,
                                          compound->getChildTransform(0), -1, 0);
       if (!child) child = m_dispatcher->findAlgorithm(&childWrap, boxWrap, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
-      const bool bodyFirst = result->getBody0Internal() == bodyWrap->getCollisionObject();
-      const btCollisionObjectWrapper* kept = bodyFirst ? result->getBody0Wrap() : result->getBody1Wrap();
-      if (bodyFirst) {
-        result->setBody0Wrap(&childWrap);
-        result->setShapeIdentifiersA(-1, 0);
-      } else {
-        result->setBody1Wrap(&childWrap);
-        result->setShapeIdentifiersB(-1, 0);
-      }
-      child->processCollision(&childWrap, boxWrap, info, result);
-      if (bodyFirst) result->setBody0Wrap(kept);
-      else result->setBody1Wrap(kept);
+      TestChild(*child, bodyWrap, &childWrap, boxWrap, info, *result);
     }
     if (child && !meet) {
       child->~btCollisionAlgorithm();
@@ -209,10 +187,7 @@ class SingleSphereBoxAlgorithm final : public btCompoundCollisionAlgorithm {
     }
   };
 
- private:
-  static thread_local btManifoldArray manifolds_;
 };
-thread_local btManifoldArray SingleSphereBoxAlgorithm::manifolds_;
 // The dispatcher's pool is sized for the stock algorithms: this one adds nothing to them.
 static_assert(sizeof(SingleSphereBoxAlgorithm) == sizeof(btCompoundCollisionAlgorithm));
 
