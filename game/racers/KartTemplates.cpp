@@ -41,24 +41,19 @@ rk::MeshRenderer& Shape(rk::GameObject& object, rk::MeshPtr mesh, const rk::Colo
   return object.AddComponent<rk::MeshRenderer>(rk::Material::Lit(color));
 }
 
-rk::ParticleSystem& Effect(rk::GameObject& object, const EffectValues& e, bool looping) {
+rk::ParticleSystem& Effect(rk::GameObject& object, const ParticleLook& e, bool looping) {
   rk::ParticleSystem& ps = object.AddComponent<rk::ParticleSystem>();
   ps.playOnAwake = false;
   ps.looping = looping;
   ps.duration = looping ? 1.0f : e.lifetime;
-  ps.startColor = e.color;
-  ps.rateOverTime = e.rate;
+  e.ApplyTo(ps);
   ps.startLifetime = rk::Vec2(e.lifetime);
-  ps.startSpeed = rk::Vec2(e.speed * 0.6f, e.speed);
-  ps.startSize = rk::Vec2(e.size * 0.7f, e.size);
-  ps.simulationSpace = rk::ParticleSystem::SimulationSpace::World;
-  if (e.burst > 0) ps.bursts.push_back({0.0f, e.burst, 1, 0.1f});
   ps.Stop(true, true);
   return ps;
 }
 
 /// A one-shot effect template cloned where it happens (confetti, the ram's hit).
-rk::GameObject& EffectTemplate(rk::Engine& engine, const char* name, const EffectValues& e, const rk::Vec3& localPosition) {
+rk::GameObject& EffectTemplate(rk::Engine& engine, const char* name, const ParticleLook& e, const rk::Vec3& localPosition) {
   rk::GameObject& t = engine.CreateTemplate(name);
   t.transform().SetLocalPosition(localPosition);
   rk::ParticleSystem& ps = Effect(t, e, false);
@@ -73,13 +68,13 @@ rk::GameObject& EffectTemplate(rk::Engine& engine, const char* name, const Effec
 /// thrown up and drifting down.
 rk::GameObject& ConfettiTemplate(rk::Engine& engine, const RacerTuning& tuning, const rk::Vec3& localPosition) {
   const int shares = static_cast<int>(tuning.confettiColors.size()) + 1;
-  EffectValues share = tuning.confetti;
+  ParticleLook share = tuning.confetti;
   share.burst = std::max(1, tuning.confetti.burst / shares);
   rk::GameObject& t = EffectTemplate(engine, "Confetti", share, localPosition);
   t.GetComponent<rk::ParticleSystem>()->shape = rk::ParticleSystem::Shape::Cone;
   t.GetComponent<rk::ParticleSystem>()->coneAngle = 40.0f;
   for (const rk::Vec4& colour : tuning.confettiColors) {
-    EffectValues paper = share;
+    ParticleLook paper = share;
     paper.color = colour;
     rk::GameObject& child = engine.CreateObject("Paper", &t.transform());
     rk::ParticleSystem& ps = Effect(child, paper, false);

@@ -10,6 +10,7 @@
 #include "engine/input/Input.h"
 #include "engine/math/Math.h"
 #include "game/audio/Sound.h"
+#include "game/core/ParticleLook.h"
 #include "game/racers/Cart.h"
 #include "game/racers/CartController.h"
 #include "game/racers/control/OpponentCartController.h"
@@ -50,24 +51,6 @@ struct OpponentValues {
   }
 };
 
-/// One of the karts' particle effects.
-struct EffectValues {
-  rk::Vec4 color{1.0f};
-  float rate = 0.0f;      ///< particles a second while playing
-  float lifetime = 0.0f;
-  float speed = 0.0f;
-  float size = 0.0f;
-  int burst = 0;          ///< particles at once when it starts
-  void Visit(rk::FieldVisitor& v) {
-    v.Field("color", color);
-    v.Field("rate", rate, {0.0f, 1000.0f});
-    v.Field("lifetime", lifetime, {0.01f, 60.0f});
-    v.Field("speed", speed, {0.0f, 1000.0f});
-    v.Field("size", size, {0.001f, 100.0f});
-    v.Field("burst", burst, {0.0f, 1000.0f});
-  }
-};
-
 /// The karts' plain shapes and colours, before the kart looks dress them.
 struct KartShapeValues {
   rk::Vec4 wheelColor{1.0f};
@@ -94,11 +77,11 @@ struct RacerTuning {
   OpponentValues opponent;
   rk::VirtualFingerSettings virtualFinger;
   KartShapeValues looks;
-  EffectValues speedTrails, speedUp, speedBoost, smoke, fever, upgrade, waterSplash, debris, confetti, killBounce;
+  ParticleLook speedTrails, speedUp, speedBoost, smoke, fever, upgrade, waterSplash, debris, confetti, killBounce;
   std::vector<rk::Vec4> confettiColors;  ///< the paper colours, each thrown with its share of the burst
-  EffectValues killBounceFlash;          ///< the bright pop at the centre of the ram's hit
-  EffectValues bump;                     ///< the puff of a ram that knocks nobody out
-  EffectValues wreck;                    ///< the smoke burst of a lost race
+  ParticleLook killBounceFlash;          ///< the bright pop at the centre of the ram's hit
+  ParticleLook bump;                     ///< the puff of a ram that knocks nobody out
+  ParticleLook wreck;                    ///< the smoke burst of a lost race
   Sound engineLoop;    ///< the player's engine, from the sound table's loops
   Sound thrusterLoop;  ///< the player's fever-mode thrusters
 

@@ -170,12 +170,7 @@ void TrackObjectChild::Visit(rk::FieldVisitor& v) {
 
 void TrackObjectEffect::Visit(rk::FieldVisitor& v) {
   v.Optional("position", position, kBig);
-  v.Field("color", color);
-  v.Optional("rate", rate, {0.0f, 1000.0f});
-  v.Field("lifetime", lifetime, {0.01f, 60.0f});
-  v.Optional("speed", speed, {0.0f, 1000.0f});
-  v.Field("size", size, {0.001f, 100.0f});
-  v.Optional("burst", burst, {0.0f, 1000.0f});
+  ParticleLook::Visit(v);
   v.Optional("looping", looping);
 }
 

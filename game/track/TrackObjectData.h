@@ -15,6 +15,7 @@
 #include "engine/math/Math.h"
 #include "engine/ui/Sprite.h"
 #include "game/core/GameConstant.h"
+#include "game/core/ParticleLook.h"
 #include "game/core/PrimitiveShape.h"
 
 namespace game {
@@ -63,14 +64,8 @@ struct TrackObjectChild {
 };
 
 /// One particle effect of a track object.
-struct TrackObjectEffect {
+struct TrackObjectEffect : ParticleLook {
   rk::Vec3 position{0.0f};
-  rk::Vec4 color{1.0f};
-  float rate = 0.0f;      ///< particles a second while playing
-  float lifetime = 0.5f;
-  float speed = 0.0f;
-  float size = 0.2f;
-  int burst = 0;          ///< particles at once when it starts
   bool looping = false;
   void Visit(rk::FieldVisitor& v);
 };

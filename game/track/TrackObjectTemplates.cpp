@@ -63,14 +63,9 @@ rk::ParticleSystem& AddEffect(rk::Engine& engine, rk::GameObject& object, const 
   ps.playOnAwake = e.looping;
   ps.looping = e.looping;
   ps.duration = e.looping ? 1.0f : e.lifetime;
-  ps.startColor = e.color;
-  ps.rateOverTime = e.rate;
+  e.ApplyTo(ps);
   ps.startLifetime = rk::Vec2(e.lifetime * 0.7f, e.lifetime);
-  ps.startSpeed = rk::Vec2(e.speed * 0.6f, e.speed);
-  ps.startSize = rk::Vec2(e.size * 0.7f, e.size);
   ps.shape = rk::ParticleSystem::Shape::Sphere;
-  ps.simulationSpace = rk::ParticleSystem::SimulationSpace::World;
-  if (e.burst > 0) ps.bursts.push_back({0.0f, e.burst, 1, 0.1f});
   return ps;
 }
 
