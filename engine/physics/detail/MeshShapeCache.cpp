@@ -433,50 +433,30 @@ bool FilteredMeshShape::TrianglesNearSphere(const void* asker, btTriangleCallbac
   return ProcessFromLeafCache(leafCaches_[asker], callback, centre - around, centre + around, centre, reach);
 }
 
-void FilteredMeshShape::BuildFaces() {
-  faces_.clear();
-  const btStridingMeshInterface* mesh = getMeshInterface();
-  if (!mesh || mesh->getNumSubParts() != 1) return;
-  const unsigned char* vertexBase = nullptr;
-  const unsigned char* indexBase = nullptr;
-  int numVerts = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
-  PHY_ScalarType vertexType = PHY_FLOAT, indexType = PHY_INTEGER;
-  mesh->getLockedReadOnlyVertexIndexBase(&vertexBase, numVerts, vertexType, vertexStride, &indexBase, indexStride,
-                                         numFaces, indexType, 0);
-  if (vertexType == PHY_FLOAT && indexType == PHY_INTEGER && numFaces > 0) {
-    const btVector3& scale = mesh->getScaling();
-    faces_.resize(static_cast<std::size_t>(numFaces));
-    for (int t = 0; t < numFaces; ++t) {
-      const auto* index = reinterpret_cast<const int*>(indexBase + t * indexStride);
-      btVector3 c[3];
-      bool inRange = true;
-      for (int j = 0; j < 3; ++j) {
-        if (index[j] < 0 || index[j] >= numVerts) {
-          inRange = false;
-          break;
-        }
-        const auto* v = reinterpret_cast<const float*>(vertexBase + index[j] * vertexStride);
-        c[j] = btVector3(v[0] * scale.getX(), v[1] * scale.getY(), v[2] * scale.getZ());
-      }
-      if (!inRange) continue;
-      btVector3 n = (c[1] - c[0]).cross(c[2] - c[0]);
-      const btScalar length = n.length();
-      if (!(length > SIMD_EPSILON)) continue;  // left without a face: the nearest-point test answers
-      Face& f = faces_[static_cast<std::size_t>(t)];
-      n /= length;
-      f.normal = n;
-      f.offset = n.dot(c[0]);
-      for (int e = 0; e < 3; ++e) {
-        const btVector3& from = c[e];
-        const btVector3& to = c[(e + 1) % 3];
-        btVector3 in = n.cross(to - from);  // toward the face for either winding of the normal
-        in.normalize();
-        f.inward[e] = in;
-        f.inwardOffset[e] = in.dot(from);
-      }
+void FilteredMeshShape::BuildFaces(const std::vector<btScalar>& vertices, const std::vector<int>& indices) {
+  faces_.assign(indices.size() / 3, Face{});
+  auto corner = [&](std::size_t i) {
+    const std::size_t v = 3 * static_cast<std::size_t>(indices[i]);
+    return btVector3(vertices[v], vertices[v + 1], vertices[v + 2]);
+  };
+  for (std::size_t t = 0; t < faces_.size(); ++t) {
+    const btVector3 c[3] = {corner(3 * t), corner(3 * t + 1), corner(3 * t + 2)};
+    btVector3 n = (c[1] - c[0]).cross(c[2] - c[0]);
+    const btScalar length = n.length();
+    if (!(length > SIMD_EPSILON)) continue;  // left without a face: the nearest-point test answers
+    Face& f = faces_[t];
+    n /= length;
+    f.normal = n;
+    f.offset = n.dot(c[0]);
+    for (int e = 0; e < 3; ++e) {
+      const btVector3& from = c[e];
+      const btVector3& to = c[(e + 1) % 3];
+      btVector3 in = n.cross(to - from);  // toward the face for either winding of the normal
+      in.normalize();
+      f.inward[e] = in;
+      f.inwardOffset[e] = in.dot(from);
     }
   }
-  mesh->unLockReadOnlyVertexBase(0);
 }
 
 void FilteredMeshShape::NeedEdgeInfo() const {
@@ -611,7 +591,7 @@ std::shared_ptr<const MeshShape> CachedMeshShape(const MeshData& mesh, const Vec
   entry->shape = std::make_unique<FilteredMeshShape>(entry->array.get(), true);
   entry->shape->setMargin(0);
   entry->shape->setUserIndex(kFilteredMeshMark);
-  entry->shape->BuildFaces();
+  entry->shape->BuildFaces(entry->vertices, entry->indices);
   entry->edgeInfo = std::make_unique<btTriangleInfoMap>();
   entry->shape->DeferEdgeInfo(entry->edgeInfo.get());
   entry->shape->filter = true;

@@ -43,8 +43,9 @@ class FilteredMeshShape final : public btBvhTriangleMeshShape {
     btVector3 inward[3];        ///< unit, in the plane, square to each edge and toward the face
     btScalar inwardOffset[3] = {0, 0, 0};
   };
-  /// Works out every triangle's Face (once, after the tree is built).
-  void BuildFaces();
+  /// Works out every triangle's Face from the geometry the mesh was built from (its corners
+  /// three by three, the scale baked in), once.
+  void BuildFaces(const std::vector<btScalar>& vertices, const std::vector<int>& indices);
   /// The triangle's Face, or null when there is none (another layout, a degenerate triangle).
   [[nodiscard]] const Face* FaceOf(int partId, int triangleIndex) const {
     if (partId != 0 || triangleIndex < 0 || static_cast<std::size_t>(triangleIndex) >= faces_.size()) return nullptr;

@@ -17,11 +17,33 @@ namespace {
 
 bool Responds(const btCollisionObjectWrapper* w) { return w->getCollisionObject()->hasContactResponse(); }
 
+/// Makes `Test` for a pair with a trigger on one side that the test takes (Test::Takes), the
+/// configuration's own test otherwise. `swapped`: the shape the test is named for comes second.
+template <class Test>
+struct TriggerPairCreate final : btCollisionAlgorithmCreateFunc {
+  btCollisionAlgorithmCreateFunc* fallback = nullptr;
+  bool swapped = false;
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                 const btCollisionObjectWrapper* w0,
+                                                 const btCollisionObjectWrapper* w1) override {
+    if ((Responds(w0) && Responds(w1)) || !Test::Takes(swapped ? w1 : w0, swapped ? w0 : w1))
+      return fallback->CreateCollisionAlgorithm(ci, w0, w1);
+    void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(Test));
+    return new (mem) Test(ci, w0, w1, swapped);
+  }
+};
+
 class SphereBoxTriggerAlgorithm final : public btActivatingCollisionAlgorithm {
  public:
   SphereBoxTriggerAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* w0,
-                            const btCollisionObjectWrapper* w1, bool sphereFirst)
-      : btActivatingCollisionAlgorithm(ci, w0, w1), sphereFirst_(sphereFirst) {}
+                            const btCollisionObjectWrapper* w1, bool swapped)
+      : btActivatingCollisionAlgorithm(ci, w0, w1), sphereFirst_(!swapped) {}
+
+  /// A box whose core (the box less its margin) is a box: a margin larger than a side is not.
+  static bool Takes(const btCollisionObjectWrapper*, const btCollisionObjectWrapper* boxWrap) {
+    const btVector3 core = static_cast<const btBoxShape*>(boxWrap->getCollisionShape())->getHalfExtentsWithoutMargin();
+    return core.x() >= 0 && core.y() >= 0 && core.z() >= 0;
+  }
 
   ~SphereBoxTriggerAlgorithm() override {
     if (ownManifold_ && manifold_) m_dispatcher->releaseManifold(manifold_);
@@ -88,22 +110,6 @@ class SphereBoxTriggerAlgorithm final : public btActivatingCollisionAlgorithm {
   void getAllContactManifolds(btManifoldArray& manifoldArray) override {
     if (manifold_ && ownManifold_) manifoldArray.push_back(manifold_);
   }
-
-  /// Makes the trigger test when one side is a trigger, the configuration's algorithm otherwise.
-  struct Create final : btCollisionAlgorithmCreateFunc {
-    btCollisionAlgorithmCreateFunc* fallback = nullptr;
-    bool sphereFirst = true;
-    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                   const btCollisionObjectWrapper* w0,
-                                                   const btCollisionObjectWrapper* w1) override {
-      const btCollisionObjectWrapper* boxWrap = sphereFirst ? w1 : w0;
-      const btVector3 core = static_cast<const btBoxShape*>(boxWrap->getCollisionShape())->getHalfExtentsWithoutMargin();
-      const bool coreIsBox = core.x() >= 0 && core.y() >= 0 && core.z() >= 0;
-      if ((Responds(w0) && Responds(w1)) || !coreIsBox) return fallback->CreateCollisionAlgorithm(ci, w0, w1);
-      void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(SphereBoxTriggerAlgorithm));
-      return new (mem) SphereBoxTriggerAlgorithm(ci, w0, w1, sphereFirst);
-    }
-  };
 
  private:
   btPersistentManifold* manifold_ = nullptr;
@@ -174,19 +180,8 @@ class SingleSphereBoxAlgorithm final : public SingleSphereCompoundAlgorithm {
     return Intersect(tree.m_root->volume, bounds);
   }
 
-  /// Makes this test when one side is a trigger, the configuration's compound test otherwise.
-  struct Create final : btCollisionAlgorithmCreateFunc {
-    btCollisionAlgorithmCreateFunc* fallback = nullptr;
-    bool compoundFirst = true;
-    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                   const btCollisionObjectWrapper* w0,
-                                                   const btCollisionObjectWrapper* w1) override {
-      if (Responds(w0) && Responds(w1)) return fallback->CreateCollisionAlgorithm(ci, w0, w1);
-      void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(SingleSphereBoxAlgorithm));
-      return new (mem) SingleSphereBoxAlgorithm(ci, w0, w1, !compoundFirst);
-    }
-  };
-
+  /// Any compound: one that is not a single sphere goes to the stock steps in processCollision.
+  static bool Takes(const btCollisionObjectWrapper*, const btCollisionObjectWrapper*) { return true; }
 };
 // The dispatcher's pool is sized for the stock algorithms: this one adds nothing to them.
 static_assert(sizeof(SingleSphereBoxAlgorithm) == sizeof(btCompoundCollisionAlgorithm));
@@ -194,10 +189,10 @@ static_assert(sizeof(SingleSphereBoxAlgorithm) == sizeof(btCompoundCollisionAlgo
 }  // namespace
 
 struct TriggerOverlapAlgorithms::Funcs {
-  SphereBoxTriggerAlgorithm::Create sphereFirst;
-  SphereBoxTriggerAlgorithm::Create boxFirst;
-  SingleSphereBoxAlgorithm::Create compoundFirst;
-  SingleSphereBoxAlgorithm::Create compoundSecond;
+  TriggerPairCreate<SphereBoxTriggerAlgorithm> sphereFirst;
+  TriggerPairCreate<SphereBoxTriggerAlgorithm> boxFirst;
+  TriggerPairCreate<SingleSphereBoxAlgorithm> compoundFirst;
+  TriggerPairCreate<SingleSphereBoxAlgorithm> compoundSecond;
 };
 
 TriggerOverlapAlgorithms::TriggerOverlapAlgorithms() : funcs_(std::make_unique<Funcs>()) {}
@@ -207,12 +202,12 @@ void TriggerOverlapAlgorithms::Register(btCollisionDispatcher& dispatcher, btCol
   Funcs& f = *funcs_;
   f.sphereFirst.fallback = config.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
   f.boxFirst.fallback = config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE);
-  f.boxFirst.sphereFirst = false;
+  f.boxFirst.swapped = true;
   dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &f.sphereFirst);
   dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &f.boxFirst);
   f.compoundFirst.fallback = config.getCollisionAlgorithmCreateFunc(COMPOUND_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE);
   f.compoundSecond.fallback = config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE);
-  f.compoundSecond.compoundFirst = false;
+  f.compoundSecond.swapped = true;
   dispatcher.registerCollisionCreateFunc(COMPOUND_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &f.compoundFirst);
   dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, COMPOUND_SHAPE_PROXYTYPE, &f.compoundSecond);
 }
