@@ -11,6 +11,10 @@
 #else
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/core/Data.h"
 #include "game/dev/DevPanel.h"
 #endif
@@ -26,6 +30,14 @@ int WebEnd(int status, [[maybe_unused]] const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__) && !defined(__EMSCRIPTEN__)
+  // Big blocks (a glyph atlas's picture on its way to the GPU, the software GL's uploads) are
+  // short-lived: each gets pages of its own, given back when it is freed. Left to glibc, the
+  // threshold for that rises to the largest block freed so far, and from then on such blocks are
+  // cut from the heap, where what they leave stays resident for the rest of the run.
+  constexpr int kOwnPagesFrom = 256 * 1024;
+  (void)mallopt(M_MMAP_THRESHOLD, kOwnPagesFrom);
+#endif
   // First of all, so a stop request during start-up is kept for the loop instead of killing the process.
   const rk::StopSignals signals;
   std::vector<std::string> args(argv + 1, argv + argc);

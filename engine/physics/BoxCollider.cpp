@@ -2,17 +2,9 @@
 
 namespace rk {
 
-void BoxCollider::SetCenter(const Vec3& center) {
-  if (center == center_) return;
-  center_ = center;
-  MarkShapeChanged();
-}
+void BoxCollider::SetCenter(const Vec3& center) { SetShapeField(center_, center); }
 
-void BoxCollider::SetSize(const Vec3& size) {
-  if (size == size_) return;
-  size_ = size;
-  MarkShapeChanged();
-}
+void BoxCollider::SetSize(const Vec3& size) { SetShapeField(size_, size); }
 
 Collider::Shape BoxCollider::Describe() const {
   Shape s;

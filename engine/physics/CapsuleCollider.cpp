@@ -2,29 +2,13 @@
 
 namespace rk {
 
-void CapsuleCollider::SetCenter(const Vec3& center) {
-  if (center == center_) return;
-  center_ = center;
-  MarkShapeChanged();
-}
+void CapsuleCollider::SetCenter(const Vec3& center) { SetShapeField(center_, center); }
 
-void CapsuleCollider::SetRadius(float radius) {
-  if (radius == radius_) return;
-  radius_ = radius;
-  MarkShapeChanged();
-}
+void CapsuleCollider::SetRadius(float radius) { SetShapeField(radius_, radius); }
 
-void CapsuleCollider::SetHeight(float height) {
-  if (height == height_) return;
-  height_ = height;
-  MarkShapeChanged();
-}
+void CapsuleCollider::SetHeight(float height) { SetShapeField(height_, height); }
 
-void CapsuleCollider::SetDirection(Direction direction) {
-  if (direction == direction_) return;
-  direction_ = direction;
-  MarkShapeChanged();
-}
+void CapsuleCollider::SetDirection(Direction direction) { SetShapeField(direction_, direction); }
 
 Collider::Shape CapsuleCollider::Describe() const {
   Shape s;

@@ -62,6 +62,14 @@ class Collider : public Component {
   /// Asks the world to rebuild this collider's shape before its next use; every setter of a shape
   /// field calls it.
   void MarkShapeChanged();
+  /// Sets a shape field, asking for a rebuild only when the value changes: the body of every
+  /// shape setter.
+  template <typename T>
+  void SetShapeField(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    MarkShapeChanged();
+  }
 
  private:
   friend class PhysicsWorld;

@@ -25,6 +25,11 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o) : owner(o), engine(&Engine::Get()) {
   btContactSolverInfo& info = world.getSolverInfo();
   info.m_splitImpulse = 1;
   info.m_splitImpulsePenetrationThreshold = 0;  // never turn penetration recovery into bounce
+  // Each island is solved on its own, so one whose impulses have settled stops iterating while
+  // another is still working; a kart alone on the road settles at once. Islands share no bodies,
+  // so each comes out as it would among all the others.
+  info.m_minimumSolverBatchSize = 1;
+  info.m_leastSquaresResidualThreshold = detail::kSettledResidual;
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -137,6 +142,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::SetGravity(const Vec3& gravity) {
   gravity_ = gravity;
   impl_->restBroken = true;
+  impl_->WakeAll();
   impl_->world.setGravity(ToBt(gravity));
 }
 
@@ -179,6 +185,7 @@ float PhysicsWorld::deepestPenetration() const { return impl_->deepestPenetratio
 void PhysicsWorld::SetSphereContacts(const SphereContacts& contacts) {
   sphereContacts_ = contacts;
   impl_->restBroken = true;
+  impl_->WakeAll();
   impl_->world.SetSphereContacts(contacts.enabled, contacts.overlap, contacts.reach);
 }
 
@@ -214,6 +221,7 @@ void PhysicsWorld::PhysicsStep(float stepSeconds) {
   } else {
     w.world.stepSimulation(stepSeconds, 0, stepSeconds);
     w.NoteRest(stepSeconds);
+    w.CountSleepers();
   }
   for (auto& bs : w.bodies) {
     if (!bs->inWorld) continue;

@@ -4,6 +4,7 @@
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
+#include "engine/physics/detail/MeshShapeCache.h"
 #include "engine/physics/detail/PhysicsWorldImpl.h"
 
 namespace rk::detail {
@@ -38,6 +39,8 @@ const PhysicsMaterial& MaterialOf(const ColliderState& cs) {
 // two-sided: the side the contact comes from is the front.
 void SmoothMeshContact(btManifoldPoint& cp, const btCollisionObjectWrapper* meshWrap,
                        const btCollisionObjectWrapper* otherWrap, int partId, int index, bool meshIsBody0) {
+  if (const FilteredMeshShape* mesh = AsFilteredMesh(meshWrap->getCollisionObject()->getCollisionShape()))
+    mesh->NeedEdgeInfo();
   const auto* triangle = static_cast<const btTriangleShape*>(meshWrap->getCollisionShape());
   btVector3 triangleNormal;
   triangle->calcNormal(triangleNormal);

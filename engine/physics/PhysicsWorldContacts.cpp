@@ -182,7 +182,6 @@ void PhysicsWorld::Impl::Dispatch() {
       pairs.erase(it);
     } else {
       FillCollision(scratchA, *b, rb, relative, *a, &p.contacts, true);
-      FillCollision(scratchB, *a, ra, -relative, *b, &p.contacts, false);
       if (e.kind == EventKind::Enter) p.enteredA = true;
     }
     const Ref<Collider> refA(a);
@@ -197,6 +196,9 @@ void PhysicsWorld::Impl::Dispatch() {
     auto again = pairs.find(e.key);
     if (again == pairs.end()) continue;
     if (e.kind == EventKind::Enter) again->second.enteredB = true;
+    // A stay nobody on b's side hears now (a's side may have changed that) is not told there.
+    if (e.kind == EventKind::Stay && !HearsStays(*b, BodyComponentOf(*b), trigger)) continue;
+    FillCollision(scratchB, *a, ra, -relative, *b, &again->second.contacts, false);
     DeliverSide(e.kind, trigger, *b, rb, *a, scratchB);
   }
 }

@@ -1,5 +1,7 @@
 // The physics world's structure: filters from the layer table, bodies and their compounds,
 // colliders' shapes, and reading transforms moved by code into the world.
+#include <LinearMath/btAabbUtil2.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -37,10 +39,12 @@ void PhysicsWorld::Impl::AddBodyToWorld(BodyState& bs) {
   world.addRigidBody(bs.body.get(), bs.group, bs.mask);
   bs.inWorld = true;
   restBroken = true;
+  WakeAround(*bs.body);
 }
 
 void PhysicsWorld::Impl::RemoveBodyFromWorld(BodyState& bs) {
   if (!bs.inWorld) return;
+  WakeAround(*bs.body);
   world.removeRigidBody(bs.body.get());
   bs.inWorld = false;
   restBroken = true;
@@ -52,18 +56,54 @@ void PhysicsWorld::Impl::AddObjectToWorld(ColliderState& cs) {
   world.addCollisionObject(cs.object.get(), cs.group, cs.mask);
   cs.objectInWorld = true;
   restBroken = true;
+  WakeAround(*cs.object);
 }
 
 void PhysicsWorld::Impl::RemoveObjectFromWorld(ColliderState& cs) {
   if (!cs.objectInWorld) return;
+  WakeAround(*cs.object);
   world.removeCollisionObject(cs.object.get());
   cs.objectInWorld = false;
   restBroken = true;
 }
 
+void PhysicsWorld::Impl::WakeAround(const btVector3& boxMin, const btVector3& boxMax) {
+  if (sleepers == 0) return;
+  const btVector3 grow(detail::kWakeMargin, detail::kWakeMargin, detail::kWakeMargin);
+  const btVector3 lo = boxMin - grow;
+  const btVector3 hi = boxMax + grow;
+  for (auto& bs : bodies) {
+    btRigidBody& b = *bs->body;
+    if (!bs->inWorld || b.getActivationState() != ISLAND_SLEEPING || !b.getBroadphaseHandle()) continue;
+    const btBroadphaseProxy& proxy = *b.getBroadphaseHandle();
+    if (TestAabbAgainstAabb2(lo, hi, proxy.m_aabbMin, proxy.m_aabbMax)) {
+      b.activate(true);
+      --sleepers;
+    }
+  }
+}
+
+void PhysicsWorld::Impl::WakeAround(const btCollisionObject& object) {
+  if (sleepers == 0 || !object.getBroadphaseHandle()) return;
+  WakeAround(object.getBroadphaseHandle()->m_aabbMin, object.getBroadphaseHandle()->m_aabbMax);
+}
+
+void PhysicsWorld::Impl::WakeAll() {
+  for (auto& bs : bodies)
+    if (bs->body->getActivationState() == ISLAND_SLEEPING) bs->body->activate(true);
+  sleepers = 0;
+}
+
+void PhysicsWorld::Impl::CountSleepers() {
+  sleepers = 0;
+  for (auto& bs : bodies)
+    if (bs->inWorld && bs->body->getActivationState() == ISLAND_SLEEPING) ++sleepers;
+}
+
 void PhysicsWorld::Impl::Refilter() {
   filtersDirty = false;
   restBroken = true;
+  WakeAll();
   dispatcher.testAllThrough = dispatcher.pass + 1;
   for (auto& cs : colliders) {
     if (!cs->objectInWorld) continue;
@@ -113,6 +153,10 @@ void PhysicsWorld::Impl::UpdateMassProps(BodyState& bs) {
   }
   b.setCollisionFlags(flags);
   b.setAngularFactor(rb.freezeRotation() ? 0 : 1);
+  // A body that never turns (its spin is cleared every step) has no gyroscopic torque to work out:
+  // with no spin Bullet's term comes to zero, at a cost in every step's solve.
+  if (rb.freezeRotation()) b.setFlags(b.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+  else b.setFlags(b.getFlags() | BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
   if (rb.freezeRotation()) b.setAngularVelocity(btVector3(0, 0, 0));
   if (rb.useGravity()) {
     b.setFlags(b.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
@@ -123,7 +167,14 @@ void PhysicsWorld::Impl::UpdateMassProps(BodyState& bs) {
   }
   b.setDamping(0, 0);  // drag is applied by the step itself, in the game's formula
   b.updateInertiaTensor();
-  b.forceActivationState(DISABLE_DEACTIVATION);
+  // A moving body may sleep once it has barely moved for a while (Bullet's own rule); whatever
+  // moves it, or changes near it, wakes it. A kinematic body is moved by code: always awake.
+  if (rb.isKinematic()) {
+    b.forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    b.forceActivationState(ACTIVE_TAG);
+    b.setDeactivationTime(0);
+  }
 }
 
 btTransform PhysicsWorld::Impl::ChainToBody(const ColliderState& cs, const BodyState& bs) {
@@ -164,13 +215,18 @@ void PhysicsWorld::Impl::RebuildCompound(BodyState& bs) {
 }
 
 void PhysicsWorld::Impl::SetBodyPose(BodyState& bs, const btTransform& t) {
+  if (bs.inWorld) WakeAround(*bs.body);  // what rested on it
+  if (!bs.rigidbody->isKinematic()) bs.body->activate(true);
   bs.body->setWorldTransform(t);
   bs.body->setInterpolationWorldTransform(t);  // a teleport gives a kinematic body no velocity
   bs.body->updateInertiaTensor();
   bs.hasTarget = false;
   bs.hasWritten = false;
   restBroken = true;
-  if (bs.inWorld) world.updateSingleAabb(bs.body.get());
+  if (bs.inWorld) {
+    world.updateSingleAabb(bs.body.get());
+    WakeAround(*bs.body);  // what it now stands in
+  }
 }
 
 void PhysicsWorld::Impl::WriteBodyTransform(BodyState& bs) {
@@ -369,8 +425,11 @@ void PhysicsWorld::Impl::SyncPoses() {
     if (moved) {
       ++bs->tag.childMoves;
       restBroken = true;
+      if (!bs->rigidbody->isKinematic()) bs->body->activate(true);
+      WakeAround(*bs->body);
       bs->compound->recalculateLocalAabb();
       world.updateSingleAabb(bs->body.get());
+      WakeAround(*bs->body);
     }
   }
   // Only those whose transform changed since the last look (seen by CheckColliders) can have moved.
@@ -392,7 +451,9 @@ void PhysicsWorld::Impl::SyncStandalone(ColliderState& cs) {
   cs.lastPosition = p;
   cs.lastRotation = r;
   restBroken = true;
+  WakeAround(*cs.object);
   world.updateSingleAabb(cs.object.get());
+  WakeAround(*cs.object);
 }
 
 void PhysicsWorld::Impl::MarkPending(ColliderState& cs) {

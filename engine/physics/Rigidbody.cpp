@@ -43,7 +43,10 @@ Vec3 Rigidbody::velocity() const { return state_ ? ToVec(state_->body->getLinear
 
 void Rigidbody::SetVelocity(const Vec3& velocity) {
   velocity_ = velocity;
-  if (state_) state_->body->setLinearVelocity(ToBt(velocity));
+  if (state_) {
+    state_->body->setLinearVelocity(ToBt(velocity));
+    state_->body->activate();  // a sleeping body given a velocity moves
+  }
 }
 
 Vec3 Rigidbody::angularVelocity() const {
@@ -52,7 +55,10 @@ Vec3 Rigidbody::angularVelocity() const {
 
 void Rigidbody::SetAngularVelocity(const Vec3& degreesPerSecond) {
   angularVelocity_ = freezeRotation_ ? Vec3(0.0f) : degreesPerSecond;
-  if (state_) state_->body->setAngularVelocity(ToBt(angularVelocity_ * kDeg2Rad));
+  if (state_) {
+    state_->body->setAngularVelocity(ToBt(angularVelocity_ * kDeg2Rad));
+    state_->body->activate();
+  }
 }
 
 Vec3 Rigidbody::position() const {
@@ -106,6 +112,7 @@ void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
     return;
   }
   btRigidBody& b = *state_->body;
+  b.activate();
   switch (mode) {
     case ForceMode::Force: b.applyCentralForce(ToBt(force)); break;
     case ForceMode::Acceleration: b.applyCentralForce(ToBt(force * mass_)); break;

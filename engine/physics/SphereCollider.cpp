@@ -2,17 +2,9 @@
 
 namespace rk {
 
-void SphereCollider::SetCenter(const Vec3& center) {
-  if (center == center_) return;
-  center_ = center;
-  MarkShapeChanged();
-}
+void SphereCollider::SetCenter(const Vec3& center) { SetShapeField(center_, center); }
 
-void SphereCollider::SetRadius(float radius) {
-  if (radius == radius_) return;
-  radius_ = radius;
-  MarkShapeChanged();
-}
+void SphereCollider::SetRadius(float radius) { SetShapeField(radius_, radius); }
 
 Collider::Shape SphereCollider::Describe() const {
   Shape s;

@@ -227,7 +227,18 @@ FontPtr Font::Load(const std::filesystem::path& file) {
     if (auto f = it->second.lock()) return f;
   std::ifstream in(file, std::ios::binary);
   if (!in) throw DataError(file.string() + ": expected a readable TrueType font file");
-  std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read at its size: the face keeps these bytes for the whole run (grown a byte at a time they
+  // would hold half as much again).
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(file, ec);
+  std::vector<unsigned char> data;
+  if (!ec) {
+    data.resize(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
+      throw DataError(file.string() + ": expected a readable TrueType font file");
+  } else {
+    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   auto font = std::make_shared<Font>(std::move(data), file);
   cache[file] = font;
   return font;
@@ -471,11 +482,11 @@ float Font::Kerning(char32_t left, char32_t right, float size) const {
 }
 
 void Font::Grow() {
-  const int height = atlasImage_.empty() ? kAtlasStartHeight : atlasImage_.height() * 2;
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kAtlasWidth) * static_cast<std::size_t>(height) * 4u, 0);
-  for (std::size_t i = 0; i < pixels.size(); i += 4) pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;
-  if (!atlasImage_.empty()) std::memcpy(pixels.data(), atlasImage_.pixels().data(), atlasImage_.pixels().size());
-  atlasImage_ = Image(kAtlasWidth, height, std::move(pixels));
+  const int height = atlasHeight_ == 0 ? kAtlasStartHeight : atlasHeight_ * 2;
+  // Rows run top first at a fixed width, so the glyphs baked so far keep their place at the top.
+  atlasAlpha_.resize(static_cast<std::size_t>(kAtlasWidth) * static_cast<std::size_t>(height), 0);
+  atlasAlpha_.shrink_to_fit();
+  atlasHeight_ = height;
   atlasDirty_ = true;
   ++Generation();
 }
@@ -488,19 +499,17 @@ const Font::BakedGlyph& Font::BakeIndex(std::uint32_t glyph) {
   Field field;
   if (face_->Render(glyph, field) && field.width < kAtlasWidth) {
     const int w = field.width, h = field.height;
-    if (atlasImage_.empty()) Grow();
+    if (atlasHeight_ == 0) Grow();
     if (shelfX_ + w + 1 > kAtlasWidth) {
       shelfX_ = 0;
       shelfY_ += shelfHeight_ + 1;
       shelfHeight_ = 0;
     }
-    while (shelfY_ + h + 1 > atlasImage_.height() && atlasImage_.height() < kAtlasMaxHeight) Grow();
-    if (shelfY_ + h + 1 <= atlasImage_.height()) {
-      auto& px = atlasImage_.pixels();
+    while (shelfY_ + h + 1 > atlasHeight_ && atlasHeight_ < kAtlasMaxHeight) Grow();
+    if (shelfY_ + h + 1 <= atlasHeight_) {
       for (int row = 0; row < h; ++row)
-        for (int col = 0; col < w; ++col)
-          px[(static_cast<std::size_t>(shelfY_ + row) * kAtlasWidth + static_cast<std::size_t>(shelfX_ + col)) * 4u + 3u] =
-              field.pixels[static_cast<std::size_t>(row * w + col)];
+        std::memcpy(&atlasAlpha_[static_cast<std::size_t>(shelfY_ + row) * kAtlasWidth + static_cast<std::size_t>(shelfX_)],
+                    &field.pixels[static_cast<std::size_t>(row * w)], static_cast<std::size_t>(w));
       g = BakedGlyph{shelfX_, shelfY_, w, h, static_cast<float>(field.left), static_cast<float>(field.top), false};
       shelfX_ += w + 1;
       shelfHeight_ = std::max(shelfHeight_, h);
@@ -511,8 +520,8 @@ const Font::BakedGlyph& Font::BakeIndex(std::uint32_t glyph) {
 }
 
 void Font::GlyphUv(const BakedGlyph& g, Vec2& uvMin, Vec2& uvMax) const {
-  const float w = static_cast<float>(std::max(1, atlasImage_.width()));
-  const float h = static_cast<float>(std::max(1, atlasImage_.height()));
+  const float w = static_cast<float>(atlasHeight_ == 0 ? 1 : kAtlasWidth);
+  const float h = static_cast<float>(std::max(1, atlasHeight_));
   // Atlas rows run top first; texture v runs bottom up.
   uvMin = Vec2(static_cast<float>(g.x) / w, 1.0f - static_cast<float>(g.y + g.height) / h);
   uvMax = Vec2(static_cast<float>(g.x + g.width) / w, 1.0f - static_cast<float>(g.y) / h);
@@ -524,14 +533,20 @@ void Font::FlushAtlases() {
 }
 
 const TexturePtr& Font::atlas() {
-  if (!atlas_) {
-    if (atlasImage_.empty()) Grow();
-    atlas_ = Texture::FromImage(atlasImage_);
-    atlas_->filter = Texture::Filter::Linear;
-    atlas_->wrap = Texture::Wrap::Clamp;
-    atlasDirty_ = false;
-  } else if (atlasDirty_) {
-    atlas_->SetImage(atlasImage_);
+  if (!atlas_ || atlasDirty_) {
+    if (atlasHeight_ == 0) Grow();
+    // The texture takes the picture it is given: white, the distance fields in alpha, made from
+    // the font's one copy of them each time glyphs were added.
+    std::vector<std::uint8_t> rgba(atlasAlpha_.size() * 4u, 255);
+    for (std::size_t i = 0; i < atlasAlpha_.size(); ++i) rgba[i * 4u + 3u] = atlasAlpha_[i];
+    Image image(kAtlasWidth, atlasHeight_, std::move(rgba));
+    if (!atlas_) {
+      atlas_ = Texture::FromImage(std::move(image));
+      atlas_->filter = Texture::Filter::Linear;
+      atlas_->wrap = Texture::Wrap::Clamp;
+    } else {
+      atlas_->SetImage(std::move(image));
+    }
     atlasDirty_ = false;
   }
   return atlas_;

@@ -112,8 +112,9 @@ class Font : NonCopyable {
   mutable std::unordered_map<char32_t, Font*> faceFor_;
   mutable std::vector<FontPtr> fallbacks_;
   mutable std::size_t fallbacksTried_ = 0;  ///< chain entries looked for so far (loaded on demand)
-  Image atlasImage_;
-  TexturePtr atlas_;
+  std::vector<std::uint8_t> atlasAlpha_;  ///< the distance fields, kAtlasWidth x atlasHeight_, rows top first
+  int atlasHeight_ = 0;                   ///< 0 until the first glyph (or the first draw)
+  TexturePtr atlas_;                      ///< holds the atlas as drawn; the font keeps only the alpha above
   bool atlasDirty_ = false;
   int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
 };

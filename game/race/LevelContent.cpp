@@ -413,58 +413,31 @@ std::shared_ptr<LevelManager> BuildTemplatesNow(rk::Engine& engine, const LevelC
   // Props: round shapes cut coarser than on track objects.
   const PartPalette::Detail detail{.cylinderSegments = 14, .coneSegments = 10};
   std::map<std::string, PlayableLevel> built;
-  if (engine.neverDrawn()) {
-    // Each template is built when a race first clones it. The catalogue outlives the engine's
-    // scenes; one palette serves every level, whenever built.
-    rk::Engine* e = &engine;
-    auto palette = std::make_shared<PartPalette>(detail);
-    auto kept = [e](GameObject& made) -> GameObject& {
-      e->KeepAcrossLoads(made);
-      return made;
-    };
-    for (const LevelData& data : catalogue.levels) {
-      const LevelData* d = &data;
-      PlayableLevel level = MakePlayable(data);
-      level.level = SharedTemplate([=]() -> GameObject& { return kept(BuildLevel(*e, *palette, *d)); });
-      level.finish = SharedTemplate([=]() -> GameObject& { return kept(BuildFinish(*e, *palette, *d)); });
-      level.finishLane = SharedTemplate([=]() -> GameObject& { return kept(BuildFinishLane(*e, *palette, *d)); });
-      built[data.name] = level;
-    }
-    for (const LandingPadLayoutData& layout : catalogue.landingPads) {
-      const LandingPadLayoutData* l = &layout;
-      manager->landingPads.emplace_back([=]() -> GameObject& { return kept(BuildLandingPads(*e, *palette, *l)); });
-    }
-  } else {
-    // A run that draws builds them all now, in catalogue order, as it always has: its load and
-    // its pictures stay exactly as they were (building on first clone is only for runs that
-    // never draw, where it saves the most).
-    PartPalette palette(detail);
-    for (const LevelData& data : catalogue.levels) {
-      GameObject& level = BuildLevel(engine, palette, data);
-      GameObject& finish = BuildFinish(engine, palette, data);
-      GameObject& lane = BuildFinishLane(engine, palette, data);
-      PlayableLevel p = MakePlayable(data);
-      p.level = level;
-      p.finish = finish;
-      p.finishLane = lane;
-      built[data.name] = p;
-    }
-    for (const LandingPadLayoutData& layout : catalogue.landingPads)
-      manager->landingPads.emplace_back(BuildLandingPads(engine, palette, layout));
+  // Each template is built when a race first clones it, so a race builds only its own level,
+  // finish, lane and pad layout, and later levels are built as the player reaches them. The
+  // catalogue outlives the engine's scenes; one palette serves every level, whenever built.
+  rk::Engine* e = &engine;
+  auto palette = std::make_shared<PartPalette>(detail);
+  auto kept = [e](GameObject& made) -> GameObject& {
+    e->KeepAcrossLoads(made);  // templates are roots of their own, kept for later races
+    return made;
+  };
+  for (const LevelData& data : catalogue.levels) {
+    const LevelData* d = &data;
+    PlayableLevel level = MakePlayable(data);
+    level.level = SharedTemplate([=]() -> GameObject& { return kept(BuildLevel(*e, *palette, *d)); });
+    level.finish = SharedTemplate([=]() -> GameObject& { return kept(BuildFinish(*e, *palette, *d)); });
+    level.finishLane = SharedTemplate([=]() -> GameObject& { return kept(BuildFinishLane(*e, *palette, *d)); });
+    built[data.name] = level;
+  }
+  for (const LandingPadLayoutData& layout : catalogue.landingPads) {
+    const LandingPadLayoutData* l = &layout;
+    manager->landingPads.emplace_back([=]() -> GameObject& { return kept(BuildLandingPads(*e, *palette, *l)); });
   }
   for (const std::string& name : catalogue.defaultLevelSet) manager->DefaultLevelSet.levels.push_back(built.at(name));
   for (const std::string& name : catalogue.alteredLevelSet)
     manager->ABAlteredMapOrderSet.levels.push_back(built.at(name));
   manager->activeLevelSet = manager->DefaultLevelSet;
-  if (!engine.neverDrawn()) {
-    // Templates are roots of their own; each is kept for later races with the store.
-    for (const LevelSet* set : {&manager->DefaultLevelSet, &manager->ABAlteredMapOrderSet})
-      for (const PlayableLevel& level : set->levels)
-        for (const SharedTemplate* t : {&level.level, &level.finish, &level.finishLane})
-          if (GameObject* o = t->Get()) engine.KeepAcrossLoads(*o);
-    for (const SharedTemplate& t : manager->landingPads)
-      if (GameObject* o = t.Get()) engine.KeepAcrossLoads(*o);
-  }
   return manager;
 }
 

@@ -22,9 +22,8 @@ struct LevelLayers {
 };
 
 /// The level manager naming every template the catalogue describes, kept across scene loads;
-/// later races get a fresh manager naming the same templates. A run that draws builds them all on
-/// the first call; one that never draws (Engine::neverDrawn) builds each when it is first cloned,
-/// so a race builds only its own level, finish, lane and pad layout.
+/// later races get a fresh manager naming the same templates. Each template is built when a race
+/// first clones it, so a race builds only its own level, finish, lane and pad layout.
 [[nodiscard]] std::shared_ptr<LevelManager> BuildLevelTemplates(rk::Engine& engine, const LevelCatalogue& catalogue);
 
 struct LevelSetupObjects {

@@ -14,9 +14,15 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/physics/detail/CompoundChild.h"
+#include "engine/physics/detail/SphereOnMesh.h"
+
 namespace rk::detail {
 
 namespace {
+
+/// Marks the shapes built here among Bullet's (in the shape's user index).
+constexpr int kFilteredMeshMark = 0x524b4d53;
 
 struct Cache {
   /// Several shapes may share a key (a hash); each holds its full geometry to tell them apart.
@@ -220,31 +226,34 @@ class SphereMeshAlgorithm final : public btConvexConcaveCollisionAlgorithm {
 };
 static_assert(sizeof(SphereMeshAlgorithm) == sizeof(btConvexConcaveCollisionAlgorithm));
 
-/// A body whose compound holds a single sphere, against a mesh: the stock compound test, minus
-/// the parts whose answer is known. When the sphere comes well within its own radius of the
-/// mesh's box, both of the stock test's box checks (the child against the mesh in the body's
-/// frame, and in the world) pass and the child's test is kept, so they are not worked out; the
-/// manifolds are refreshed, the child tested and the contacts written exactly as the stock test
-/// does. Anything else (more children, a changed compound, a closest-points query, a sphere near
-/// the edge of the mesh's box) goes to the stock test, which shares this one's state.
-class SingleSphereMeshAlgorithm final : public btCompoundCollisionAlgorithm {
+/// A body whose compound holds a single sphere, against a mesh. Against a mesh shape above, the
+/// sphere's contacts are worked out directly (SphereMeshContacts) into the manifold of the child's
+/// test, wherever the sphere is. Against another mesh: the stock compound test, minus the parts
+/// whose answer is known. When the sphere comes well within its own radius of the mesh's box,
+/// both of the stock test's box checks (the child against the mesh in the body's frame, and in
+/// the world) pass and the child's test is kept, so they are not worked out; the manifolds are
+/// refreshed, the child tested and the contacts written exactly as the stock test does. Anything
+/// else (more children, a changed compound, a closest-points query, a sphere near the edge of the
+/// mesh's box) goes to the stock test, which shares this one's state.
+class SingleSphereMeshAlgorithm final : public SingleSphereCompoundAlgorithm {
  public:
-  using btCompoundCollisionAlgorithm::btCompoundCollisionAlgorithm;
+  using SingleSphereCompoundAlgorithm::SingleSphereCompoundAlgorithm;
 
   void processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
                         const btDispatcherInfo& info, btManifoldResult* result) override {
-    const btCollisionObjectWrapper* bodyWrap = m_isSwapped ? w1 : w0;
-    const btCollisionObjectWrapper* meshWrap = m_isSwapped ? w0 : w1;
+    const btCollisionObjectWrapper* bodyWrap = BodyWrap(w0, w1);
+    const btCollisionObjectWrapper* meshWrap = OtherWrap(w0, w1);
     const auto* compound = static_cast<const btCompoundShape*>(bodyWrap->getCollisionShape());
-    if (compound->getUpdateRevision() != m_compoundShapeRevision || m_childCollisionAlgorithms.size() != 1 ||
-        compound->getNumChildShapes() != 1 || !compound->getDynamicAabbTree() ||
-        compound->getChildShape(0)->getShapeType() != SPHERE_SHAPE_PROXYTYPE ||
-        result->m_closestPointDistanceThreshold > 0) {
+    const btSphereShape* sphere = OneSphere(*compound, *result);
+    if (!sphere) {
       btCompoundCollisionAlgorithm::processCollision(w0, w1, info, result);
       return;
     }
-    const auto* sphere = static_cast<const btSphereShape*>(compound->getChildShape(0));
     const btTransform childWorld = bodyWrap->getWorldTransform() * compound->getChildTransform(0);
+    // A mesh shape above gives the sphere's contacts itself, wherever the sphere is.
+    if (const FilteredMeshShape* mesh = AsFilteredMesh(meshWrap->getCollisionShape());
+        mesh && FastContacts(*mesh, bodyWrap, meshWrap, childWorld))
+      return;
     btVector3 boxMin;
     btVector3 boxMax;
     meshWrap->getCollisionShape()->getAabb(meshWrap->getWorldTransform(), boxMin, boxMax);
@@ -263,38 +272,39 @@ class SingleSphereMeshAlgorithm final : public btCompoundCollisionAlgorithm {
       return;
     }
     // The stock test refreshes the child's manifolds first.
-    if (btCollisionAlgorithm* child = m_childCollisionAlgorithms[0]) {
-      thread_local btManifoldArray manifolds;
-      manifolds.resize(0);
-      child->getAllContactManifolds(manifolds);
-      for (int m = 0; m < manifolds.size(); ++m) {
-        if (manifolds[m]->getNumContacts()) {
-          result->setPersistentManifold(manifolds[m]);
-          result->refreshContactPoints();
-          result->setPersistentManifold(nullptr);
-        }
-      }
-      manifolds.resize(0);
-    }
+    if (btCollisionAlgorithm* child = m_childCollisionAlgorithms[0]) RefreshChildManifolds(*child, *result);
     if (gCompoundChildShapePairCallback && !gCompoundChildShapePairCallback(meshWrap->getCollisionShape(), sphere))
       return;
     btCollisionObjectWrapper childWrap(bodyWrap, sphere, bodyWrap->getCollisionObject(), childWorld, -1, 0);
     if (!m_childCollisionAlgorithms[0])
       m_childCollisionAlgorithms[0] =
           m_dispatcher->findAlgorithm(&childWrap, meshWrap, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
-    btCollisionAlgorithm* child = m_childCollisionAlgorithms[0];
-    const bool bodyFirst = result->getBody0Internal() == bodyWrap->getCollisionObject();
-    const btCollisionObjectWrapper* kept = bodyFirst ? result->getBody0Wrap() : result->getBody1Wrap();
-    if (bodyFirst) {
-      result->setBody0Wrap(&childWrap);
-      result->setShapeIdentifiersA(-1, 0);
-    } else {
-      result->setBody1Wrap(&childWrap);
-      result->setShapeIdentifiersB(-1, 0);
+    TestChild(*m_childCollisionAlgorithms[0], bodyWrap, &childWrap, meshWrap, info, *result);
+  }
+
+  /// The sphere's contacts with a mesh shape above, worked out directly (SphereMeshContacts) into
+  /// the manifold of the child's test; false when the mesh cannot answer that way.
+  bool FastContacts(const FilteredMeshShape& mesh, const btCollisionObjectWrapper* bodyWrap,
+                    const btCollisionObjectWrapper* meshWrap, const btTransform& childWorld) {
+    const btCollisionShape* sphere = static_cast<const btCompoundShape*>(bodyWrap->getCollisionShape())->getChildShape(0);
+    btCollisionObjectWrapper childWrap(bodyWrap, sphere, bodyWrap->getCollisionObject(), childWorld, -1, 0);
+    if (!m_childCollisionAlgorithms[0])
+      m_childCollisionAlgorithms[0] =
+          m_dispatcher->findAlgorithm(&childWrap, meshWrap, m_sharedManifold, BT_CONTACT_POINT_ALGORITHMS);
+    thread_local btManifoldArray manifolds;
+    manifolds.resize(0);
+    m_childCollisionAlgorithms[0]->getAllContactManifolds(manifolds);
+    btPersistentManifold* manifold = manifolds.size() == 1 ? manifolds[0] : nullptr;
+    manifolds.resize(0);
+    if (!manifold) return false;
+    if (gCompoundChildShapePairCallback && !gCompoundChildShapePairCallback(meshWrap->getCollisionShape(), sphere)) {
+      // Layers that do not meet: what was there is only kept up to date, as the stock test does.
+      manifold->setBodies(bodyWrap->getCollisionObject(), meshWrap->getCollisionObject());
+      if (manifold->getNumContacts())
+        manifold->refreshContactPoints(bodyWrap->getWorldTransform(), meshWrap->getWorldTransform());
+      return true;
     }
-    child->processCollision(&childWrap, meshWrap, info, result);
-    if (bodyFirst) result->setBody0Wrap(kept);
-    else result->setBody1Wrap(kept);
+    return SphereMeshContacts(mesh, this, &childWrap, 0, meshWrap, *manifold);
   }
 
   template <bool Swapped>
@@ -405,8 +415,71 @@ void FilteredMeshShape::processAllTriangles(btTriangleCallback* callback, const 
   btBvhTriangleMeshShape::processAllTriangles(&f, aabbMin, aabbMax);
 }
 
+bool FilteredMeshShape::CacheServes(const LeafCache& cache, const btVector3& aabbMin, const btVector3& aabbMax,
+                                    btScalar reach) {
+  const btVector3 extent = aabbMax - aabbMin;
+  const bool sameSphere = reach <= cache.reach && extent.x() >= cache.queryExtent.x() - kExtentSlack &&
+                          extent.y() >= cache.queryExtent.y() - kExtentSlack &&
+                          extent.z() >= cache.queryExtent.z() - kExtentSlack;
+  return sameSphere && aabbMin.x() >= cache.boxMin.x() && aabbMin.y() >= cache.boxMin.y() &&
+         aabbMin.z() >= cache.boxMin.z() && aabbMax.x() <= cache.boxMax.x() && aabbMax.y() <= cache.boxMax.y() &&
+         aabbMax.z() <= cache.boxMax.z();
+}
+
+bool FilteredMeshShape::TrianglesNearSphere(const void* asker, btTriangleCallback* callback, const btVector3& centre,
+                                            btScalar reach) const {
+  if (!filter) return false;
+  const btVector3 around(reach, reach, reach);
+  return ProcessFromLeafCache(leafCaches_[asker], callback, centre - around, centre + around, centre, reach);
+}
+
+void FilteredMeshShape::BuildFaces(const std::vector<btScalar>& vertices, const std::vector<int>& indices) {
+  faces_.assign(indices.size() / 3, Face{});
+  auto corner = [&](std::size_t i) {
+    const std::size_t v = 3 * static_cast<std::size_t>(indices[i]);
+    return btVector3(vertices[v], vertices[v + 1], vertices[v + 2]);
+  };
+  for (std::size_t t = 0; t < faces_.size(); ++t) {
+    const btVector3 c[3] = {corner(3 * t), corner(3 * t + 1), corner(3 * t + 2)};
+    btVector3 n = (c[1] - c[0]).cross(c[2] - c[0]);
+    const btScalar length = n.length();
+    if (!(length > SIMD_EPSILON)) continue;  // left without a face: the nearest-point test answers
+    Face& f = faces_[t];
+    n /= length;
+    f.normal = n;
+    f.offset = n.dot(c[0]);
+    for (int e = 0; e < 3; ++e) {
+      const btVector3& from = c[e];
+      const btVector3& to = c[(e + 1) % 3];
+      btVector3 in = n.cross(to - from);  // toward the face for either winding of the normal
+      in.normalize();
+      f.inward[e] = in;
+      f.inwardOffset[e] = in.dot(from);
+    }
+  }
+}
+
+void FilteredMeshShape::NeedEdgeInfo() const {
+  btTriangleInfoMap* map = deferredEdgeInfo_;
+  if (!map || getTriangleInfoMap()) return;
+  deferredEdgeInfo_ = nullptr;
+  auto& self = const_cast<FilteredMeshShape&>(*this);
+  const bool filtering = filter;
+  self.filter = false;  // the builder walks the whole tree, unfiltered
+  self.BuildEdgeInfo(*map);
+  self.filter = filtering;
+}
+
+const FilteredMeshShape* AsFilteredMesh(const btCollisionShape* shape) {
+  return shape && shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE && shape->getUserIndex() == kFilteredMeshMark
+             ? static_cast<const FilteredMeshShape*>(shape)
+             : nullptr;
+}
+
 bool FilteredMeshShape::ProcessFromLeafCache(LeafCache& cache, btTriangleCallback* callback, const btVector3& aabbMin,
                                              const btVector3& aabbMax, const btVector3& centre, btScalar reach) const {
+  if (cache.valid && cache.leaves.empty() && CacheServes(cache, aabbMin, aabbMax, reach))
+    return true;  // nothing of the mesh near (a kart over the ground far below the road, or in the air)
   btOptimizedBvh* bvh = const_cast<FilteredMeshShape*>(this)->getOptimizedBvh();
   const btStridingMeshInterface* mesh = getMeshInterface();
   if (!bvh || !bvh->isQuantized() || !mesh || mesh->getNumSubParts() != 1) return false;
@@ -417,13 +490,7 @@ bool FilteredMeshShape::ProcessFromLeafCache(LeafCache& cache, btTriangleCallbac
   // The leaves were kept for a sphere of this size and reach, whose centre a query box inside the
   // cache's own can be no farther than kReach from on any axis.
   const btVector3 extent = aabbMax - aabbMin;
-  const btScalar shrink = btScalar(1e-3);
-  const bool sameSphere = reach <= cache.reach && extent.x() >= cache.queryExtent.x() - shrink &&
-                          extent.y() >= cache.queryExtent.y() - shrink && extent.z() >= cache.queryExtent.z() - shrink;
-  const bool inside = cache.valid && sameSphere && aabbMin.x() >= cache.boxMin.x() &&
-                      aabbMin.y() >= cache.boxMin.y() && aabbMin.z() >= cache.boxMin.z() &&
-                      aabbMax.x() <= cache.boxMax.x() && aabbMax.y() <= cache.boxMax.y() &&
-                      aabbMax.z() <= cache.boxMax.z();
+  const bool inside = cache.valid && CacheServes(cache, aabbMin, aabbMax, reach);
   const unsigned char* vertexBase = nullptr;
   const unsigned char* indexBase = nullptr;
   int numVerts = 0, vertexStride = 0, indexStride = 0, numFaces = 0;
@@ -458,7 +525,7 @@ bool FilteredMeshShape::ProcessFromLeafCache(LeafCache& cache, btTriangleCallbac
     // A later query the cache serves has its box inside the cache's, so its centre lies within
     // kReach of this one on every axis: a triangle farther than the reach plus that diagonal (and
     // a little for rounding) from this centre is out of that query's reach too.
-    const btScalar keep = reach + (kReach + shrink) * btScalar(1.7321) + btScalar(0.01);
+    const btScalar keep = reach + (kReach + kExtentSlack) * btScalar(1.7321) + btScalar(0.01);
     for (int i = 0; i < end;) {
       const btQuantizedBvhNode& node = nodes[i];
       const bool overlap =
@@ -523,8 +590,10 @@ std::shared_ptr<const MeshShape> CachedMeshShape(const MeshData& mesh, const Vec
       static_cast<int>(entry->vertices.size() / 3), entry->vertices.data(), static_cast<int>(3 * sizeof(btScalar)));
   entry->shape = std::make_unique<FilteredMeshShape>(entry->array.get(), true);
   entry->shape->setMargin(0);
+  entry->shape->setUserIndex(kFilteredMeshMark);
+  entry->shape->BuildFaces(entry->vertices, entry->indices);
   entry->edgeInfo = std::make_unique<btTriangleInfoMap>();
-  entry->shape->BuildEdgeInfo(*entry->edgeInfo);
+  entry->shape->DeferEdgeInfo(entry->edgeInfo.get());
   entry->shape->filter = true;
   ++cache.builds;
   cache.shapes.emplace(key, entry);

@@ -2,7 +2,8 @@
 // Triangle-mesh collision shapes (the BVH and the internal-edge data) kept for the life of the
 // process, keyed by the mesh's content and the scale baked into it. Building them is the
 // expensive part of loading a track; a reload, or a second collider on the same surface, reuses
-// the first one's. Cached shapes are never changed, so any number of worlds may use one.
+// the first one's. Cached shapes are never changed once built (the internal-edge data is built
+// on first need, and is the same whenever that is), so any number of worlds may use one.
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 
@@ -34,9 +35,37 @@ class FilteredMeshShape final : public btBvhTriangleMeshShape {
   /// here first from the corners themselves, and each query is answered with them alone, in the
   /// tree's order. A mesh laid out other than this knows is left to the builder's own walk.
   void BuildEdgeInfo(btTriangleInfoMap& map);
+  /// A triangle's plane and the planes through its edges square to it, for telling at once
+  /// whether a point lies over the face, off it by more than a distance, or near an edge.
+  struct Face {
+    btVector3 normal{0, 0, 0};  ///< unit, by the winding
+    btScalar offset = 0;        ///< normal . a corner
+    btVector3 inward[3];        ///< unit, in the plane, square to each edge and toward the face
+    btScalar inwardOffset[3] = {0, 0, 0};
+  };
+  /// Works out every triangle's Face from the geometry the mesh was built from (its corners
+  /// three by three, the scale baked in), once.
+  void BuildFaces(const std::vector<btScalar>& vertices, const std::vector<int>& indices);
+  /// The triangle's Face, or null when there is none (another layout, a degenerate triangle).
+  [[nodiscard]] const Face* FaceOf(int partId, int triangleIndex) const {
+    if (partId != 0 || triangleIndex < 0 || static_cast<std::size_t>(triangleIndex) >= faces_.size()) return nullptr;
+    const Face& f = faces_[static_cast<std::size_t>(triangleIndex)];
+    return f.normal.isZero() ? nullptr : &f;
+  }
+  /// Builds the internal-edge data into `map` the first time a contact needs it (NeedEdgeInfo)
+  /// rather than now: spheres meet the mesh without it (SphereMeshContacts), so a race of kart
+  /// spheres on the road never pays for it. `map` must outlive the shape.
+  void DeferEdgeInfo(btTriangleInfoMap* map) { deferredEdgeInfo_ = map; }
+  /// Builds the deferred internal-edge data if it is not built yet (the same data at any time).
+  void NeedEdgeInfo() const;
   /// The stock value, worked out once: it walks the whole mesh's box each time, and every contact
   /// test against the mesh asks for it. The mesh never changes once built.
   [[nodiscard]] btScalar getContactBreakingThreshold(btScalar defaultContactThresholdFactor) const override;
+  /// Hands the callback the triangles near a sphere (its centre and reach in the mesh's space),
+  /// from the asker's cache as a query of the box around that reach would get them; false when
+  /// the mesh is not laid out the way the cache knows.
+  bool TrianglesNearSphere(const void* asker, btTriangleCallback* callback, const btVector3& centre,
+                           btScalar reach) const;
 
  private:
   /// One kept leaf: its box as the tree stores it and its triangle as the walk hands it on.
@@ -63,6 +92,11 @@ class FilteredMeshShape final : public btBvhTriangleMeshShape {
   /// (then the stock walk answers). A refill keeps only the leaves whose triangle the sphere can
   /// still come within reach of from anywhere the cache serves: the others would never get past
   /// the reach test.
+  /// Whether a query of this box and reach is one the cache's leaves answer.
+  [[nodiscard]] static bool CacheServes(const LeafCache& cache, const btVector3& aabbMin, const btVector3& aabbMax,
+                                        btScalar reach);
+  /// How much smaller than the cached one a query box may be and still count as the same sphere's.
+  static constexpr btScalar kExtentSlack = btScalar(1e-3);
   bool ProcessFromLeafCache(LeafCache& cache, btTriangleCallback* callback, const btVector3& aabbMin,
                             const btVector3& aabbMax, const btVector3& centre, btScalar reach) const;
 
@@ -77,12 +111,17 @@ class FilteredMeshShape final : public btBvhTriangleMeshShape {
   bool AnswerEdgeQuery(btTriangleCallback* callback, const btVector3& aabbMin, const btVector3& aabbMax) const;
   mutable std::unique_ptr<EdgeQueries> edgeQueries_;
 
+  std::vector<Face> faces_;
+  mutable btTriangleInfoMap* deferredEdgeInfo_ = nullptr;
   mutable btScalar thresholdFactor_ = -1;
   mutable btScalar threshold_ = 0;
   /// One cache per asker (a sphere-against-mesh contact test). Caches never go stale: the mesh
   /// never changes, and a cache holds for any query inside its box, whoever asks.
   mutable std::unordered_map<const void*, LeafCache> leafCaches_;
 };
+
+/// The shape as a mesh shape above, or null when it is another kind of shape.
+[[nodiscard]] const FilteredMeshShape* AsFilteredMesh(const btCollisionShape* shape);
 
 /// Lets a sphere meeting a mesh shape above hand the shape its centre and reach, so the triangles
 /// are tested against the sphere itself rather than its box: a resting sphere then gets the one

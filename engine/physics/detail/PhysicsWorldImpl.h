@@ -41,6 +41,13 @@ constexpr float kContactOffset = 0.01f;
 /// is put back into the tree and tested against every static box every few steps instead of
 /// every step. Pairs then start a little early; contacts still come from the exact shapes.
 constexpr float kBoxPrediction = 2.0f;
+/// An island whose impulses changed by less than this in a solver pass (the sum of the squared
+/// changes, each over its row's mass) has settled: its remaining passes stop. Far below anything
+/// that moves a kart; a kart alone on the road settles in a pass or two instead of ten.
+constexpr float kSettledResidual = 1e-14f;
+/// How far around something that appeared, left or moved, sleeping bodies are woken: past the
+/// distance at which they keep contacts.
+constexpr float kWakeMargin = 0.1f;
 /// Smallest half extent or radius built, so zero-size authoring does not make a degenerate shape.
 constexpr float kMinExtent = 0.001f;
 /// Room the collision configuration sets aside up front for contact manifolds and pair tests.
@@ -230,6 +237,10 @@ struct PhysicsWorld::Impl {
   /// step, so the next step is a full one.
   bool restBroken = true;
   float restStepSeconds = 0.0f;  ///< the last full step's length
+  /// Bodies Bullet put to sleep (a body that has barely moved for a while, a knocked-out kart at
+  /// rest off the road) as the last step left them: they are left out of the steps until
+  /// something wakes them.
+  int sleepers = 0;
 
   std::map<PairKey, Pair> pairs;
   /// Counts the times pairs were ended from outside the dispatch loop (a collider leaving the
@@ -330,6 +341,17 @@ struct PhysicsWorld::Impl {
   /// (or every time when full).
   void Sync(bool full);
 
+  // ---- sleeping bodies ----------------------------------------------------------------------
+
+  /// Wakes the sleeping bodies whose boxes come near the box (something appeared, left or moved
+  /// there), so none is left resting on what has gone or inside what came.
+  void WakeAround(const btVector3& boxMin, const btVector3& boxMax);
+  void WakeAround(const btCollisionObject& object);
+  /// Wakes every sleeping body (gravity, the layer table or the sphere contacts changed).
+  void WakeAll();
+  /// Counts the sleeping bodies after a step.
+  void CountSleepers();
+
   // ---- steps at rest -----------------------------------------------------------------------
 
   /// Whether the step can leave out everything but collision detection: the last full step was at
@@ -353,11 +375,20 @@ struct PhysicsWorld::Impl {
   static void DeliverToObject(GameObject& object, Hook hook, Fn&& fn) {
     const Ref<GameObject> ref(object);
     const std::size_t n = object.components().size();  // components added by a callback wait
+    GameObject* g = nullptr;
+    bool look = true;  // whether the object may have gone: at the start, and after each callback
     for (std::size_t i = 0; i < n; ++i) {
-      GameObject* g = ref.Get();
-      if (!g || g->isDestroying() || i >= g->components().size()) return;
+      if (look) {
+        g = ref.Get();
+        if (!g || g->isDestroying()) return;
+        look = false;
+      }
+      if (i >= g->components().size()) return;
       Component& c = *g->components()[i];
-      if (Has(c.Hooks(), hook) && c.isActiveAndEnabled()) fn(c);
+      if (Has(c.Hooks(), hook) && c.isActiveAndEnabled()) {
+        fn(c);
+        look = true;
+      }
     }
   }
 

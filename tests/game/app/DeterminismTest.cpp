@@ -56,12 +56,21 @@ std::pair<std::size_t, std::size_t> PopulationCounts(rk::Engine& engine) {
   return counts;
 }
 
+// The level templates: each is built when a race first clones it and kept for later races, so
+// they grow in number as new levels and pad layouts come up.
+std::pair<std::size_t, std::size_t> TemplateCounts(rk::Engine& engine) {
+  std::pair<std::size_t, std::size_t> counts{0, 0};
+  for (const auto& o : engine.objects())
+    if (o->isTemplate() && !o->transform().parent()) CountSubtree(o->transform(), counts);
+  return counts;
+}
+
 TEST(RaceReload, EveryReloadLeavesTheSameWorldBehind) {
   GameFixture f;
   f.StartRace();
   // Races differ by their random landing-pad layout and by what the track population placed:
-  // leaving the placed objects out, the same layout must give the same number of objects (and
-  // live references) every time, or something outlives its race.
+  // leaving the placed objects and the templates out, the same layout must give the same number
+  // of objects (and live references) every time, or something outlives its race.
   std::map<int, std::pair<std::size_t, std::size_t>> seen;
   int repeats = 0;
   for (int race = 0; race < 12; ++race) {
@@ -70,8 +79,9 @@ TEST(RaceReload, EveryReloadLeavesTheSameWorldBehind) {
     const int layout = TheGame().levelController.Get()->landingPadLayoutIndex;
     const std::pair<std::size_t, std::size_t> placed = PopulationCounts(f.engine);
     ASSERT_GT(placed.first, 0u);
-    const std::pair<std::size_t, std::size_t> counts{f.engine.objectCount() - placed.first,
-                                                     rk::ObjectRegistry::LiveCount() - placed.second};
+    const std::pair<std::size_t, std::size_t> templates = TemplateCounts(f.engine);
+    const std::pair<std::size_t, std::size_t> counts{f.engine.objectCount() - placed.first - templates.first,
+                                                     rk::ObjectRegistry::LiveCount() - placed.second - templates.second};
     auto [it, first] = seen.emplace(layout, counts);
     if (!first) {
       ++repeats;

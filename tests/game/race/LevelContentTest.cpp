@@ -193,9 +193,9 @@ TEST(LevelContent, EveryAuthoredLevelBuildsAndItsFinishLaneAnswersTheLandingRays
 
 namespace game::test {
 
-// A run that never draws builds the templates of its race's level, finish, lane and pad layout
-// and no other's; a run that draws builds them all at its first race, as ever.
-TEST(LevelContent, ARunThatNeverDrawsBuildsOnlyTheTemplatesItClones) {
+// A race builds the templates of its level, finish, lane and pad layout and no other's, whether
+// the run draws or not.
+TEST(LevelContent, ARaceBuildsOnlyTheTemplatesItClones) {
   for (const bool neverDrawn : {true, false}) {
     SCOPED_TRACE(neverDrawn ? "never drawn" : "drawn");
     GameFixture f;
@@ -213,10 +213,10 @@ TEST(LevelContent, ARunThatNeverDrawsBuildsOnlyTheTemplatesItClones) {
     const int layouts = static_cast<int>(manager.landingPads.size());
     ASSERT_GT(levels, 1);
     ASSERT_GT(layouts, 1);
-    EXPECT_EQ(roots["Level"], neverDrawn ? 1 : levels);
-    EXPECT_EQ(roots["Finish"], neverDrawn ? 1 : levels);
-    EXPECT_EQ(roots["FinishLane"], neverDrawn ? 1 : levels);
-    EXPECT_EQ(roots["LandingPads"], neverDrawn ? 1 : layouts);
+    EXPECT_EQ(roots["Level"], 1);
+    EXPECT_EQ(roots["Finish"], 1);
+    EXPECT_EQ(roots["FinishLane"], 1);
+    EXPECT_EQ(roots["LandingPads"], 1);
     EXPECT_TRUE(level.activeLevel().level.made());
     EXPECT_TRUE(level.landingPadsInstance.Get() != nullptr);
   }
