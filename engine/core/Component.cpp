@@ -5,6 +5,8 @@
 
 namespace rk {
 
+std::string Component::DisplayName() const { return std::string(TypeName()) + " on " + gameObject().DisplayName(); }
+
 Transform& Component::transform() const { return owner_->transform(); }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy(); }

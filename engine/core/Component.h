@@ -82,6 +82,7 @@ class Component : public Object {
   /// Copy of this component for a cloned object; see RK_COMPONENT.
   [[nodiscard]] virtual std::unique_ptr<Component> CloneComponent() const = 0;
   [[nodiscard]] virtual const char* TypeName() const = 0;
+  [[nodiscard]] std::string DisplayName() const override;
   /// Identifies the concrete class (one address per class); see ComponentCast.
   [[nodiscard]] virtual const void* TypeKey() const = 0;
   /// The frame hooks the concrete class overrides; see RK_COMPONENT.

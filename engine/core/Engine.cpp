@@ -175,9 +175,7 @@ GameObject& Engine::InstantiateImpl(const GameObject& original, Transform* paren
     for (const ObjectId* id : refs.ids) {
       if (std::find(described.ids.begin(), described.ids.end(), id) != described.ids.end()) continue;
       Object* target = ObjectRegistry::Lookup(*id);
-      std::string what = "an object that is gone";
-      if (auto* go = dynamic_cast<GameObject*>(target)) what = "object '" + go->name + "'";
-      else if (auto* tc = dynamic_cast<Component*>(target)) what = std::string(tc->TypeName()) + " on '" + tc->gameObject().name + "'";
+      std::string what = target ? target->DisplayName() : "an object that is gone";
       if (target && !map.Find(target)) what += " (outside the copied tree)";
       cloneAuditFindings_.push_back(std::string(component->TypeName()) + " on '" + component->gameObject().name +
                                     "' (a clone of '" + original.name + "') copied a reference to " + what +

@@ -22,6 +22,7 @@ class GameObject : public Object {
 
   std::string name;
   std::string tag = "Untagged";
+  [[nodiscard]] std::string DisplayName() const override { return "'" + name + "'"; }
   /// 0..31, named in the engine's layer table.
   [[nodiscard]] int layer() const { return layer_; }
   /// Watchers of the transform (the physics world) are told, so colliders take the new layer.

@@ -54,6 +54,9 @@ class Object {
   Object(const Object&);             // a copy is a new object with a new id
   Object& operator=(const Object&);  // keeps this object's id
   [[nodiscard]] ObjectId id() const { return id_; }
+  /// How messages and the inspector name it: a game object by its name in quotes, a component by
+  /// its type on its object ("Cart on 'Kart'").
+  [[nodiscard]] virtual std::string DisplayName() const = 0;
 
  private:
   ObjectId id_;

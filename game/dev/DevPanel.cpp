@@ -40,14 +40,7 @@ bool BeginPanel(const char* title, ImVec2 position, ImVec2 size) {
 /// What a reference points at: a game object's name, or a component's type on its object's.
 std::string TargetOf(rk::ObjectId id) {
   const rk::Object* target = rk::ObjectRegistry::Lookup(id);
-  if (!target) return "none";
-  if (const auto* object = dynamic_cast<const rk::GameObject*>(target)) return object->name;
-  if (const auto* component = dynamic_cast<const rk::Component*>(target)) {
-    std::string shown = component->TypeName();
-    shown.append(" on ").append(component->gameObject().name);
-    return shown;
-  }
-  return "an object";
+  return target ? target->DisplayName() : "none";
 }
 
 /// One described field as an editor of its live value (a reference by what it points at).

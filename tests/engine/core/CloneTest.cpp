@@ -163,7 +163,7 @@ TEST(CloneAudit, FindsEveryCopiedReferenceLeftPointingIntoTheOriginal) {
   engine.Instantiate(tmpl);
   const std::vector<std::string>& found = engine.cloneAuditFindings();
   ASSERT_EQ(found.size(), 3u);
-  EXPECT_NE(found[0].find("Forgetful on 'kart' (a clone of 'kart') copied a reference to object 'wheel' in the original"), std::string::npos)
+  EXPECT_NE(found[0].find("Forgetful on 'kart' (a clone of 'kart') copied a reference to 'wheel' in the original"), std::string::npos)
       << found[0];
   EXPECT_NE(found[1].find("Linker on 'wheel'"), std::string::npos) << found[1];
 
